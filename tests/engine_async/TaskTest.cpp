@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "engine/async/ServiceExceptions.h"
+#include "engine/async/Task.h"
+#include "engine/log/Log.h"
+
+using namespace engine;
+
+namespace {
+
+Task<int> Immediate(int value) { co_return value; }
+
+Task<int> OnWorker(int value, std::thread::id* workerThread) {
+    int doubled = co_await RunOnWorker([value, workerThread] {
+        *workerThread = std::this_thread::get_id();
+        return value * 2;
+    });
+    co_return doubled;
+}
+
+Task<void> FailsOnWorker() {
+    co_await RunOnWorker([] { throw LeaderboardException(404, "no entry"); });
+}
+
+Task<std::string> Chain(std::thread::id* resumedOn) {
+    std::thread::id worker;
+    int a = co_await OnWorker(5, &worker);
+    *resumedOn = std::this_thread::get_id();
+    int b = co_await Immediate(a + 1);
+    co_return std::to_string(b);
+}
+
+}  // namespace
+
+TEST(Task, RunsEagerlyUntilItsFirstWait) {
+    bool reachedWait = false;
+    auto body = [&]() -> Task<void> {
+        reachedWait = true;
+        co_await YieldToMainThread{};
+    };
+    Task<void> task = body();
+    EXPECT_TRUE(reachedWait);
+    EXPECT_FALSE(task.IsDone());
+    WaitFor(task);
+    EXPECT_TRUE(task.IsDone());
+}
+
+TEST(Task, ResumesOnTheMainThreadAfterWorkerWork) {
+    std::thread::id resumedOn;
+    auto task = Chain(&resumedOn);
+    EXPECT_EQ(WaitFor(task), "11");
+    EXPECT_EQ(resumedOn, std::this_thread::get_id());
+}
+
+TEST(Task, TypedExceptionsTravelThroughAwait) {
+    auto outer = []() -> Task<int> {
+        try {
+            co_await FailsOnWorker();
+        } catch (const RequestFailedException& e) {
+            // A leaderboard failure is also a general request failure.
+            EXPECT_EQ(e.ErrorCode(), 404);
+            EXPECT_STREQ(e.what(), "no entry");
+            co_return 1;
+        }
+        co_return 0;
+    };
+    EXPECT_EQ(WaitFor(outer()), 1);
+    auto direct = FailsOnWorker();
+    EXPECT_THROW(WaitFor(direct), LeaderboardException);
+}
+
+TEST(Task, FireAndForgetLogsWhatEscapes) {
+    LogCapture capture;
+    Log::SetConsoleEnabled(false);
+    FireAndForget(FailsOnWorker());
+    for (int i = 0; i < 100 && !capture.Contains(LogLevel::Error, "no entry"); ++i)
+        MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(20));
+    Log::SetConsoleEnabled(true);
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "no entry"));
+}
+
+TEST(Task, AnObservedFailureIsNotLoggedAgain) {
+    LogCapture capture;
+    {
+        auto task = FailsOnWorker();
+        EXPECT_THROW(WaitFor(task), RequestFailedException);
+    }
+    EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
+}
