@@ -1,0 +1,82 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+
+// A behaviour attached to a scene object. The engine calls the hooks below at fixed moments:
+//   OnCreate     once, the first time the object is active (after scene or template assembly)
+//   OnEnable     each time the component becomes active and enabled
+//   OnStart      once, before its first frame update
+//   OnUpdate     every frame while active and enabled
+//   OnFixedUpdate every physics step (fixed 0.02 s of game time)
+//   OnTriggerEnter when a trigger contact with another collider begins
+//   OnDisable    each time it stops being active and enabled (also before destroy)
+//   OnDestroy    once, when destroyed (at the end of the frame it was destroyed in)
+//   OnApplicationPause / OnApplicationFocus / OnApplicationQuit  from the host
+class Component : public Object {
+public:
+    ~Component() override;
+
+    GameObject& gameObject() const { return *m_GameObject; }
+    Transform& transform() const;
+
+    bool enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyed() const { return m_DestroyRequested; }
+
+    // Other components of the same object.
+    template <class T>
+    T* GetComponent() const;
+
+    // Timed routines: they stop when this component is disabled, deactivated or destroyed.
+    RoutineId StartCoroutine(Routine routine);
+    void StopCoroutine(RoutineId id);
+    void StopAllCoroutines();
+
+    // Delayed calls by name; they keep running while the object is inactive and end on destroy.
+    void Invoke(const std::string& name, std::function<void()> call, float seconds);
+    void CancelInvoke(const std::string& name);
+    bool IsInvoking(const std::string& name) const;
+
+protected:
+    Component() = default;
+
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnUpdate() {}
+    virtual void OnFixedUpdate() {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationFocus(bool /*focused*/) {}
+    virtual void OnApplicationQuit() {}
+
+private:
+    friend class GameObject;
+    friend class World;
+
+    // Lifecycle steps driven by GameObject and World.
+    void RefreshActivation();
+    void RunStart();
+
+    GameObject* m_GameObject = nullptr;
+    bool m_Enabled = true;
+    bool m_Created = false;
+    bool m_Started = false;
+    bool m_Live = false;  // OnEnable ran and OnDisable has not
+    bool m_DestroyRequested = false;
+};
+
+}  // namespace engine

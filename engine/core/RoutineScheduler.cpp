@@ -1,0 +1,214 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/core/Time.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+void Routine::promise_type::unhandled_exception() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Routine failed: ") + e.what());
+    } catch (...) {
+        Log::Error("Routine failed with an unknown error");
+    }
+}
+
+namespace {
+void SetWait(Routine::Handle routine, RoutineWait::Kind kind, double until) {
+    RoutineWait& wait = routine.promise().wait;
+    wait.kind = kind;
+    wait.until = until;
+    wait.frame = Time::frameCount();
+    wait.condition = nullptr;
+}
+}  // namespace
+
+namespace detail {
+template <RoutineWait::Kind K>
+void SimpleWait<K>::await_suspend(Routine::Handle routine) const noexcept {
+    SetWait(routine, K, 0.0);
+}
+template struct SimpleWait<RoutineWait::Kind::NextFrame>;
+template struct SimpleWait<RoutineWait::Kind::EndOfFrame>;
+}  // namespace detail
+
+void WaitSeconds::await_suspend(Routine::Handle routine) const noexcept {
+    SetWait(routine, RoutineWait::Kind::GameSeconds, Time::time() + seconds);
+}
+
+void WaitRealSeconds::await_suspend(Routine::Handle routine) const noexcept {
+    SetWait(routine, RoutineWait::Kind::RealSeconds, Time::realtimeSinceStartup() + seconds);
+}
+
+void WaitUntil::await_suspend(Routine::Handle routine) {
+    SetWait(routine, RoutineWait::Kind::Until, 0.0);
+    routine.promise().wait.condition = std::move(condition);
+}
+
+bool Routine::ChildAwaiter::await_suspend(Handle parent) {
+    RoutineScheduler* scheduler = parent.promise().scheduler;
+    childId = scheduler->StartChild(parent, child);
+    // The child may have finished during its first run: then the parent simply goes on.
+    return childId != 0;
+}
+
+RoutineScheduler::~RoutineScheduler() { Clear(); }
+
+void RoutineScheduler::Clear() {
+    for (auto& entry : m_Entries)
+        if (entry.handle) entry.handle.destroy();
+    m_Entries.clear();
+}
+
+RoutineId RoutineScheduler::Start(Component* owner, Routine routine, std::string name, bool stopsWithOwner) {
+    Routine::Handle handle = routine.Release();
+    if (!handle) return {};
+    handle.promise().scheduler = this;
+    handle.promise().owner = owner;
+    uint64_t id = m_NextId++;
+    m_Entries.push_back(Entry{id, handle, owner, std::move(name), stopsWithOwner});
+    Resume(m_Entries.size() - 1);
+    return RoutineId{id};
+}
+
+uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine::Handle child) {
+    child.promise().scheduler = this;
+    child.promise().owner = parent.promise().owner;
+    const Entry* parentEntry = nullptr;
+    for (const auto& entry : m_Entries)
+        if (entry.handle == parent) parentEntry = &entry;
+    bool stopsWithOwner = parentEntry ? parentEntry->stopsWithOwner : true;
+    uint64_t id = m_NextId++;
+    m_Entries.push_back(Entry{id, child, parent.promise().owner, {}, stopsWithOwner});
+    Resume(m_Entries.size() - 1);
+    if (!IsRunning(RoutineId{id})) return 0;
+    RoutineWait& wait = parent.promise().wait;
+    wait.kind = RoutineWait::Kind::Child;
+    wait.child = id;
+    wait.frame = Time::frameCount();
+    return id;
+}
+
+void RoutineScheduler::Resume(size_t index) {
+    Entry& entry = m_Entries[index];
+    uint64_t id = entry.id;
+    Routine::Handle handle = entry.handle;
+    handle.promise().wait = {};
+    m_RunningStack.push_back(id);
+    handle.resume();
+    m_RunningStack.pop_back();
+    // The vector may have grown while the routine ran: look the entry up again.
+    Entry* after = FindEntry(id);
+    if (!after) return;
+    if (handle.done() || after->stopRequested) {
+        handle.destroy();
+        after->handle = {};
+        m_NeedsSweep = true;
+    }
+}
+
+bool RoutineScheduler::Ready(const Entry& entry, uint64_t frame, double gameTime, double realTime) const {
+    const RoutineWait& wait = entry.handle.promise().wait;
+    switch (wait.kind) {
+        case RoutineWait::Kind::None: return true;
+        case RoutineWait::Kind::NextFrame: return frame > wait.frame;
+        case RoutineWait::Kind::EndOfFrame: return false;
+        case RoutineWait::Kind::GameSeconds: return gameTime >= wait.until;
+        case RoutineWait::Kind::RealSeconds: return realTime >= wait.until;
+        case RoutineWait::Kind::Until: return frame > wait.frame && wait.condition && wait.condition();
+        case RoutineWait::Kind::Child: return !IsRunning(RoutineId{wait.child});
+    }
+    return false;
+}
+
+void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realTime) {
+    // Routines started during this pass ran their first step already; they wait for the next frame.
+    size_t count = m_Entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry& entry = m_Entries[i];
+        if (!entry.handle || entry.stopRequested) continue;
+        if (Ready(entry, frame, gameTime, realTime)) Resume(i);
+    }
+    Sweep();
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    size_t count = m_Entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        Entry& entry = m_Entries[i];
+        if (!entry.handle || entry.stopRequested) continue;
+        if (entry.handle.promise().wait.kind == RoutineWait::Kind::EndOfFrame) Resume(i);
+    }
+    Sweep();
+}
+
+void RoutineScheduler::RequestStop(Entry& entry) {
+    if (!entry.handle) return;
+    if (IsExecuting(entry.id)) {
+        // It is executing right now: end it when it next suspends.
+        entry.stopRequested = true;
+        return;
+    }
+    entry.handle.destroy();
+    entry.handle = {};
+    m_NeedsSweep = true;
+}
+
+void RoutineScheduler::Stop(RoutineId id) {
+    if (Entry* entry = FindEntry(id.value)) RequestStop(*entry);
+}
+
+void RoutineScheduler::StopAll(Component* owner, bool destroying) {
+    for (auto& entry : m_Entries)
+        if (entry.owner == owner && (destroying || entry.stopsWithOwner)) RequestStop(entry);
+}
+
+void RoutineScheduler::StopNamed(Component* owner, const std::string& name) {
+    for (auto& entry : m_Entries)
+        if (entry.owner == owner && entry.name == name) RequestStop(entry);
+}
+
+bool RoutineScheduler::IsRunning(RoutineId id) const {
+    const Entry* entry = FindEntry(id.value);
+    return entry && entry->handle && !entry->stopRequested;
+}
+
+bool RoutineScheduler::IsRunningNamed(const Component* owner, const std::string& name) const {
+    return std::any_of(m_Entries.begin(), m_Entries.end(), [&](const Entry& entry) {
+        return entry.owner == owner && entry.name == name && entry.handle && !entry.stopRequested;
+    });
+}
+
+size_t RoutineScheduler::RunningCount() const {
+    return static_cast<size_t>(std::count_if(m_Entries.begin(), m_Entries.end(),
+                                             [](const Entry& e) { return e.handle && !e.stopRequested; }));
+}
+
+void RoutineScheduler::Sweep() {
+    if (!m_NeedsSweep || !m_RunningStack.empty()) return;
+    std::erase_if(m_Entries, [](const Entry& entry) { return !entry.handle; });
+    m_NeedsSweep = false;
+}
+
+bool RoutineScheduler::IsExecuting(uint64_t id) const {
+    return std::find(m_RunningStack.begin(), m_RunningStack.end(), id) != m_RunningStack.end();
+}
+
+RoutineScheduler::Entry* RoutineScheduler::FindEntry(uint64_t id) {
+    for (auto& entry : m_Entries)
+        if (entry.id == id) return &entry;
+    return nullptr;
+}
+
+const RoutineScheduler::Entry* RoutineScheduler::FindEntry(uint64_t id) const {
+    for (const auto& entry : m_Entries)
+        if (entry.id == id) return &entry;
+    return nullptr;
+}
+
+}  // namespace engine

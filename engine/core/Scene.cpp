@@ -1,0 +1,26 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+
+namespace engine {
+
+GameObject* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (const auto& root : m_Roots) {
+        if (root->name() != rootName || root->IsDestroyed()) continue;
+        if (slash == std::string_view::npos) return root.get();
+        if (GameObject* found = root->FindChild(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<GameObject> Scene::TakeRoot(GameObject& root) {
+    auto it = std::find_if(m_Roots.begin(), m_Roots.end(), [&](const auto& r) { return r.get() == &root; });
+    if (it == m_Roots.end()) return nullptr;
+    std::unique_ptr<GameObject> taken = std::move(*it);
+    m_Roots.erase(it);
+    return taken;
+}
+
+}  // namespace engine

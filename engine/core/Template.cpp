@@ -1,0 +1,75 @@
+#include "engine/core/Template.h"
+
+#include "engine/log/Log.h"
+
+namespace engine {
+
+Template::Template(World& world, std::string name, Builder builder)
+    : m_World(world), m_Name(std::move(name)), m_Builder(std::move(builder)) {}
+
+GameObject& Template::Instantiate(GameObject* parent) {
+    m_World.BeginAssembly();
+    GameObject& root = m_World.CreateObject(m_Name, parent);
+    try {
+        m_Builder(root);
+    } catch (...) {
+        m_World.EndAssembly();
+        throw;
+    }
+    m_World.EndAssembly();
+    return root;
+}
+
+GameObject& Template::Instantiate(const glm::vec3& position, const glm::quat& rotation, GameObject* parent) {
+    m_World.BeginAssembly();
+    GameObject& root = m_World.CreateObject(m_Name, parent);
+    try {
+        m_Builder(root);
+        root.transform().SetPositionAndRotation(position, rotation);
+    } catch (...) {
+        m_World.EndAssembly();
+        throw;
+    }
+    m_World.EndAssembly();
+    return root;
+}
+
+GameObject& Template::Prototype() {
+    if (GameObject* existing = m_Prototype.Get()) return *existing;
+    // Prototypes sit under an inactive holder that outlives scene loads, so they never wake.
+    Scene& persistent = m_World.persistentScene();
+    GameObject* holder = persistent.Find("[templates]");
+    if (!holder) {
+        GameObject& made = m_World.CreateObject("[templates]");
+        made.SetActive(false);
+        m_World.DontDestroyOnLoad(made);
+        holder = &made;
+    }
+    GameObject& prototype = Instantiate(holder);
+    m_Prototype = &prototype;
+    return prototype;
+}
+
+Template& TemplateRegistry::Register(std::string name, Template::Builder builder) {
+    for (auto& existing : m_Templates)
+        if (existing->name() == name) {
+            existing = std::make_unique<Template>(m_World, std::move(name), std::move(builder));
+            return *existing;
+        }
+    m_Templates.push_back(std::make_unique<Template>(m_World, std::move(name), std::move(builder)));
+    return *m_Templates.back();
+}
+
+Template* TemplateRegistry::Find(std::string_view name) const {
+    for (const auto& existing : m_Templates)
+        if (existing->name() == name) return existing.get();
+    return nullptr;
+}
+
+Template* TemplateRegistry::Require(std::string_view name) const {
+    Template* found = Find(name);
+    if (!found) Log::Error("No template named '" + std::string(name) + "'");
+    return found;
+}
+
+}  // namespace engine

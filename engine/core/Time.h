@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// The clocks of the frame loop. The engine writes them at the start of each frame; game
+// code reads them. Game time follows the time scale; real time does not.
+class Time {
+public:
+    static float deltaTime() { return s_DeltaTime; }                  // scaled seconds of this frame
+    static float unscaledDeltaTime() { return s_UnscaledDeltaTime; }  // real seconds of this frame
+    static double time() { return s_Time; }                           // scaled seconds since start
+    static double realtimeSinceStartup() { return s_RealTime; }
+    static float fixedDeltaTime() { return s_FixedDeltaTime; }
+    static uint64_t frameCount() { return s_FrameCount; }
+
+    static float timeScale() { return s_TimeScale; }
+    // 0 stands game time still (pause, full-screen ads); negative values are taken as 0.
+    static void SetTimeScale(float scale) { s_TimeScale = scale > 0.0f ? scale : 0.0f; }
+
+    // Set by the engine only.
+    static void BeginFrame(float unscaledDelta, double realTimeNow);
+    static void SetFixedDeltaTime(float step) { s_FixedDeltaTime = step; }
+    static void Reset();
+
+private:
+    static inline float s_DeltaTime = 0.0f;
+    static inline float s_UnscaledDeltaTime = 0.0f;
+    static inline double s_Time = 0.0;
+    static inline double s_RealTime = 0.0;
+    static inline float s_FixedDeltaTime = 0.02f;
+    static inline uint64_t s_FrameCount = 0;
+    static inline float s_TimeScale = 1.0f;
+};
+
+inline void Time::BeginFrame(float unscaledDelta, double realTimeNow) {
+    ++s_FrameCount;
+    s_UnscaledDeltaTime = unscaledDelta;
+    s_DeltaTime = unscaledDelta * s_TimeScale;
+    s_Time += s_DeltaTime;
+    s_RealTime = realTimeNow;
+}
+
+inline void Time::Reset() {
+    s_DeltaTime = s_UnscaledDeltaTime = 0.0f;
+    s_Time = s_RealTime = 0.0;
+    s_FixedDeltaTime = 0.02f;
+    s_FrameCount = 0;
+    s_TimeScale = 1.0f;
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/core/Transform.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    m_LocalPosition = position;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(const glm::quat& rotation) {
+    m_LocalRotation = glm::normalize(rotation);
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    m_LocalScale = scale;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+    m_LocalPosition = position;
+    m_LocalRotation = glm::normalize(rotation);
+    MarkWorldDirty();
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    if (m_WorldDirty) {
+        glm::mat4 local = glm::translate(glm::mat4(1.0f), m_LocalPosition) * glm::mat4_cast(m_LocalRotation) *
+                          glm::scale(glm::mat4(1.0f), m_LocalScale);
+        Transform* up = parent();
+        m_World = up ? up->localToWorldMatrix() * local : local;
+        m_WorldDirty = false;
+    }
+    return m_World;
+}
+
+glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+
+glm::quat Transform::rotation() const {
+    Transform* up = parent();
+    return up ? up->rotation() * m_LocalRotation : m_LocalRotation;
+}
+
+glm::vec3 Transform::lossyScale() const {
+    Transform* up = parent();
+    return up ? up->lossyScale() * m_LocalScale : m_LocalScale;
+}
+
+void Transform::SetPosition(const glm::vec3& worldPosition) {
+    Transform* up = parent();
+    SetLocalPosition(up ? up->InverseTransformPoint(worldPosition) : worldPosition);
+}
+
+void Transform::SetRotation(const glm::quat& worldRotation) {
+    Transform* up = parent();
+    SetLocalRotation(up ? glm::inverse(up->rotation()) * worldRotation : worldRotation);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& worldPosition, const glm::quat& worldRotation) {
+    SetPosition(worldPosition);
+    SetRotation(worldRotation);
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
+    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(world, 1.0f));
+}
+
+Transform* Transform::parent() const {
+    GameObject* up = m_Owner.parent();
+    return up ? &up->transform() : nullptr;
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    m_Owner.SetParent(newParent ? &newParent->gameObject() : nullptr, worldPositionStays);
+}
+
+size_t Transform::childCount() const { return m_Owner.children().size(); }
+
+Transform& Transform::GetChild(size_t index) const { return m_Owner.children().at(index)->transform(); }
+
+Transform* Transform::Find(std::string_view path) const {
+    GameObject* found = m_Owner.FindChild(path);
+    return found ? &found->transform() : nullptr;
+}
+
+void Transform::MarkWorldDirty() {
+    m_WorldDirty = true;
+    ++m_ChangeVersion;
+    for (const auto& child : m_Owner.children()) child->transform().MarkWorldDirty();
+}
+
+}  // namespace engine

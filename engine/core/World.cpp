@@ -1,0 +1,375 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Time.h"
+#include "engine/log/Log.h"
+
+namespace engine {
+
+World* World::s_Current = nullptr;
+
+World::World() {
+    if (s_Current) throw std::logic_error("Only one World may exist at a time");
+    s_Current = this;
+    m_Scenes.push_back(std::make_unique<Scene>("DontDestroyOnLoad", -1));
+    m_Persistent = m_Scenes.back().get();
+    // Until a scene of the build list loads, new objects go to an untitled scene.
+    m_Scenes.push_back(std::make_unique<Scene>("Untitled", -1));
+    m_ActiveScene = m_Scenes.back().get();
+}
+
+World::~World() {
+    // Tear down without hooks: the process (or test) is done with these objects.
+    m_Routines.Clear();
+    for (auto& scene : m_Scenes) scene->m_Roots.clear();
+    m_Scenes.clear();
+    m_Systems.clear();
+    s_Current = nullptr;
+}
+
+World& World::Current() {
+    if (!s_Current) throw std::logic_error("No World exists");
+    return *s_Current;
+}
+
+bool World::HasCurrent() { return s_Current != nullptr; }
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+    Scene& scene = parent ? parent->scene() : TargetScene();
+    auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene, parent));
+    GameObject& ref = *object;
+    if (parent)
+        parent->m_Children.push_back(std::move(object));
+    else
+        scene.AddRoot(std::move(object));
+    return ref;
+}
+
+void World::Register(Component& component) {
+    m_Components.push_back(&component);
+    ++m_LiveComponents;
+}
+
+void World::Unregister(Component& component) {
+    auto it = std::find(m_Components.begin(), m_Components.end(), &component);
+    if (it != m_Components.end()) {
+        *it = nullptr;
+        m_ComponentsHaveHoles = true;
+        --m_LiveComponents;
+    }
+}
+
+void World::Destroy(GameObject& object) {
+    if (object.IsDestroyed()) return;
+    object.MarkDestroyed();
+    m_DestroyQueue.emplace_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component.IsDestroyed()) return;
+    component.m_DestroyRequested = true;
+    m_ComponentDestroyQueue.emplace_back(&component);
+}
+
+void World::DontDestroyOnLoad(GameObject& object) {
+    if (object.parent()) {
+        Log::Warning("DontDestroyOnLoad only keeps root objects: " + object.Path());
+        return;
+    }
+    if (&object.scene() == m_Persistent) return;
+    auto root = object.scene().TakeRoot(object);
+    object.SetSceneRecursive(*m_Persistent);
+    m_Persistent->AddRoot(std::move(root));
+}
+
+GameObject* World::Find(std::string_view nameOrPath) const {
+    bool isPath = nameOrPath.find('/') != std::string_view::npos;
+    for (const auto& scene : m_Scenes) {
+        if (isPath) {
+            GameObject* found = scene->Find(nameOrPath);
+            if (found && found->activeInHierarchy()) return found;
+            continue;
+        }
+        // Depth-first search for the first active object of that name.
+        std::vector<GameObject*> stack;
+        for (auto it = scene->roots().rbegin(); it != scene->roots().rend(); ++it) stack.push_back(it->get());
+        while (!stack.empty()) {
+            GameObject* object = stack.back();
+            stack.pop_back();
+            if (!object->activeInHierarchy() || object->IsDestroyed()) continue;
+            if (object->name() == nameOrPath) return object;
+            for (auto it = object->children().rbegin(); it != object->children().rend(); ++it)
+                stack.push_back(it->get());
+        }
+    }
+    return nullptr;
+}
+
+void World::BeginAssembly() { ++m_AssemblyDepth; }
+
+void World::EndAssembly() {
+    if (m_AssemblyDepth == 0) return;
+    if (--m_AssemblyDepth > 0) return;
+    // Wake in creation order; waking may add more components, which wake at once.
+    std::vector<Handle<Component>> pending;
+    pending.swap(m_PendingWake);
+    for (auto& handle : pending)
+        if (Component* component = handle.Get()) component->RefreshActivation();
+}
+
+// ---- Frame phases ----
+
+void World::RunSystemsBeginFrame() {
+    for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->BeginFrame();
+}
+
+void World::RunFixedUpdate() {
+    ++m_Iterating;
+    size_t count = m_Components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* component = m_Components[i];
+        if (component && component->m_Live && component->m_Started && !component->m_DestroyRequested)
+            component->OnFixedUpdate();
+    }
+    --m_Iterating;
+    for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->FixedStep();
+}
+
+void World::RunStartAndUpdate() {
+    // Components added during this pass wait for the next frame; the list is only
+    // compacted outside these loops, so indices stay valid.
+    ++m_Iterating;
+    size_t count = m_Components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* component = m_Components[i];
+        if (component && component->m_Live && !component->m_Started) component->RunStart();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        Component* component = m_Components[i];
+        if (component && component->m_Live && component->m_Started && !component->m_DestroyRequested)
+            component->OnUpdate();
+    }
+    --m_Iterating;
+    for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->AfterUpdate();
+}
+
+void World::RunRoutines() {
+    m_Routines.ResumeFrame(Time::frameCount(), Time::time(), Time::realtimeSinceStartup());
+}
+
+void World::RunEndOfFrame() {
+    m_Routines.ResumeEndOfFrame();
+    for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->EndOfFrame();
+}
+
+void World::RetireTree(GameObject& object) {
+    // Hooks first (children before parents), then the world forgets the components.
+    for (auto& child : object.m_Children) RetireTree(*child);
+    for (auto& component : object.m_Components) {
+        component->m_DestroyRequested = true;
+        if (component->m_Live) {
+            component->m_Live = false;
+            component->OnDisable();
+        }
+        m_Routines.StopAll(component.get(), true);
+        if (component->m_Created) component->OnDestroy();
+        Unregister(*component);
+    }
+}
+
+void World::DestroyNow(GameObject& object) {
+    object.MarkDestroyed();
+    RetireTree(object);
+    if (GameObject* parent = object.m_Parent) {
+        auto& siblings = parent->m_Children;
+        auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &object; });
+        if (it != siblings.end()) siblings.erase(it);
+    } else {
+        auto owned = object.scene().TakeRoot(object);  // freed here
+    }
+}
+
+void World::DestroyComponentNow(Component& component) {
+    GameObject& owner = component.gameObject();
+    if (component.m_Live) {
+        component.m_Live = false;
+        component.OnDisable();
+    }
+    m_Routines.StopAll(&component, true);
+    if (component.m_Created) component.OnDestroy();
+    Unregister(component);
+    auto& list = owner.m_Components;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+    if (it != list.end()) list.erase(it);
+}
+
+void World::FlushDestroyed() {
+    // OnDestroy hooks may destroy more: keep going until nothing is queued.
+    while (!m_DestroyQueue.empty() || !m_ComponentDestroyQueue.empty()) {
+        std::vector<Handle<Component>> components;
+        components.swap(m_ComponentDestroyQueue);
+        for (auto& handle : components)
+            if (Component* component = handle.Get()) DestroyComponentNow(*component);
+        std::vector<Handle<GameObject>> objects;
+        objects.swap(m_DestroyQueue);
+        for (auto& handle : objects)
+            if (GameObject* object = handle.Get()) DestroyNow(*object);
+    }
+    if (m_ComponentsHaveHoles && m_Iterating == 0) {
+        std::erase(m_Components, nullptr);
+        m_ComponentsHaveHoles = false;
+    }
+}
+
+// ---- Scenes ----
+
+void World::SetBuildList(std::vector<SceneRecipe> recipes) { m_BuildList = std::move(recipes); }
+
+int World::FindBuildIndex(std::string_view name) const {
+    for (size_t i = 0; i < m_BuildList.size(); ++i)
+        if (m_BuildList[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+void World::LoadScene(std::string_view name, LoadSceneMode mode) {
+    m_SceneChanges.push_back({SceneChange::Kind::Load, FindBuildIndex(name), std::string(name), mode});
+}
+
+void World::LoadScene(int buildIndex, LoadSceneMode mode) {
+    m_SceneChanges.push_back({SceneChange::Kind::Load, buildIndex, {}, mode});
+}
+
+void World::UnloadScene(std::string_view name) {
+    m_SceneChanges.push_back({SceneChange::Kind::Unload, -1, std::string(name), LoadSceneMode::Additive});
+}
+
+void World::ReloadActiveScene() {
+    LoadScene(m_ActiveScene->name(), LoadSceneMode::Single);
+}
+
+void World::ProcessSceneChanges() {
+    std::vector<SceneChange> changes;
+    changes.swap(m_SceneChanges);
+    for (const auto& change : changes) {
+        if (change.kind == SceneChange::Kind::Unload)
+            UnloadSceneNow(change.name);
+        else if (change.buildIndex >= 0)
+            LoadSceneNow(change.buildIndex, change.mode);
+        else
+            LoadSceneNow(change.name, change.mode);
+    }
+}
+
+bool World::LoadSceneNow(std::string_view name, LoadSceneMode mode) {
+    int index = FindBuildIndex(name);
+    if (index < 0) {
+        Log::Error("Scene '" + std::string(name) + "' is not in the build list");
+        return false;
+    }
+    return LoadSceneNow(index, mode);
+}
+
+bool World::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(m_BuildList.size())) {
+        Log::Error("Scene with build index " + std::to_string(buildIndex) + " is not in the build list");
+        return false;
+    }
+    return BuildScene(m_BuildList[buildIndex], buildIndex, mode);
+}
+
+bool World::BuildScene(const SceneRecipe& recipe, int buildIndex, LoadSceneMode mode) {
+    // Objects still waiting for their end-of-frame destroy go now, before the new scene.
+    FlushDestroyed();
+    if (mode == LoadSceneMode::Single) {
+        std::vector<Scene*> old;
+        for (auto& scene : m_Scenes)
+            if (scene.get() != m_Persistent) old.push_back(scene.get());
+        for (Scene* scene : old) {
+            while (!scene->roots().empty()) DestroyNow(*scene->roots().back());
+        }
+        std::erase_if(m_Scenes, [&](const auto& s) { return s.get() != m_Persistent; });
+        FlushDestroyed();
+    }
+    m_Scenes.push_back(std::make_unique<Scene>(recipe.name, buildIndex));
+    Scene& scene = *m_Scenes.back();
+    if (mode == LoadSceneMode::Single) m_ActiveScene = &scene;
+
+    Scene* previousTarget = m_TargetScene;
+    m_TargetScene = &scene;
+    BeginAssembly();
+    try {
+        recipe.build(scene);
+    } catch (const std::exception& e) {
+        Log::Error("Building scene '" + recipe.name + "' failed: " + e.what());
+    }
+    m_TargetScene = previousTarget;
+    EndAssembly();
+    return true;
+}
+
+bool World::UnloadSceneNow(std::string_view name) {
+    Scene* scene = FindScene(name);
+    if (!scene || scene == m_Persistent) {
+        Log::Warning("Cannot unload scene '" + std::string(name) + "': it is not loaded");
+        return false;
+    }
+    while (!scene->roots().empty()) DestroyNow(*scene->roots().back());
+    FlushDestroyed();
+    bool wasActive = scene == m_ActiveScene;
+    std::erase_if(m_Scenes, [&](const auto& s) { return s.get() == scene; });
+    if (wasActive) {
+        // The newest remaining scene becomes active; an empty one stands in when none is left.
+        if (m_Scenes.size() > 1) {
+            m_ActiveScene = m_Scenes.back().get();
+        } else {
+            m_Scenes.push_back(std::make_unique<Scene>("Untitled", -1));
+            m_ActiveScene = m_Scenes.back().get();
+        }
+    }
+    return true;
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (const auto& scene : m_Scenes)
+        if (scene->name() == name) return scene.get();
+    return nullptr;
+}
+
+std::vector<Scene*> World::loadedScenes() const {
+    std::vector<Scene*> scenes;
+    for (const auto& scene : m_Scenes)
+        if (scene.get() != m_Persistent) scenes.push_back(scene.get());
+    return scenes;
+}
+
+// ---- Host events ----
+
+template <class Call>
+void World::ForEachLive(Call call) {
+    ++m_Iterating;
+    for (size_t i = 0; i < m_Components.size(); ++i)
+        if (Component* component = m_Components[i]; component && component->m_Live) call(*component);
+    --m_Iterating;
+}
+
+void World::BroadcastApplicationPause(bool paused) {
+    ForEachLive([&](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void World::BroadcastApplicationFocus(bool focused) {
+    ForEachLive([&](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void World::BroadcastApplicationQuit() {
+    ForEachLive([&](Component& c) { c.OnApplicationQuit(); });
+}
+
+void World::SendTriggerEnter(GameObject& object, Collider& other) {
+    auto& components = object.m_Components;
+    for (size_t i = 0; i < components.size(); ++i)
+        if (components[i]->IsActiveAndEnabled()) components[i]->OnTriggerEnter(other);
+}
+
+}  // namespace engine

@@ -1,0 +1,208 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class Collider;
+
+// Something the frame loop drives besides components: physics, animation, audio.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void BeginFrame() {}    // once per frame, before anything else (input edges)
+    virtual void FixedStep() {}     // once per physics step, after the components' fixed updates
+    virtual void AfterUpdate() {}   // once per frame, after the components' updates
+    virtual void EndOfFrame() {}    // once per frame, before destroyed objects go
+};
+
+// How a scene of the build list is put together: create objects, attach components, set
+// their fields and wire references. Components wake (OnCreate, OnEnable) only when the
+// whole scene stands, so configuration set here is in place when they do.
+struct SceneRecipe {
+    std::string name;
+    std::function<void(Scene&)> build;
+};
+
+enum class LoadSceneMode { Single, Additive };
+
+// Everything that lives in the scenes: objects, the scene list, the lifecycle of
+// components, destroys and scene changes. One World is current at a time.
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World& Current();
+    static bool HasCurrent();
+
+    // Objects.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    // Deferred to the end of the frame.
+    void Destroy(GameObject& object);
+    void Destroy(Component& component);
+    // Keeps an object (a root) across single scene loads.
+    void DontDestroyOnLoad(GameObject& object);
+    // The first active object with that name or path, in any loaded scene.
+    GameObject* Find(std::string_view nameOrPath) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+
+    // Assembly: while open, new components do not wake; closing wakes them in order.
+    void BeginAssembly();
+    void EndAssembly();
+    bool InAssembly() const { return m_AssemblyDepth > 0; }
+
+    // Scenes.
+    void SetBuildList(std::vector<SceneRecipe> recipes);
+    const std::vector<SceneRecipe>& buildList() const { return m_BuildList; }
+    // Deferred to the end of the frame, the way a scene change completes between frames.
+    void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    void LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    void UnloadScene(std::string_view name);
+    void ReloadActiveScene();
+    // Immediate forms, for start-up and tests. Unknown names log an error and return false.
+    bool LoadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    bool LoadSceneNow(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
+    bool UnloadSceneNow(std::string_view name);
+
+    Scene& activeScene() const { return *m_ActiveScene; }
+    Scene& persistentScene() const { return *m_Persistent; }
+    Scene* FindScene(std::string_view name) const;
+    std::vector<Scene*> loadedScenes() const;
+
+    RoutineScheduler& routines() { return m_Routines; }
+
+    // Systems, created on first use by their own libraries.
+    template <class T>
+    T& System();
+    template <class T>
+    T* FindSystem() const;
+
+    // The frame loop's phases, in order (called by Engine).
+    void RunSystemsBeginFrame();
+    void RunFixedUpdate();
+    void RunStartAndUpdate();
+    void RunRoutines();
+    void RunEndOfFrame();
+    void FlushDestroyed();
+    void ProcessSceneChanges();
+
+    // Host events.
+    void BroadcastApplicationPause(bool paused);
+    void BroadcastApplicationFocus(bool focused);
+    void BroadcastApplicationQuit();
+    // Physics reports a trigger contact to every live component of the object.
+    static void SendTriggerEnter(GameObject& object, Collider& other);
+
+    size_t componentCount() const { return m_LiveComponents; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void Register(Component& component);
+    void Unregister(Component& component);
+    void QueueWake(Component& component) { m_PendingWake.emplace_back(&component); }
+    void DestroyNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void RetireTree(GameObject& object);
+    Scene& TargetScene() const { return m_TargetScene ? *m_TargetScene : *m_ActiveScene; }
+    bool BuildScene(const SceneRecipe& recipe, int buildIndex, LoadSceneMode mode);
+    int FindBuildIndex(std::string_view name) const;
+    template <class T, class Visit>
+    void VisitComponents(bool includeInactive, Visit visit) const;
+    template <class Call>
+    void ForEachLive(Call call);
+
+    static World* s_Current;
+
+    std::vector<std::unique_ptr<Scene>> m_Scenes;
+    Scene* m_Persistent = nullptr;
+    Scene* m_ActiveScene = nullptr;
+    Scene* m_TargetScene = nullptr;  // where new objects go while a scene is being built
+    std::vector<SceneRecipe> m_BuildList;
+
+    std::vector<Component*> m_Components;  // creation order; null where destroyed
+    size_t m_LiveComponents = 0;
+    bool m_ComponentsHaveHoles = false;
+    int m_Iterating = 0;  // component loops in progress; compaction waits for them
+    std::vector<Handle<Component>> m_PendingWake;
+    int m_AssemblyDepth = 0;
+
+    std::vector<Handle<GameObject>> m_DestroyQueue;
+    std::vector<Handle<Component>> m_ComponentDestroyQueue;
+
+    struct SceneChange {
+        enum class Kind { Load, Unload } kind;
+        int buildIndex;
+        std::string name;
+        LoadSceneMode mode;
+    };
+    std::vector<SceneChange> m_SceneChanges;
+
+    RoutineScheduler m_Routines;
+    std::vector<std::unique_ptr<EngineSystem>> m_Systems;
+};
+
+template <class T>
+T& World::System() {
+    if (T* existing = FindSystem<T>()) return *existing;
+    auto system = std::make_unique<T>(*this);
+    T& ref = *system;
+    m_Systems.push_back(std::move(system));
+    return ref;
+}
+
+template <class T>
+T* World::FindSystem() const {
+    for (const auto& system : m_Systems)
+        if (auto* typed = dynamic_cast<T*>(system.get())) return typed;
+    return nullptr;
+}
+
+template <class T, class Visit>
+void World::VisitComponents(bool includeInactive, Visit visit) const {
+    for (Component* component : m_Components) {
+        if (!component || component->IsDestroyed()) continue;
+        if (!includeInactive && !component->gameObject().activeInHierarchy()) continue;
+        if (auto* typed = dynamic_cast<T*>(component)) {
+            if (!visit(*typed)) return;
+        }
+    }
+}
+
+template <class T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    T* found = nullptr;
+    VisitComponents<T>(includeInactive, [&](T& component) {
+        found = &component;
+        return false;
+    });
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindObjectsOfType(bool includeInactive) const {
+    std::vector<T*> found;
+    VisitComponents<T>(includeInactive, [&](T& component) {
+        found.push_back(&component);
+        return true;
+    });
+    return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Recorder.h"
+#include "engine/async/Task.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+using Journal = std::vector<std::string>;
+
+namespace {
+
+// Attached the way scene code does it: configured before it wakes.
+Recorder& AddRecorder(GameObject& object, Journal& journal, std::string label) {
+    World::Current().BeginAssembly();
+    auto& recorder = object.AddComponent<Recorder>();
+    recorder.journal = &journal;
+    recorder.label = std::move(label);
+    World::Current().EndAssembly();
+    return recorder;
+}
+
+struct Fixture : ::testing::Test {
+    World world;
+    Engine engine{world};
+    Journal journal;
+    void SetUp() override { Time::Reset(); }
+};
+
+}  // namespace
+
+using Lifecycle = Fixture;
+
+TEST_F(Lifecycle, HooksRunInOrderAcrossFramesAndDestroyIsDeferred) {
+    GameObject& object = world.CreateObject("hero");
+    AddRecorder(object, journal, "a");
+    EXPECT_EQ(journal, (Journal{"a:create[]", "a:enable"}));
+
+    engine.Step();
+    engine.Step();
+    object.SetActive(false);
+    object.SetActive(true);
+    Handle<GameObject> handle(&object);
+    world.Destroy(object);
+    EXPECT_TRUE(handle) << "a destroyed object lives until the end of the frame";
+    engine.Step();
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(journal, (Journal{"a:create[]", "a:enable", "a:start", "a:update", "a:update", "a:disable", "a:enable",
+                                "a:disable", "a:destroy"}));
+}
+
+TEST_F(Lifecycle, AssemblyWakesComponentsOnlyOnceConfigured) {
+    world.BeginAssembly();
+    GameObject& object = world.CreateObject("manager");
+    auto& recorder = AddRecorder(object, journal, "m");
+    recorder.configured = "states set";
+    GameObject& hidden = world.CreateObject("hidden");
+    hidden.SetActive(false);
+    AddRecorder(hidden, journal, "h");
+    EXPECT_TRUE(journal.empty());
+    world.EndAssembly();
+    EXPECT_EQ(journal, (Journal{"m:create[states set]", "m:enable"}));
+
+    journal.clear();
+    hidden.SetActive(true);
+    EXPECT_EQ(journal, (Journal{"h:create[]", "h:enable"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentIsCreatedButNotEnabled) {
+    world.BeginAssembly();
+    auto& recorder = AddRecorder(world.CreateObject("x"), journal, "x");
+    recorder.SetEnabled(false);
+    world.EndAssembly();
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"x:create[]"}));
+    recorder.SetEnabled(true);
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"x:create[]", "x:enable", "x:start", "x:update"}));
+}
+
+namespace {
+// Destroys its target during its own update, and spawns a new object.
+class Destroyer : public Component {
+public:
+    Handle<GameObject> target;
+    Journal* journal = nullptr;
+
+protected:
+    void OnUpdate() override {
+        if (GameObject* victim = target.Get()) {
+            World::Current().Destroy(*victim);
+            AddRecorder(World::Current().CreateObject("late"), *journal, "late");
+        }
+    }
+};
+}  // namespace
+
+TEST_F(Lifecycle, DestroyAndCreateDuringIterationAreSafe) {
+    GameObject& killer = world.CreateObject("killer");
+    GameObject& victim = world.CreateObject("victim");
+    auto& destroyer = killer.AddComponent<Destroyer>();
+    AddRecorder(victim, journal, "v");
+    destroyer.journal = &journal;
+    engine.Step();  // starts everything, victim updates once
+    destroyer.target = &victim;
+    journal.clear();
+    engine.Step();
+    // The victim was asked to go before its turn: it gets no more updates, then goes.
+    // The new object woke at once and starts with the next frame.
+    EXPECT_EQ(journal, (Journal{"late:create[]", "late:enable", "v:disable", "v:destroy"}));
+    journal.clear();
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"late:start", "late:update"}));
+}
+
+TEST_F(Lifecycle, DestroyingAParentTakesChildrenAndHandlesGoNull) {
+    GameObject& parent = world.CreateObject("parent");
+    GameObject& child = parent.CreateChild("child");
+    auto& recorder = AddRecorder(child, journal, "c");
+    Handle<Recorder> componentHandle(&recorder);
+    Handle<GameObject> childHandle(&child);
+    size_t before = Object::LiveCount();
+    world.Destroy(parent);
+    engine.Step();
+    EXPECT_FALSE(childHandle);
+    EXPECT_FALSE(componentHandle);
+    EXPECT_EQ(Object::LiveCount(), before - 3);
+    EXPECT_EQ(journal.back(), "c:destroy");
+    // A new object reusing the slot is not reachable through the old handle.
+    world.CreateObject("reuse");
+    EXPECT_FALSE(childHandle);
+}
+
+TEST_F(Lifecycle, DeactivatingAParentDisablesChildrenAndFindSkipsThem) {
+    GameObject& ui = world.CreateObject("Canvas");
+    GameObject& button = ui.CreateChild("RunButton");
+    AddRecorder(button, journal, "b");
+    EXPECT_EQ(world.Find("Canvas/RunButton"), &button);
+    EXPECT_EQ(world.Find("RunButton"), &button);
+    ui.SetActive(false);
+    EXPECT_FALSE(button.activeInHierarchy());
+    EXPECT_TRUE(button.activeSelf());
+    EXPECT_EQ(world.Find("RunButton"), nullptr);
+    EXPECT_EQ(journal.back(), "b:disable");
+    EXPECT_EQ(button.Path(), "Canvas/RunButton");
+}
+
+TEST_F(Lifecycle, TemplatesBuildIndependentCopiesAndASleepingPrototype) {
+    auto& registry = TemplateRegistry::Of(world);
+    registry.Register("Coin", [&](GameObject& root) {
+        auto& recorder = AddRecorder(root, journal, "coin");
+        recorder.configured = "value 1";
+        root.CreateChild("Mesh");
+    });
+    Template* coin = registry.Find("Coin");
+    ASSERT_NE(coin, nullptr);
+    GameObject& a = coin->Instantiate(glm::vec3(0, 0, 5), glm::quat(1, 0, 0, 0));
+    GameObject& b = coin->Instantiate();
+    EXPECT_NE(&a, &b);
+    EXPECT_NE(a.FindChild("Mesh"), b.FindChild("Mesh"));
+    EXPECT_FLOAT_EQ(a.transform().position().z, 5.0f);
+    EXPECT_EQ(journal, (Journal{"coin:create[value 1]", "coin:enable", "coin:create[value 1]", "coin:enable"}));
+
+    journal.clear();
+    Recorder* prototype = coin->PrototypeComponent<Recorder>();
+    ASSERT_NE(prototype, nullptr);
+    EXPECT_EQ(prototype->configured, "value 1");
+    EXPECT_TRUE(journal.empty()) << "the prototype never wakes";
+    EXPECT_EQ(coin->PrototypeComponent<Recorder>(), prototype);
+    EXPECT_EQ(registry.Find("Missing"), nullptr);
+}
+
+TEST_F(Lifecycle, EngineRunsFiftyPhysicsStepsPerSecondAndStopsThemAtTimeScaleZero) {
+    struct Stepper : Component {
+        int steps = 0;
+        void OnFixedUpdate() override { ++steps; }
+    };
+    auto& stepper = world.CreateObject("s").AddComponent<Stepper>();
+    engine.Advance(1.0, 1.0f / 60.0f);
+    EXPECT_NEAR(stepper.steps, 50, 1);
+    Time::SetTimeScale(0.0f);
+    int before = stepper.steps;
+    engine.Advance(1.0);
+    EXPECT_EQ(stepper.steps, before);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 2.0, 1e-3);
+}
+
+TEST_F(Lifecycle, TasksResumeInsideTheFrameLoop) {
+    int stage = 0;
+    auto work = [&]() -> Task<void> {
+        stage = 1;
+        int value = co_await RunOnWorker([] { return 41; });
+        stage = value + 1;
+    };
+    Task<void> task = work();
+    EXPECT_EQ(stage, 1);
+    for (int i = 0; i < 500 && !task.IsDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        engine.Step();
+    }
+    EXPECT_EQ(stage, 42);
+}
