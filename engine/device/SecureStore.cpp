@@ -48,6 +48,11 @@ std::optional<std::string> FromBase64(std::string_view text) {
     return binary;
 }
 
+void WarnUnreadable(std::string_view name) {
+    Log::Warning("The saved secret \"" + std::string(name) +
+                 "\" cannot be read (damaged, or saved on another device); treating it as not saved");
+}
+
 }  // namespace
 
 SecureStore::SecureStore(const std::filesystem::path& folder)
@@ -169,6 +174,7 @@ void SecureStore::LoadEntries() {
     for (const auto& [name, value] : entries.items()) {
         std::optional<std::string> sealed;
         if (value.is_string()) sealed = FromBase64(value.get_ref<const std::string&>());
+        if (!sealed) WarnUnreadable(name);
         std::optional<std::string> secret = sealed ? Open(name, *sealed) : std::nullopt;
         if (!secret) {
             lostSome = true;
@@ -220,8 +226,7 @@ std::optional<std::string> SecureStore::Open(std::string_view name, std::string_
         }
         Wipe(secret);
     }
-    Log::Warning("The saved secret \"" + std::string(name) +
-                 "\" cannot be read (damaged, or saved on another device); treating it as not saved");
+    WarnUnreadable(name);
     return std::nullopt;
 }
 

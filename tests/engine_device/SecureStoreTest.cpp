@@ -105,7 +105,7 @@ TEST_F(SecureStoreTest, AnyFlippedByteReadsAsNotSavedWithAWarning) {
         LogCapture capture;
         SecureStore secrets(folder.Path());
         EXPECT_FALSE(secrets.Get("PlayerPassword").has_value()) << "byte " << i << " of " << original;
-        EXPECT_GE(capture.Count(LogLevel::Warning), 1u) << "byte " << i;
+        EXPECT_TRUE(capture.Contains(LogLevel::Warning, "cannot be read")) << "byte " << i;
         EXPECT_TRUE(LogKeepsTheSecret(capture));
     }
 }
