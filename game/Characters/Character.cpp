@@ -1,0 +1,30 @@
+#include "game/Characters/Character.h"
+
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+void Character::ShowAccessories(int head, int neck, int hand) {
+    SetupAccessoryHelper(head, headAccessories);
+    SetupAccessoryHelper(neck, neckAccessories);
+    SetupAccessoryHelper(hand, handAccessories);
+}
+
+void Character::SetupAccessoryHelper(int accessoryIndex, const AccessoryList& accessoryArray) {
+    for (size_t i = 0; i < accessoryArray.size(); ++i)
+        if (CharacterAccessories* accessory = accessoryArray[i].Get())
+            accessory->gameObject().SetActive(static_cast<int>(i) == accessoryIndex);
+}
+
+void Character::PlayAnimation(std::string_view /*state*/) const {}
+void Character::SetAnimatorBool(std::string_view /*name*/, bool /*value*/) const {}
+void Character::SetAnimatorFloat(std::string_view /*name*/, float /*value*/) const {}
+void Character::SetAnimatorTrigger(std::string_view /*name*/) const {}
+
+std::string Character::AccessoryNameAt(const AccessoryList& accessoryArray, int index) {
+    if (index < 0 || index >= static_cast<int>(accessoryArray.size())) return "none";
+    CharacterAccessories* accessory = accessoryArray[static_cast<size_t>(index)].Get();
+    return accessory ? accessory->accessoryName : "none";
+}
+
+}  // namespace game

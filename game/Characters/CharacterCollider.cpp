@@ -1,0 +1,57 @@
+#include "game/Characters/CharacterCollider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+
+namespace game {
+
+void CharacterCollider::OnCreate() { ApplyBox(); }
+
+void CharacterCollider::Init() {
+    if (engine::GameObject* ko = koParticle.Get()) ko->SetActive(false);
+    m_Invincible = false;
+}
+
+void CharacterCollider::SetBox(const glm::vec3& center, const glm::vec3& size) {
+    m_BoxCenter = center;
+    m_BoxSize = size;
+    ApplyBox();
+}
+
+void CharacterCollider::Slide(bool sliding) {
+    if (sliding) {
+        m_BoxSize *= k_SlidingColliderScale;
+        m_BoxCenter.y -= m_BoxSize.y * 0.5f;
+    } else {
+        m_BoxCenter.y += m_BoxSize.y * 0.5f;
+        m_BoxSize *= k_NotSlidingColliderScale;
+    }
+    ApplyBox();
+}
+
+void CharacterCollider::SetInvincible(float timer) { StartCoroutine(InvincibleTimer(timer)); }
+
+engine::Routine CharacterCollider::InvincibleTimer(float timer) {
+    m_Invincible = true;
+    float elapsed = 0.0f;
+    float blink = 1.0f;
+    float sinceToggle = 0.0f;
+    while (elapsed < timer && m_Invincible) {
+        SetBlinkingValue(blink);
+        co_await engine::NextFrame{};
+        elapsed += engine::Time::deltaTime();
+        sinceToggle += engine::Time::deltaTime();
+        if (sinceToggle > 0.1f) {
+            sinceToggle = 0.0f;
+            blink = 1.0f - blink;
+        }
+    }
+    SetBlinkingValue(0.0f);
+    m_Invincible = false;
+}
+
+void CharacterCollider::SetBlinkingValue(float value) { m_BlinkingValue = value; }
+
+void CharacterCollider::ApplyBox() {}
+
+}  // namespace game

@@ -1,0 +1,229 @@
+#include "game/Characters/CharacterInputController.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/Time.h"
+#include "game/Tracks/TrackManager.h"
+
+namespace game {
+
+namespace {
+
+// Moves `from` toward `to` by at most `maxDistance`, landing on it when that close.
+glm::vec3 MoveTowards(const glm::vec3& from, const glm::vec3& to, float maxDistance) {
+    const glm::vec3 delta = to - from;
+    const float distance = glm::length(delta);
+    if (distance <= maxDistance || distance == 0.0f) return to;
+    return from + delta / distance * maxDistance;
+}
+
+float MoveTowards(float from, float to, float maxDelta) {
+    if (std::fabs(to - from) <= maxDelta) return to;
+    return from + (to > from ? maxDelta : -maxDelta);
+}
+
+bool Approximately(float a, float b) {
+    return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), 1e-6f * 8.0f);
+}
+
+}  // namespace
+
+void CharacterInputController::OnCreate() {
+    m_IsRunning = false;
+    m_Premium = 0;
+    m_CurrentLife = 0;
+    m_Sliding = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run life cycle
+
+void CharacterInputController::Init() {
+    transform().SetPosition(k_StartingPosition);
+    m_CurrentLane = k_StartingLane;
+    m_TargetPosition = glm::vec3(0.0f);
+    if (CharacterCollider* collider = characterCollider.Get()) collider->transform().SetLocalPosition(glm::vec3(0.0f));
+    m_CurrentLife = maxLife;
+    m_ObstacleLayer = 1 << CharacterCollider::k_ObstacleLayerIndex;
+}
+
+void CharacterInputController::Begin() {
+    m_IsRunning = false;
+    if (Character* player = character.Get()) player->SetAnimatorBool("Dead", false);
+    if (CharacterCollider* collider = characterCollider.Get()) collider->Init();
+}
+
+void CharacterInputController::StartRunning() {
+    m_IsRunning = true;
+    if (Character* player = character.Get()) {
+        player->PlayAnimation("runStart");
+        player->SetAnimatorBool("Moving", true);
+    }
+}
+
+void CharacterInputController::StartMoving() { m_IsRunning = true; }
+
+void CharacterInputController::StopMoving() {
+    m_IsRunning = false;
+    if (TrackManager* manager = trackManager.Get()) manager->StopMove();
+    if (Character* player = character.Get()) player->SetAnimatorBool("Moving", false);
+}
+
+void CharacterInputController::End() {}
+
+// ---------------------------------------------------------------------------------------------
+// Actions
+
+void CharacterInputController::ChangeLane(int direction) {
+    if (!m_IsRunning) return;
+    const int targetLane = m_CurrentLane + direction;
+    if (targetLane < 0 || targetLane > 2) return;
+    m_CurrentLane = targetLane;
+    const float laneOffset = trackManager ? trackManager->laneOffset : 1.0f;
+    m_TargetPosition = glm::vec3(laneOffset * static_cast<float>(m_CurrentLane - 1), 0.0f, 0.0f);
+}
+
+void CharacterInputController::Jump() {
+    if (!m_IsRunning || m_Jumping) return;
+    TrackManager* manager = trackManager.Get();
+    if (!manager) return;
+    if (m_Sliding) StopSliding();
+
+    const float correctJumpLength = jumpLength * (1.0f + manager->speedRatio());
+    m_JumpStart = manager->worldDistance();
+    const float animSpeed = k_TrackSpeedToJumpAnimSpeedRatio * (manager->speed() / correctJumpLength);
+    if (Character* player = character.Get()) {
+        player->SetAnimatorFloat("JumpSpeed", animSpeed);
+        player->SetAnimatorBool("Jumping", true);
+    }
+    m_Jumping = true;
+}
+
+void CharacterInputController::StopJumping() {
+    if (!m_Jumping) return;
+    if (Character* player = character.Get()) player->SetAnimatorBool("Jumping", false);
+    m_Jumping = false;
+}
+
+void CharacterInputController::Slide() {
+    if (!m_IsRunning || m_Sliding) return;
+    TrackManager* manager = trackManager.Get();
+    if (!manager) return;
+    if (m_Jumping) StopJumping();
+
+    const float correctSlideLength = slideLength * (1.0f + manager->speedRatio());
+    m_SlideStart = manager->worldDistance();
+    const float animSpeed = k_TrackSpeedToJumpAnimSpeedRatio * (manager->speed() / correctSlideLength);
+    if (Character* player = character.Get()) {
+        player->SetAnimatorFloat("JumpSpeed", animSpeed);
+        player->SetAnimatorBool("Sliding", true);
+    }
+    m_Sliding = true;
+    if (CharacterCollider* collider = characterCollider.Get()) collider->Slide(true);
+}
+
+void CharacterInputController::StopSliding() {
+    if (!m_Sliding) return;
+    if (Character* player = character.Get()) player->SetAnimatorBool("Sliding", false);
+    m_Sliding = false;
+    if (CharacterCollider* collider = characterCollider.Get()) collider->Slide(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Per frame
+
+void CharacterInputController::OnUpdate() {
+    HandleInput(ReadInput());
+    UpdateMotion(engine::Time::deltaTime());
+}
+
+void CharacterInputController::HandleInput(const ControlInput& input) {
+    // Keys: at most one action a frame.
+    if (input.leftDown)
+        ChangeLane(-1);
+    else if (input.rightDown)
+        ChangeLane(1);
+    else if (input.upDown)
+        Jump();
+    else if (input.downDown && !m_Sliding)
+        Slide();
+
+    // One finger: a swipe longer than a hundredth of the screen width makes one move.
+    if (input.touchCount != 1) return;
+    if (m_IsSwiping) {
+        glm::vec2 diff = input.touchPosition - m_StartingTouch;
+        const float width = input.screenWidth > 0.0f ? input.screenWidth : 1.0f;
+        diff = glm::vec2(diff.x / width, diff.y / width);
+        if (glm::length(diff) > k_SwipeThreshold) {
+            if (std::fabs(diff.y) > std::fabs(diff.x)) {
+                if (diff.y < 0.0f)
+                    Slide();
+                else
+                    Jump();
+            } else {
+                ChangeLane(diff.x >= 0.0f ? 1 : -1);
+            }
+            m_IsSwiping = false;
+        }
+    }
+    if (input.touchBegan) {
+        m_StartingTouch = input.touchPosition;
+        m_IsSwiping = true;
+    } else if (input.touchEnded) {
+        m_IsSwiping = false;
+    }
+}
+
+void CharacterInputController::UpdateMotion(float deltaTime) {
+    TrackManager* manager = trackManager.Get();
+    if (!manager) return;
+
+    glm::vec3 verticalTargetPosition = m_TargetPosition;
+
+    if (m_Sliding) {
+        const float correctSlideLength = slideLength * (1.0f + manager->speedRatio());
+        const float ratio = (manager->worldDistance() - m_SlideStart) / correctSlideLength;
+        if (ratio >= 1.0f) StopSliding();
+    }
+
+    if (m_Jumping) {
+        if (manager->isMoving()) {
+            const float correctJumpLength = jumpLength * (1.0f + manager->speedRatio());
+            const float ratio = (manager->worldDistance() - m_JumpStart) / correctJumpLength;
+            if (ratio >= 1.0f) {
+                m_Jumping = false;
+                if (Character* player = character.Get()) player->SetAnimatorBool("Jumping", false);
+            } else {
+                verticalTargetPosition.y = std::sin(ratio * std::numbers::pi_v<float>) * jumpHeight;
+            }
+        } else if (!ListenerPaused()) {
+            verticalTargetPosition.y = MoveTowards(verticalTargetPosition.y, 0.0f, k_GroundingSpeed * deltaTime);
+            if (Approximately(verticalTargetPosition.y, 0.0f)) {
+                if (Character* player = character.Get()) player->SetAnimatorBool("Jumping", false);
+                m_Jumping = false;
+            }
+        }
+    }
+
+    if (CharacterCollider* collider = characterCollider.Get()) {
+        engine::Transform& body = collider->transform();
+        body.SetLocalPosition(MoveTowards(body.localPosition(), verticalTargetPosition, laneChangeSpeed * deltaTime));
+    }
+
+    PlaceShadow();
+}
+
+void CharacterInputController::PlaceShadow() {
+    engine::GameObject* shadow = blobShadow.Get();
+    CharacterCollider* collider = characterCollider.Get();
+    if (!shadow || !collider) return;
+    const glm::vec3 body = collider->transform().position();
+    shadow->transform().SetPosition(glm::vec3(body.x, k_ShadowGroundOffset, body.z));
+}
+
+bool CharacterInputController::ListenerPaused() const { return false; }
+
+ControlInput CharacterInputController::ReadInput() { return {}; }
+
+}  // namespace game

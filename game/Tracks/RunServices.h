@@ -1,0 +1,64 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+namespace game {
+
+class TrackManager;
+
+// What the run's world reads and writes outside the track: the player's profile, the
+// missions, analytics and the music. The game connects it to the profile singleton and its
+// services; headless runs and tests give their own.
+class RunServices {
+public:
+    virtual ~RunServices() = default;
+
+    // Worn accessory indices of the profile (-1: none in that group).
+    virtual int usedHeadAccessory() const = 0;
+    virtual int usedNeckAccessory() const = 0;
+    virtual int usedHandAccessory() const = 0;
+
+    // The player's level; RaiseRank adds one and saves the profile.
+    virtual int rank() const = 0;
+    virtual void RaiseRank() = 0;
+
+    virtual void StartRunMissions(TrackManager& manager) = 0;
+    virtual void UpdateMissions(TrackManager& manager) = 0;
+
+    // Analytics: the standard game-start event with its custom parameters, and level-up.
+    virtual void ReportGameStart(const std::map<std::string, std::string>& parameters) = 0;
+    virtual void ReportLevelUp(int rank) = 0;
+
+    // Music follows the speed (0 at minimum speed, 1 at maximum).
+    virtual void UpdateVolumes(float speedRatio) = 0;
+};
+
+// A profile kept in memory, for headless runs and tests: counts what the run did.
+class LocalRunServices : public RunServices {
+public:
+    int head = -1, neck = -1, hand = -1;
+    int playerRank = 0;
+    int saves = 0;
+    int missionUpdates = 0;
+    int runStarts = 0;
+    std::map<std::string, std::string> lastGameStart;
+    int lastLevelUp = -1;
+    float lastSpeedRatio = 0.0f;
+
+    int usedHeadAccessory() const override { return head; }
+    int usedNeckAccessory() const override { return neck; }
+    int usedHandAccessory() const override { return hand; }
+    int rank() const override { return playerRank; }
+    void RaiseRank() override {
+        ++playerRank;
+        ++saves;
+    }
+    void StartRunMissions(TrackManager&) override { ++runStarts; }
+    void UpdateMissions(TrackManager&) override { ++missionUpdates; }
+    void ReportGameStart(const std::map<std::string, std::string>& parameters) override { lastGameStart = parameters; }
+    void ReportLevelUp(int newRank) override { lastLevelUp = newRank; }
+    void UpdateVolumes(float speedRatio) override { lastSpeedRatio = speedRatio; }
+};
+
+}  // namespace game

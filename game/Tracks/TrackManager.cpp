@@ -1,0 +1,437 @@
+#include "game/Tracks/TrackManager.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/log/Log.h"
+#include "game/Characters/CharacterInputController.h"
+#include "game/World/Coin.h"
+
+namespace game {
+
+namespace {
+
+const glm::quat k_NoRotation(1.0f, 0.0f, 0.0f, 0.0f);
+
+// The low 32 bits of the local time in 100-nanosecond ticks.
+uint32_t ClockSeed() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(now).count();
+    return static_cast<uint32_t>(ticks);
+}
+
+}  // namespace
+
+void TrackManager::OnCreate() {
+    m_ScoreAccum = 0.0f;
+    s_Instance = this;
+}
+
+void TrackManager::OnDestroy() {
+    if (s_Instance.Get() == this) s_Instance.Reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Run control
+
+void TrackManager::Begin() {
+    CharacterInputController* controller = characterController.Get();
+    if (!controller || !m_CurrentThemeData || m_CurrentThemeData->zones.empty()) {
+        engine::Log::Error("TrackManager: a run needs a runner control and a theme with at least one zone");
+        return;
+    }
+
+    if (!m_Rerun) {
+        if (engine::GameObject* camera = mainCamera.Get()) m_CameraOriginalPos = camera->transform().position();
+
+        engine::Random::InitState(m_TrackSeed != -1 ? static_cast<uint32_t>(m_TrackSeed) : ClockSeed());
+
+        m_TotalWorldDistance = 0.0f;
+        m_CurrentSegmentDistance = k_StartingSegmentDistance;
+
+        controller->gameObject().SetActive(true);
+
+        if (QuillanCharacter) {
+            engine::GameObject& hero = QuillanCharacter->Instantiate(glm::vec3(0.0f), k_NoRotation);
+            newChar = &hero;
+        }
+        Character* player = newChar ? newChar->GetComponent<Character>() : nullptr;
+        if (player && services)
+            player->ShowAccessories(services->usedHeadAccessory(), services->usedNeckAccessory(),
+                                    services->usedHandAccessory());
+
+        controller->trackManager = this;
+        controller->character = player;
+        controller->Init();
+        controller->CheatInvincible(false);
+
+        if (engine::GameObject* hero = newChar.Get()) {
+            CharacterCollider* collider = controller->characterCollider.Get();
+            hero->SetParent(collider ? &collider->gameObject() : &controller->gameObject(), false);
+        }
+        if (engine::GameObject* camera = mainCamera.Get()) camera->SetParent(&controller->gameObject(), true);
+
+        m_CurrentZone = 0;
+        m_CurrentZoneDistance = 0.0f;
+
+        ApplyThemeLook();
+
+        gameObject().SetActive(true);
+        controller->gameObject().SetActive(true);
+
+        controller->SetCoins(0);
+        controller->SetPremium(0);
+        m_Score = 0;
+        m_ScoreAccum = 0.0f;
+
+        m_SafeSegementLeft = k_StartingSafeSegments;
+
+        // The previous run's pool goes: its free copies would otherwise pile up run after run.
+        if (Coin::coinPool) Coin::coinPool->DestroyFreeInstances();
+        Coin::coinPool.reset();
+        if (m_CurrentThemeData->collectiblePrefab)
+            Coin::coinPool = std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize);
+
+        if (services) services->StartRunMissions(*this);
+        ShowAccessoriesAndReportStart();
+    }
+
+    controller->Begin();
+    StartCoroutine(WaitToStart());
+    isLoaded = true;
+}
+
+void TrackManager::ShowAccessoriesAndReportStart() {
+    if (!services) return;
+    Character* player = newChar ? newChar->GetComponent<Character>() : nullptr;
+    std::map<std::string, std::string> parameters;
+    parameters["theme"] = m_CurrentThemeData->themeName;
+    parameters["character"] = player ? player->characterName : "none";
+    parameters["Headaccessory"] =
+        player ? Character::AccessoryNameAt(player->headAccessories, services->usedHeadAccessory()) : "none";
+    parameters["Neckaccessory"] =
+        player ? Character::AccessoryNameAt(player->neckAccessories, services->usedNeckAccessory()) : "none";
+    parameters["Handaccessory"] =
+        player ? Character::AccessoryNameAt(player->handAccessories, services->usedHandAccessory()) : "none";
+    services->ReportGameStart(parameters);
+}
+
+engine::Routine TrackManager::WaitToStart() {
+    if (CharacterInputController* controller = characterController.Get())
+        if (Character* player = controller->character.Get()) player->PlayAnimation("Start");
+    m_TimeToStart = k_CountdownToStartLength;
+    co_await engine::NextFrame{};
+
+    while (true) {
+        m_TimeToStart -= engine::Time::deltaTime() * k_CountdownSpeed;
+        if (m_TimeToStart < 0.0f) break;
+        co_await engine::NextFrame{};
+    }
+
+    m_TimeToStart = -1.0f;
+    CharacterInputController* controller = characterController.Get();
+    if (!controller) co_return;
+    if (m_Rerun)
+        if (CharacterCollider* collider = controller->characterCollider.Get()) collider->SetInvincible(2.0f);
+    controller->StartRunning();
+    StartMove(true);
+}
+
+void TrackManager::StartMove(bool isRestart) {
+    if (CharacterInputController* controller = characterController.Get()) controller->StartMoving();
+    m_IsMoving = true;
+    if (isRestart) m_Speed = minSpeed;
+}
+
+void TrackManager::StopMove() { m_IsMoving = false; }
+
+void TrackManager::End() {
+    engine::World& world = engine::World::Current();
+    for (auto& segment : m_Segments) {
+        if (TrackSegment* live = segment.Get()) world.Destroy(live->gameObject());
+        --_spawnedSegments;
+    }
+    for (auto& segment : m_PastSegments)
+        if (TrackSegment* past = segment.Get()) world.Destroy(past->gameObject());
+    m_Segments.clear();
+    m_PastSegments.clear();
+
+    CharacterInputController* controller = characterController.Get();
+    if (controller) controller->End();
+    gameObject().SetActive(false);
+
+    if (engine::GameObject* hero = newChar.Get()) world.Destroy(*hero);
+    newChar.Reset();
+    if (controller) controller->character.Reset();
+
+    if (engine::GameObject* camera = mainCamera.Get()) {
+        camera->SetParent(nullptr, true);
+        camera->transform().SetPosition(m_CameraOriginalPos);
+    }
+
+    if (controller) controller->gameObject().SetActive(false);
+
+    if (engine::GameObject* root = parallaxRoot.Get()) {
+        for (const auto& cloud : root->children()) {
+            if (cloud->IsDestroyed()) continue;
+            world.Destroy(*cloud);
+            --_parallaxRootChildren;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame step
+
+void TrackManager::FrameStep() {
+    // 1. Segment supply, also during the countdown.
+    while (_spawnedSegments < k_DesiredSegmentCount) {
+        SpawnNewSegment();
+        ++_spawnedSegments;
+    }
+
+    // 2. Clouds.
+    SupplyClouds();
+
+    // 3.
+    if (!m_IsMoving) return;
+    CharacterInputController* controller = characterController.Get();
+    TrackSegment* first = currentSegment();
+    if (!controller || !first) return;
+
+    // 4. Distance and score; the score uses the multiplier of the previous frame.
+    const float deltaTime = engine::Time::deltaTime();
+    const float d = m_Speed * deltaTime;
+    m_ScoreAccum += d;
+    m_CurrentZoneDistance += d;
+    const int32_t w = static_cast<int32_t>(std::floor(m_ScoreAccum));
+    if (w != 0) {
+        m_Score += w * m_Multiplier;
+        m_ScoreAccum -= static_cast<float>(w);
+    }
+    m_CurrentSegmentDistance += d;
+    m_TotalWorldDistance += d;
+
+    // 5. Moving on to the next segment, at most once a frame.
+    if (m_CurrentSegmentDistance > first->worldLength()) {
+        m_CurrentSegmentDistance -= first->worldLength();
+        m_PastSegments.push_back(m_Segments.front());
+        m_Segments.erase(m_Segments.begin());
+        --_spawnedSegments;
+        first = currentSegment();
+        if (!first) return;  // the supply refills the track next frame
+        if (currentSegementChanged) currentSegementChanged(*first);
+    }
+
+    // 6. The runner's point on its segment.
+    glm::vec3 pos;
+    glm::quat rot;
+    first->GetPointAtInWorldUnit(m_CurrentSegmentDistance, pos, rot);
+
+    engine::Transform& runner = controller->transform();
+    const glm::vec3 runnerBefore = runner.position();
+    const bool shiftOrigin = glm::dot(pos, pos) > k_FloatingOriginThreshold;
+
+    // 7. Parallax: the clouds follow part of the runner's movement, and the origin shift.
+    MoveClouds(runnerBefore, pos);
+
+    // 8. Floating origin: the whole track moves back so the runner is near the origin again.
+    if (shiftOrigin) {
+        const glm::vec3 shift = pos;
+        for (auto& segment : m_Segments)
+            if (TrackSegment* live = segment.Get()) live->transform().Translate(-shift);
+        for (auto& segment : m_PastSegments)
+            if (TrackSegment* past = segment.Get()) past->transform().Translate(-shift);
+        first->GetPointAtInWorldUnit(m_CurrentSegmentDistance, pos, rot);
+    }
+
+    // 9.
+    runner.SetPositionAndRotation(pos, rot);
+
+    // 10, 11. Clouds and segments left behind.
+    RemoveClouds(pos.z);
+    RemovePastSegments(pos.z);
+
+    // 12.
+    m_TimeSincePowerup += deltaTime;
+    m_TimeSinceLastPremium += deltaTime;
+
+    // 13. Speed.
+    if (m_Speed < maxSpeed)
+        m_Speed += k_Acceleration * deltaTime;
+    else
+        m_Speed = maxSpeed;
+
+    // 14.
+    UpdateMultiplier();
+
+    // 15. Level with distance.
+    if (services) {
+        if (m_TotalWorldDistance > static_cast<float>(services->rank()) * 300.0f + 300.0f) {
+            services->RaiseRank();
+            services->ReportLevelUp(services->rank());
+        }
+        services->UpdateMissions(*this);
+        // 16.
+        services->UpdateVolumes(speedRatio());
+    }
+}
+
+void TrackManager::UpdateMultiplier() {
+    m_Multiplier = 1 + static_cast<int32_t>(std::floor((m_Speed - minSpeed) / (maxSpeed - minSpeed) *
+                                                       static_cast<float>(speedStep)));
+    for (const auto& modify : modifyMultiply)
+        if (modify) m_Multiplier = modify(m_Multiplier);
+}
+
+void TrackManager::SupplyClouds() {
+    engine::GameObject* root = parallaxRoot.Get();
+    if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
+    const ThemeData& theme = *m_CurrentThemeData;
+    const auto& prefabs = theme.cloudPrefabs;
+
+    while (_parallaxRootChildren < theme.cloudNumber) {
+        float baseZ = 0.0f;
+        const engine::GameObject* last = nullptr;
+        for (const auto& child : root->children())
+            if (!child->IsDestroyed()) last = child.get();
+        if (last) baseZ = last->transform().position().z + theme.cloudMinimumDistance.z;
+
+        engine::Template* prefab = prefabs[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(prefabs.size())))];
+        if (!prefab) continue;  // an empty entry makes nothing; draw again
+
+        engine::GameObject& cloud = prefab->Instantiate(root);
+        const float r1 = engine::Random::value();
+        const float r2 = engine::Random::value();
+        const float r3 = engine::Random::value();
+        const float y = theme.cloudMinimumDistance.y + (r1 - 0.5f) * theme.cloudSpread.y;
+        const float z = baseZ + (r2 - 0.5f) * theme.cloudSpread.z;
+        const float x = theme.cloudMinimumDistance.x + (r3 - 0.5f) * theme.cloudSpread.x;
+        cloud.transform().SetLocalPosition(glm::vec3(0, 1, 0) * y + glm::vec3(0, 0, 1) * z + glm::vec3(1, 0, 0) * x);
+
+        const float r4 = engine::Random::value();
+        cloud.transform().SetLocalScale(cloud.transform().localScale() * ((r4 - 0.5f) * 0.5f + 1.0f));
+        const float r5 = engine::Random::value();
+        cloud.transform().SetLocalRotation(glm::angleAxis(glm::radians(r5 * 360.0f), glm::vec3(0, 1, 0)));
+
+        ++_parallaxRootChildren;
+    }
+}
+
+void TrackManager::MoveClouds(const glm::vec3& runnerBefore, const glm::vec3& pos) {
+    engine::GameObject* root = parallaxRoot.Get();
+    if (!root || root->children().empty()) return;
+    const glm::vec3 shift = glm::dot(pos, pos) > k_FloatingOriginThreshold ? pos : glm::vec3(0.0f);
+    const glm::vec3 move = parallaxRatio * (pos - runnerBefore) - shift;
+    for (const auto& cloud : root->children()) cloud->transform().Translate(move);
+}
+
+void TrackManager::RemoveClouds(float runnerZ) {
+    engine::GameObject* root = parallaxRoot.Get();
+    if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
+    engine::World& world = engine::World::Current();
+    for (const auto& cloud : root->children()) {
+        if (cloud->IsDestroyed()) continue;
+        if (cloud->transform().localPosition().z - runnerZ < -50.0f) {
+            world.Destroy(*cloud);
+            --_parallaxRootChildren;
+        }
+    }
+}
+
+void TrackManager::RemovePastSegments(float runnerZ) {
+    for (size_t i = 0; i < m_PastSegments.size();) {
+        TrackSegment* past = m_PastSegments[i].Get();
+        if (!past) {
+            m_PastSegments.erase(m_PastSegments.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (past->transform().position().z - runnerZ < k_SegmentRemovalDistance) {
+            past->Cleanup();
+            m_PastSegments.erase(m_PastSegments.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Segment placement
+
+void TrackManager::ChangeZone() {
+    ++m_CurrentZone;
+    if (m_CurrentZone >= static_cast<int32_t>(m_CurrentThemeData->zones.size())) m_CurrentZone = 0;
+    m_CurrentZoneDistance = 0.0f;
+}
+
+void TrackManager::SpawnNewSegment() {
+    if (!m_CurrentThemeData || m_CurrentThemeData->zones.empty()) return;
+
+    // 1. Zone.
+    if (m_CurrentZoneDistance > static_cast<float>(m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].length))
+        ChangeZone();
+
+    // 2. Template, never the same one twice in a row within the zone.
+    const auto& prefabList = m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].prefabList;
+    const int n = static_cast<int>(prefabList.size());
+    if (n == 0) return;
+    int i = engine::Random::Range(0, n);
+    if (i == m_PreviousSegment) i = (i + 1) % n;
+    m_PreviousSegment = i;
+
+    // 3. Copy off screen and compute its length and object roots.
+    engine::Template* prefab = prefabList[static_cast<size_t>(i)];
+    if (!prefab) return;
+    engine::GameObject& copy = prefab->Instantiate(_offScreenSpawnPos, k_NoRotation);
+    TrackSegment* segment = copy.GetComponent<TrackSegment>();
+    if (!segment) {
+        engine::Log::Error("TrackManager: segment template '" + prefab->name() + "' has no TrackSegment");
+        engine::World::Current().Destroy(copy);
+        return;
+    }
+    segment->OnMyEnable();
+
+    // 4. Anchor: the end of the track, or the manager itself for the first segment.
+    glm::vec3 anchorPos = transform().position();
+    glm::quat anchorRot = transform().rotation();
+    if (!m_Segments.empty())
+        if (TrackSegment* last = m_Segments.back().Get()) last->GetPointAt(1.0f, anchorPos, anchorRot);
+
+    // 5. Fit its path's start onto the anchor.
+    copy.transform().SetRotation(anchorRot);
+    glm::vec3 start;
+    glm::quat startRot;
+    segment->GetPointAt(0.0f, start, startRot);
+    copy.transform().Translate(anchorPos - start);
+
+    // 6.
+    segment->manager = this;
+
+    // 7. Mirror at random; what goes under objectRoot stays unmirrored.
+    const float mirror = engine::Random::value();
+    copy.transform().SetLocalScale(mirror > 0.5f ? glm::vec3(-1.0f, 1.0f, 1.0f) : glm::vec3(1.0f));
+    if (engine::GameObject* objectRoot = segment->objectRoot.Get())
+        objectRoot->transform().SetLocalScale(glm::vec3(1.0f / copy.transform().localScale().x, 1.0f, 1.0f));
+
+    // 8. The first segments of a run carry nothing.
+    if (m_SafeSegementLeft > 0)
+        --m_SafeSegementLeft;
+    else
+        SpawnObstacle(*segment);
+
+    // 9.
+    m_Segments.emplace_back(segment);
+    copy.SetActive(true);
+    if (newSegmentCreated) newSegmentCreated(*segment);
+}
+
+void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
+    // Obstacles, coins and power-ups on the segment come with the obstacle kinds.
+}
+
+void TrackManager::ApplyThemeLook() {}
+
+}  // namespace game

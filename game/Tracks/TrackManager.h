@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Template.h"
+#include "game/Themes/ThemeData.h"
+#include "game/Tracks/RunServices.h"
+#include "game/Tracks/TrackSegment.h"
+
+namespace game {
+
+class CharacterInputController;
+
+// The run's world: keeps a chain of segments ahead of the runner, moves the runner along them
+// at a speed rising from minSpeed to maxSpeed, counts distance, score and multiplier, starts
+// each run with a countdown, keeps the clouds drifting, shifts the world back toward the
+// origin and removes segments left behind.
+class TrackManager : public engine::Component {
+public:
+    using MultiplierModifier = std::function<int32_t(int32_t)>;
+
+    static TrackManager* instance() { return s_Instance.Get(); }
+
+    // Run control, driven by the run state.
+    void Begin();  // a fresh run, or the continuation of one when isRerun is set
+    void End();
+    void StartMove(bool isRestart = true);
+    void StopMove();
+
+    // Segment placement.
+    void SpawnNewSegment();
+    void ChangeZone();
+
+    // Reading the run.
+    float speedRatio() const { return (m_Speed - minSpeed) / (maxSpeed - minSpeed); }
+    TrackSegment* currentSegment() const { return m_Segments.empty() ? nullptr : m_Segments.front().Get(); }
+    int32_t score() const { return m_Score; }
+    int32_t multiplier() const { return m_Multiplier; }
+    float worldDistance() const { return m_TotalWorldDistance; }
+    float speed() const { return m_Speed; }
+    float timeToStart() const { return m_TimeToStart; }
+    float currentSegmentDistance() const { return m_CurrentSegmentDistance; }
+    int32_t currentZone() const { return m_CurrentZone; }
+    const std::vector<engine::Handle<TrackSegment>>& segments() const { return m_Segments; }
+    const std::vector<engine::Handle<TrackSegment>>& pastSegments() const { return m_PastSegments; }
+    const ThemeData* currentTheme() const { return m_CurrentThemeData; }
+    bool isMoving() const { return m_IsMoving; }
+    bool isRerun() const { return m_Rerun; }
+    void SetRerun(bool rerun) { m_Rerun = rerun; }
+    int32_t trackSeed() const { return m_TrackSeed; }
+    void SetTrackSeed(int32_t seed) { m_TrackSeed = seed; }
+    int32_t safeSegmentsLeft() const { return m_SafeSegementLeft; }
+    int32_t previousSegment() const { return m_PreviousSegment; }
+    float currentZoneDistance() const { return m_CurrentZoneDistance; }
+    int32_t liveCloudCount() const { return _parallaxRootChildren; }
+
+    // Configuration (set in the scene).
+    std::vector<MultiplierModifier> modifyMultiply;  // rewrite the multiplier each frame, in order
+    engine::Handle<CharacterInputController> characterController;
+    float minSpeed = 5.0f;
+    float maxSpeed = 10.0f;
+    int32_t speedStep = 4;
+    float laneOffset = 1.0f;
+    engine::Handle<engine::GameObject> skyObject;     // receives the theme's sky
+    engine::Handle<engine::GameObject> parallaxRoot;  // parent of the clouds; none: no clouds
+    float parallaxRatio = 0.5f;
+    std::function<void(TrackSegment&)> newSegmentCreated;
+    std::function<void(TrackSegment&)> currentSegementChanged;
+    const ThemeData* m_CurrentThemeData = nullptr;     // the theme of every run
+    engine::Template* QuillanCharacter = nullptr;      // the hero copied for every fresh run
+    engine::Handle<engine::GameObject> mainCamera;     // follows the runner during a run
+    RunServices* services = nullptr;                   // profile, missions, analytics, music
+
+    bool isLoaded = false;
+    engine::Handle<engine::GameObject> newChar;  // the run's copy of the hero
+
+    static constexpr float k_FloatingOriginThreshold = 10000.0f;
+    static constexpr float k_CountdownToStartLength = 5.0f;
+    static constexpr float k_CountdownSpeed = 1.5f;
+    static constexpr float k_StartingSegmentDistance = 2.0f;
+    static constexpr int32_t k_StartingSafeSegments = 2;
+    static constexpr int32_t k_StartingCoinPoolSize = 256;
+    static constexpr int32_t k_DesiredSegmentCount = 10;
+    static constexpr float k_SegmentRemovalDistance = -30.0f;
+    static constexpr float k_Acceleration = 0.2f;
+
+    // The run's frame step (also called by the engine each frame while the manager is active).
+    void FrameStep();
+
+protected:
+    void OnCreate() override;
+    void OnUpdate() override { FrameStep(); }
+    void OnDestroy() override;
+
+private:
+    engine::Routine WaitToStart();
+    void SupplyClouds();
+    void MoveClouds(const glm::vec3& runnerBefore, const glm::vec3& pos);
+    void RemoveClouds(float runnerZ);
+    void RemovePastSegments(float runnerZ);
+    void UpdateMultiplier();
+    void ShowAccessoriesAndReportStart();
+    void ApplyThemeLook();
+    // The obstacles and collectibles of a segment.
+    void SpawnObstacle(TrackSegment& segment);
+
+    static inline engine::Handle<TrackManager> s_Instance;
+
+    float m_TimeToStart = -1.0f;
+    int32_t m_TrackSeed = -1;
+    float m_CurrentSegmentDistance = 0.0f;
+    float m_TotalWorldDistance = 0.0f;
+    bool m_IsMoving = false;
+    float m_Speed = 0.0f;
+    float m_TimeSincePowerup = 0.0f;
+    float m_TimeSinceLastPremium = 0.0f;
+    int32_t m_Multiplier = 0;
+    std::vector<engine::Handle<TrackSegment>> m_Segments;
+    std::vector<engine::Handle<TrackSegment>> m_PastSegments;
+    int32_t m_SafeSegementLeft = 0;
+    int32_t m_CurrentZone = 0;
+    float m_CurrentZoneDistance = 0.0f;
+    int32_t m_PreviousSegment = -1;
+    int32_t m_Score = 0;
+    float m_ScoreAccum = 0.0f;
+    bool m_Rerun = false;
+    glm::vec3 m_CameraOriginalPos{0.0f};
+
+    int32_t _parallaxRootChildren = 0;
+    int32_t _spawnedSegments = 0;
+    glm::vec3 _offScreenSpawnPos{-100.0f, -100.0f, -100.0f};
+};
+
+}  // namespace game

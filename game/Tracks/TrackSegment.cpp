@@ -1,0 +1,83 @@
+#include "game/Tracks/TrackSegment.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/World.h"
+#include "game/World/Coin.h"
+
+namespace game {
+
+void TrackSegment::OnMyEnable() {
+    UpdateWorldLength();
+
+    engine::World& world = engine::World::Current();
+    engine::GameObject& root = world.CreateObject("ObjectRoot");
+    root.SetParent(&gameObject(), true);
+    objectRoot = &root;
+
+    engine::GameObject& collectibles = world.CreateObject("Collectibles");
+    collectibles.SetParent(&root, true);
+    collectibleTransform = &collectibles;
+}
+
+size_t TrackSegment::pathNodeCount() const {
+    engine::GameObject* parent = pathParent.Get();
+    return parent ? parent->children().size() : 0;
+}
+
+void TrackSegment::UpdateWorldLength() {
+    m_WorldLength = 0.0f;
+    engine::GameObject* parent = pathParent.Get();
+    if (!parent) return;
+    const auto& nodes = parent->children();
+    for (size_t i = 1; i < nodes.size(); ++i)
+        m_WorldLength += glm::distance(nodes[i - 1]->transform().position(), nodes[i]->transform().position());
+}
+
+void TrackSegment::GetPointAt(float t, glm::vec3& pos, glm::quat& rot) const {
+    engine::GameObject* parent = pathParent.Get();
+    if (!parent || parent->children().empty()) {
+        // A segment without a path answers its own placement rather than reading past the end.
+        pos = transform().position();
+        rot = transform().rotation();
+        return;
+    }
+    const auto& nodes = parent->children();
+    const int n = static_cast<int>(nodes.size());
+
+    const float clamped = std::clamp(t, 0.0f, 1.0f);
+    const float s = clamped * static_cast<float>(n - 1);
+    const int i = static_cast<int>(std::floor(s));
+
+    const engine::Transform& from = nodes[static_cast<size_t>(i)]->transform();
+    if (i >= n - 1) {
+        pos = from.position();
+        rot = from.rotation();
+        return;
+    }
+    const engine::Transform& to = nodes[static_cast<size_t>(i + 1)]->transform();
+    const float f = std::clamp(s - static_cast<float>(i), 0.0f, 1.0f);
+    pos = glm::mix(from.position(), to.position(), f);
+
+    // Normalised linear interpolation, taking the short way round.
+    glm::quat a = from.rotation();
+    glm::quat b = to.rotation();
+    if (glm::dot(a, b) < 0.0f) b = -b;
+    rot = glm::normalize(a * (1.0f - f) + b * f);
+}
+
+void TrackSegment::GetPointAtInWorldUnit(float wt, glm::vec3& pos, glm::quat& rot) const {
+    GetPointAt(m_WorldLength > 0.0f ? wt / m_WorldLength : 0.0f, pos, rot);
+}
+
+void TrackSegment::Cleanup() {
+    // Without a pool the coins simply go with the segment.
+    engine::GameObject* coins = collectibleTransform.Get();
+    if (coins && Coin::coinPool) {
+        while (!coins->children().empty()) Coin::coinPool->Free(*coins->children().front());
+    }
+    engine::World::Current().Destroy(gameObject());
+}
+
+}  // namespace game

@@ -1,0 +1,289 @@
+#include "game/content/ContentLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "game/content/JsonFields.h"
+
+namespace game::content {
+
+namespace {
+
+constexpr std::array k_Meshes{"box", "sphere", "cylinder", "capsule", "cone", "plane", "torus"};
+constexpr std::array k_ObstacleKinds{"SimpleBarricade", "AllLaneObstacle", "PatrollingObstacle", "Missile"};
+
+template <size_t N>
+bool OneOf(const std::string& value, const std::array<const char*, N>& allowed) {
+    return std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return value == a; });
+}
+
+std::string Sibling(const std::string& file, const std::string& relative) {
+    return (std::filesystem::path(file).parent_path() / relative).lexically_normal().generic_string();
+}
+
+ShapeSpec ReadShape(const JsonFields& fields) {
+    ShapeSpec shape;
+    shape.mesh = fields.String("mesh");
+    if (!OneOf(shape.mesh, k_Meshes)) fields.Fail("mesh", "unknown mesh '" + shape.mesh + "'");
+    shape.position = fields.Vec3("position", glm::vec3(0.0f));
+    shape.rotation = fields.Vec3("rotation", glm::vec3(0.0f));
+    shape.scale = fields.Vec3("scale", glm::vec3(1.0f));
+    shape.color = fields.Color("color", glm::vec4(1.0f));
+    return shape;
+}
+
+std::vector<ShapeSpec> ReadShapes(const JsonFields& fields, const char* key, bool required) {
+    std::vector<ShapeSpec> shapes;
+    for (const JsonFields& entry : fields.Objects(key, required)) shapes.push_back(ReadShape(entry));
+    if (required && shapes.empty()) fields.Fail(key, "needs at least one shape");
+    return shapes;
+}
+
+ModelSpec ReadModel(const JsonFields& fields) {
+    ModelSpec model;
+    model.name = fields.String("name");
+    if (model.name.empty()) fields.Fail("name", "must not be empty");
+    model.shapes = ReadShapes(fields, "shapes", true);
+    return model;
+}
+
+int NonNegative(const JsonFields& fields, const char* key, int fallback) {
+    const int value = fields.Int(key, fallback);
+    if (value < 0) fields.Fail(key, "must not be negative");
+    return value;
+}
+
+AccessorySpec ReadAccessory(const JsonFields& fields, const std::set<std::string>& partNames) {
+    AccessorySpec accessory;
+    accessory.accessoryName = fields.String("accessoryName");
+    accessory.cost = NonNegative(fields, "cost", 0);
+    accessory.premiumCost = NonNegative(fields, "premiumCost", 0);
+    accessory.accessoryIcon = fields.String("accessoryIcon", "");
+    accessory.part = fields.String("part");
+    if (!partNames.count(accessory.part)) fields.Fail("part", "no body part named '" + accessory.part + "'");
+    accessory.shapes = ReadShapes(fields, "shapes", true);
+    return accessory;
+}
+
+}  // namespace
+
+std::string ContentLoader::DefaultFolder() {
+#ifdef TARNWICK_CONTENT_DIR
+    return TARNWICK_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+GameContent ContentLoader::LoadAll() const {
+    const std::string manifestFile = "manifest.json";
+    const nlohmann::json manifest = ReadJsonFile(m_Folder, manifestFile);
+    JsonFields fields(manifest, manifestFile);
+
+    GameContent content;
+    content.folder = m_Folder;
+    content.obstacles = LoadObstacles(fields.String("obstacles"));
+    std::set<std::string> known;
+    for (const auto& obstacle : content.obstacles) known.insert(obstacle.name);
+
+    const auto themeFiles = fields.Strings("themes");
+    if (themeFiles.empty()) fields.Fail("themes", "needs at least one theme");
+    for (const auto& file : themeFiles) content.themes.push_back(LoadTheme(file, known));
+
+    const auto characterFiles = fields.Strings("characters");
+    if (characterFiles.empty()) fields.Fail("characters", "needs at least one character");
+    for (const auto& file : characterFiles) content.characters.push_back(LoadCharacter(file));
+    return content;
+}
+
+std::vector<ObstacleSpec> ContentLoader::LoadObstacles(const std::string& file) const {
+    const nlohmann::json document = ReadJsonFile(m_Folder, file);
+    JsonFields fields(document, file);
+    std::vector<ObstacleSpec> obstacles;
+    std::set<std::string> seen;
+    for (const JsonFields& entry : fields.Objects("obstacles", true)) {
+        ObstacleSpec obstacle;
+        obstacle.name = entry.String("name");
+        if (!seen.insert(obstacle.name).second) entry.Fail("name", "'" + obstacle.name + "' is listed twice");
+        obstacle.kind = entry.String("kind");
+        if (!OneOf(obstacle.kind, k_ObstacleKinds)) entry.Fail("kind", "unknown obstacle kind '" + obstacle.kind + "'");
+        obstacle.shapes = ReadShapes(entry, "shapes", true);
+        obstacles.push_back(std::move(obstacle));
+    }
+    return obstacles;
+}
+
+SegmentSpec ContentLoader::LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
+                                       const std::map<std::string, ModelSpec>& props) const {
+    const nlohmann::json document = ReadJsonFile(m_Folder, file);
+    JsonFields fields(document, file);
+
+    SegmentSpec segment;
+    segment.file = file;
+    segment.name = fields.String("name");
+    if (segment.name.empty()) fields.Fail("name", "must not be empty");
+
+    for (const JsonFields& node : fields.Objects("path", true)) {
+        PathNodeSpec spec;
+        spec.position = node.Vec3("position", glm::vec3(0.0f));
+        if (!node.Has("position")) node.Fail("position", "is missing");
+        spec.yaw = node.Float("yaw", 0.0f);
+        spec.pitch = node.Float("pitch", 0.0f);
+        segment.path.push_back(spec);
+    }
+    if (segment.path.size() < 2)
+        fields.Fail("path", "needs at least two nodes, has " + std::to_string(segment.path.size()));
+
+    segment.obstaclePositions = fields.Floats("obstaclePositions");
+    for (size_t i = 0; i < segment.obstaclePositions.size(); ++i) {
+        const float t = segment.obstaclePositions[i];
+        if (t < 0.0f || t > 1.0f)
+            fields.Fail("obstaclePositions[" + std::to_string(i) + "]", "must lie between 0 and 1");
+    }
+    segment.possibleObstacles = fields.Strings("possibleObstacles");
+    for (size_t i = 0; i < segment.possibleObstacles.size(); ++i)
+        if (!knownObstacles.count(segment.possibleObstacles[i]))
+            fields.Fail("possibleObstacles[" + std::to_string(i) + "]",
+                        "unknown obstacle template '" + segment.possibleObstacles[i] + "'");
+
+    for (const JsonFields& entry : fields.Objects("props")) {
+        PropPlacement placement;
+        placement.prop = entry.String("prop");
+        if (!props.count(placement.prop)) entry.Fail("prop", "the theme has no prop named '" + placement.prop + "'");
+        placement.position = entry.Vec3("position", glm::vec3(0.0f));
+        placement.yaw = entry.Float("yaw", 0.0f);
+        placement.scale = entry.Vec3("scale", glm::vec3(1.0f));
+        segment.props.push_back(placement);
+    }
+    segment.shapes = ReadShapes(fields, "shapes", false);
+    segment.roadColor = fields.Color("roadColor", segment.roadColor);
+    return segment;
+}
+
+ThemeSpec ContentLoader::LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const {
+    const nlohmann::json document = ReadJsonFile(m_Folder, file);
+    JsonFields fields(document, file);
+
+    ThemeSpec theme;
+    theme.file = file;
+    theme.themeName = fields.String("themeName");
+    if (theme.themeName.empty()) fields.Fail("themeName", "must not be empty");
+    theme.cost = NonNegative(fields, "cost", 0);
+    theme.premiumCost = NonNegative(fields, "premiumCost", 0);
+    theme.themeIcon = fields.String("themeIcon", "");
+
+    for (const JsonFields& entry : fields.Objects("props")) {
+        ModelSpec model = ReadModel(entry);
+        theme.props[model.name] = std::move(model);
+    }
+
+    for (const std::string& segmentFile : fields.Strings("segmentFiles")) {
+        SegmentSpec segment = LoadSegment(Sibling(file, segmentFile), knownObstacles, theme.props);
+        if (theme.segments.count(segment.name))
+            throw ContentError(segment.file, "name", "segment template '" + segment.name + "' is defined twice");
+        theme.segments[segment.name] = std::move(segment);
+    }
+
+    const auto zones = fields.Objects("zones", true);
+    if (zones.empty()) fields.Fail("zones", "a theme needs at least one zone");
+    for (const JsonFields& entry : zones) {
+        ZoneSpec zone;
+        zone.length = entry.Int("length");
+        if (zone.length < 0) entry.Fail("length", "must not be negative");
+        zone.segments = entry.Strings("segments");
+        if (zone.segments.empty()) entry.Fail("segments", "a zone needs at least one segment template");
+        for (size_t i = 0; i < zone.segments.size(); ++i)
+            if (!theme.segments.count(zone.segments[i]))
+                entry.Fail("segments[" + std::to_string(i) + "]", "unknown segment template '" + zone.segments[i] + "'");
+        theme.zones.push_back(std::move(zone));
+    }
+
+    theme.collectible.model = ReadModel(fields.Object("collectiblePrefab"));
+    theme.collectible.isPremium = false;
+    theme.premiumCollectible.model = ReadModel(fields.Object("premiumCollectible"));
+    theme.premiumCollectible.isPremium = true;
+
+    for (const JsonFields& entry : fields.Objects("cloudPrefabs")) theme.clouds.push_back(ReadModel(entry));
+    theme.cloudMinimumDistance = fields.Vec3("cloudMinimumDistance", theme.cloudMinimumDistance);
+    theme.cloudSpread = fields.Vec3("cloudSpread", theme.cloudSpread);
+    theme.cloudNumber = NonNegative(fields, "cloudNumber", theme.cloudNumber);
+
+    const JsonFields sky = fields.Object("skyMesh");
+    theme.skyHorizon = sky.Color("horizon", theme.skyHorizon);
+    theme.skyZenith = sky.Color("zenith", theme.skyZenith);
+    if (!fields.Has("fogColor")) fields.Fail("fogColor", "is missing");
+    theme.fogColor = fields.Color("fogColor", theme.fogColor);
+    theme.fogStart = fields.Float("fogStart", theme.fogStart);
+    theme.fogEnd = fields.Float("fogEnd", theme.fogEnd);
+    if (theme.fogEnd <= theme.fogStart) fields.Fail("fogEnd", "must lie beyond fogStart");
+    return theme;
+}
+
+CharacterSpec ContentLoader::LoadCharacter(const std::string& file) const {
+    const nlohmann::json document = ReadJsonFile(m_Folder, file);
+    JsonFields fields(document, file);
+
+    CharacterSpec character;
+    character.file = file;
+    character.characterName = fields.String("characterName");
+    if (character.characterName.empty()) fields.Fail("characterName", "must not be empty");
+    character.cost = NonNegative(fields, "cost", 0);
+    character.premiumCost = NonNegative(fields, "premiumCost", 0);
+    character.icon = fields.String("icon", "");
+
+    std::set<std::string> partNames;
+    for (const JsonFields& entry : fields.Objects("parts", true)) {
+        BodyPartSpec part;
+        part.name = entry.String("name");
+        if (!partNames.insert(part.name).second) entry.Fail("name", "body part '" + part.name + "' is defined twice");
+        part.parent = entry.String("parent", "");
+        if (!part.parent.empty() && !partNames.count(part.parent))
+            entry.Fail("parent", "no body part named '" + part.parent + "' before this one");
+        part.position = entry.Vec3("position", glm::vec3(0.0f));
+        part.shapes = ReadShapes(entry, "shapes", false);
+        character.parts.push_back(std::move(part));
+    }
+
+    for (const JsonFields& entry : fields.Objects("headAccessories"))
+        character.headAccessories.push_back(ReadAccessory(entry, partNames));
+    for (const JsonFields& entry : fields.Objects("neckAccessories"))
+        character.neckAccessories.push_back(ReadAccessory(entry, partNames));
+    for (const JsonFields& entry : fields.Objects("handAccessories"))
+        character.handAccessories.push_back(ReadAccessory(entry, partNames));
+
+    const JsonFields sounds = fields.Object("sounds");
+    character.jumpSound = sounds.String("jump");
+    character.hitSound = sounds.String("hit");
+    character.deathSound = sounds.String("death");
+
+    character.animatorGraph = Sibling(file, fields.String("animator"));
+
+    for (const JsonFields& entry : fields.Objects("poses", true)) {
+        PoseSpec pose;
+        pose.state = entry.String("state");
+        pose.swing = entry.Float("swing", 0.0f);
+        if (entry.Has("parts")) {
+            const nlohmann::json& parts = entry.Raw("parts");
+            if (!parts.is_object()) entry.Fail("parts", "expected an object of body parts");
+            for (const auto& [name, value] : parts.items()) {
+                if (!partNames.count(name)) entry.Fail("parts." + name, "no body part of that name");
+                JsonFields partFields(value, file, entry.FieldPath("parts." + name));
+                pose.parts[name] = {partFields.Vec3("rotation", glm::vec3(0.0f)), partFields.Vec3("offset", glm::vec3(0.0f))};
+            }
+        }
+        character.poses.push_back(std::move(pose));
+    }
+    return character;
+}
+
+std::optional<GameContent> TryLoadContent(const std::string& folder, std::string& error) {
+    try {
+        return ContentLoader(folder).LoadAll();
+    } catch (const ContentError& failure) {
+        error = failure.what();
+        return std::nullopt;
+    }
+}
+
+}  // namespace game::content

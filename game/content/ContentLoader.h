@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "game/content/ContentTypes.h"
+
+namespace game::content {
+
+// Loads and checks the authored data of the game. The folder holds "manifest.json", which
+// names the obstacle list, the theme files and the character files (paths relative to the
+// folder). Every problem throws ContentError naming the file and the field.
+class ContentLoader {
+public:
+    explicit ContentLoader(std::string folder) : m_Folder(std::move(folder)) {}
+
+    GameContent LoadAll() const;
+
+    std::vector<ObstacleSpec> LoadObstacles(const std::string& file) const;
+    ThemeSpec LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const;
+    SegmentSpec LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
+                            const std::map<std::string, ModelSpec>& props) const;
+    CharacterSpec LoadCharacter(const std::string& file) const;
+
+    // The folder the game reads when nothing else is named.
+    static std::string DefaultFolder();
+
+private:
+    std::string m_Folder;
+};
+
+// LoadAll without exceptions: the content, or nothing with the message in `error`.
+std::optional<GameContent> TryLoadContent(const std::string& folder, std::string& error);
+
+}  // namespace game::content

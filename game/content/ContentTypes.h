@@ -1,0 +1,145 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+// The authored data of the game as read from content/, checked and ready to build templates
+// from. Nothing here knows the engine's scene; content/ContentTemplates turns it into templates.
+namespace game::content {
+
+// One primitive mesh of a model: "box", "sphere", "cylinder", "capsule", "cone", "plane" or "torus".
+struct ShapeSpec {
+    std::string mesh;
+    glm::vec3 position{0.0f};
+    glm::vec3 rotation{0.0f};  // Euler angles in degrees, applied y, then x, then z
+    glm::vec3 scale{1.0f};
+    glm::vec4 color{1.0f};
+};
+
+// A named model made of shapes (a tree, a lamp, a cloud, a coin).
+struct ModelSpec {
+    std::string name;
+    std::vector<ShapeSpec> shapes;
+};
+
+// A model placed in a segment.
+struct PropPlacement {
+    std::string prop;  // name of a model of the theme's "props"
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;  // degrees about the up axis
+    glm::vec3 scale{1.0f};
+};
+
+struct PathNodeSpec {
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;    // degrees about the up axis
+    float pitch = 0.0f;  // degrees about the right axis; positive climbs
+};
+
+struct SegmentSpec {
+    std::string name;  // template name
+    std::string file;
+    std::vector<PathNodeSpec> path;
+    std::vector<float> obstaclePositions;
+    std::vector<std::string> possibleObstacles;  // obstacle template names
+    std::vector<PropPlacement> props;
+    std::vector<ShapeSpec> shapes;  // extra shapes beside the road and the props
+    glm::vec4 roadColor{0.35f, 0.35f, 0.38f, 1.0f};
+};
+
+struct ZoneSpec {
+    int length = 0;
+    std::vector<std::string> segments;  // segment template names
+};
+
+struct CollectibleSpec {
+    ModelSpec model;
+    bool isPremium = false;
+};
+
+struct ThemeSpec {
+    std::string file;
+    std::string themeName;
+    int cost = 0;
+    int premiumCost = 0;
+    std::string themeIcon;
+    std::vector<ZoneSpec> zones;
+    std::map<std::string, SegmentSpec> segments;  // by template name
+    std::map<std::string, ModelSpec> props;
+    CollectibleSpec collectible;
+    CollectibleSpec premiumCollectible;
+    std::vector<ModelSpec> clouds;
+    glm::vec3 cloudMinimumDistance{0.0f, 20.0f, 15.0f};
+    glm::vec3 cloudSpread{5.0f, 0.0f, 1.0f};
+    int cloudNumber = 10;
+    glm::vec4 skyHorizon{0.8f, 0.9f, 1.0f, 1.0f};
+    glm::vec4 skyZenith{0.3f, 0.5f, 0.9f, 1.0f};
+    glm::vec4 fogColor{1.0f};
+    float fogStart = 20.0f;
+    float fogEnd = 120.0f;
+};
+
+// An obstacle template that segments may name; its behaviour kind and its model.
+struct ObstacleSpec {
+    std::string name;
+    std::string kind;  // "SimpleBarricade", "AllLaneObstacle", "PatrollingObstacle" or "Missile"
+    std::vector<ShapeSpec> shapes;
+};
+
+// A body part of a character: a node under its parent part, with shapes of its own.
+struct BodyPartSpec {
+    std::string name;
+    std::string parent;  // empty: under the character's root
+    glm::vec3 position{0.0f};
+    std::vector<ShapeSpec> shapes;
+};
+
+struct AccessorySpec {
+    std::string accessoryName;
+    int cost = 0;
+    int premiumCost = 0;
+    std::string accessoryIcon;
+    std::string part;  // body part it sits on
+    std::vector<ShapeSpec> shapes;
+};
+
+// A pose of the character: local rotations (Euler degrees) and offsets of body parts.
+struct PoseSpec {
+    struct PartPose {
+        glm::vec3 rotation{0.0f};
+        glm::vec3 offset{0.0f};
+    };
+    std::string state;  // animator state it shows
+    std::map<std::string, PartPose> parts;
+    float swing = 0.0f;  // degrees of the legs' and arms' back-and-forth while in this state
+};
+
+struct CharacterSpec {
+    std::string file;
+    std::string characterName;
+    int cost = 0;
+    int premiumCost = 0;
+    std::string icon;
+    std::vector<BodyPartSpec> parts;
+    std::vector<AccessorySpec> headAccessories;
+    std::vector<AccessorySpec> neckAccessories;
+    std::vector<AccessorySpec> handAccessories;
+    std::string jumpSound;
+    std::string hitSound;
+    std::string deathSound;
+    std::string animatorGraph;  // path of the graph file, relative to the content folder
+    std::vector<PoseSpec> poses;
+};
+
+// Everything the run needs, loaded and checked together.
+struct GameContent {
+    std::string folder;
+    std::vector<ObstacleSpec> obstacles;
+    std::vector<ThemeSpec> themes;
+    std::vector<CharacterSpec> characters;
+};
+
+}  // namespace game::content
