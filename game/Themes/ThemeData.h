@@ -33,6 +33,8 @@ struct ThemeData {
     int32_t cloudNumber = 10;
     SkyMesh skyMesh;
     glm::vec4 fogColor{1.0f};
+    float fogStart = 20.0f;  // linear fog from here...
+    float fogEnd = 120.0f;   // ...to full fog colour here
 };
 
 }  // namespace game
