@@ -48,8 +48,8 @@ void Animator::SetGraph(std::shared_ptr<const AnimatorGraph> graph) {
     if (m_Graph) {
         const auto& states = m_Graph->states();
         for (size_t s = 0; s < states.size(); ++s)
-            for (const auto& spec : states[s].behaviours)
-                if (auto behaviour = StateBehaviourRegistry::Create(spec.type, spec.settings))
+            for (const auto& definition : states[s].behaviours)
+                if (auto behaviour = StateBehaviourRegistry::Create(definition.type, definition.settings))
                     m_Behaviours.push_back({static_cast<int>(s), std::move(behaviour)});
     }
     Rebind();

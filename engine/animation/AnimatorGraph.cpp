@@ -204,15 +204,15 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::FromJson(const json& documen
             std::string field = Reader::Path(at, "behaviours");
             reader.Array(*behaviours, field);
             for (size_t b = 0; b < behaviours->size(); ++b) {
-                const json& spec = (*behaviours)[b];
+                const json& definition = (*behaviours)[b];
                 std::string behaviourAt = Reader::Path(field, b);
-                AnimatorState::BehaviourSpec behaviour;
-                if (spec.is_string()) {
-                    behaviour.type = spec.get<std::string>();
+                AnimatorState::BehaviourEntry behaviour;
+                if (definition.is_string()) {
+                    behaviour.type = definition.get<std::string>();
                     behaviour.settings = json::object();
-                } else if (spec.is_object()) {
-                    behaviour.type = reader.NonEmptyString(reader.Required(spec, "type", behaviourAt), Reader::Path(behaviourAt, "type"));
-                    behaviour.settings = spec;
+                } else if (definition.is_object()) {
+                    behaviour.type = reader.NonEmptyString(reader.Required(definition, "type", behaviourAt), Reader::Path(behaviourAt, "type"));
+                    behaviour.settings = definition;
                 } else {
                     reader.Fail(behaviourAt, "expected a behaviour name or an object with \"type\"");
                 }
@@ -261,16 +261,16 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::FromJson(const json& documen
                 std::string field = Reader::Path(at, "conditions");
                 reader.Array(*conditions, field);
                 for (size_t c = 0; c < conditions->size(); ++c) {
-                    const json& spec = (*conditions)[c];
+                    const json& definition = (*conditions)[c];
                     std::string conditionAt = Reader::Path(field, c);
-                    reader.Object(spec, conditionAt);
-                    std::string name = reader.String(reader.Required(spec, "parameter", conditionAt), Reader::Path(conditionAt, "parameter"));
+                    reader.Object(definition, conditionAt);
+                    std::string name = reader.String(reader.Required(definition, "parameter", conditionAt), Reader::Path(conditionAt, "parameter"));
                     TransitionCondition condition;
                     condition.parameter = graph->FindParameter(name);
                     if (condition.parameter < 0)
                         reader.Fail(Reader::Path(conditionAt, "parameter"), "unknown parameter '" + name + "'");
                     AnimatorParameterType type = graph->m_Parameters[condition.parameter].type;
-                    const json* mode = reader.Optional(spec, "mode");
+                    const json* mode = reader.Optional(definition, "mode");
                     if (!mode && type != AnimatorParameterType::Trigger)
                         reader.Fail(Reader::Path(conditionAt, "mode"), "missing");
                     condition.mode = mode ? ParseMode(reader, reader.String(*mode, Reader::Path(conditionAt, "mode")), type,
@@ -279,7 +279,7 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::FromJson(const json& documen
                     bool needsValue = type == AnimatorParameterType::Int || type == AnimatorParameterType::Float;
                     if (needsValue) {
                         std::string valueAt = Reader::Path(conditionAt, "value");
-                        const json& value = reader.Required(spec, "value", conditionAt);
+                        const json& value = reader.Required(definition, "value", conditionAt);
                         if (type == AnimatorParameterType::Int && !value.is_number_integer())
                             reader.Fail(valueAt, "expected an integer");
                         condition.threshold = reader.Number(value, valueAt);

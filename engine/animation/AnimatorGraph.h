@@ -36,11 +36,11 @@ struct AnimatorState {
     float speed = 1.0f;
     int speedParameter = -1;  // index of a float parameter that multiplies `speed`, or -1
     std::vector<AnimationEvent> events;  // sorted by normalisedTime
-    struct BehaviourSpec {
+    struct BehaviourEntry {
         std::string type;
         nlohmann::json settings;  // the entry's object, empty for a bare name
     };
-    std::vector<BehaviourSpec> behaviours;
+    std::vector<BehaviourEntry> behaviours;
 };
 
 enum class ConditionMode { IsTrue, IsFalse, Greater, Less, Equals, NotEquals, TriggerSet };

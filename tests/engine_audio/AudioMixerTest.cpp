@@ -39,7 +39,7 @@ std::shared_ptr<AudioMixer> GameMixer() {
 
 TEST(AudioMixer, ExposedParametersDriveTheirGroupsAndNestedGainsMultiply) {
     auto mixer = GameMixer();
-    EXPECT_EQ(mixer->GetFloat("MasterVolume"), 0.0f) << "a fresh mixer is at unity gain";
+    EXPECT_EQ(mixer->GetFloat("MasterVolume"), 0.0f) << "a fresh mixer plays at full level (0 dB)";
     EXPECT_TRUE(mixer->SetFloat("MasterVolume", -6.0206f));
     EXPECT_TRUE(mixer->SetFloat("MasterSFXVolume", -20.0f));
     auto pickups = mixer->FindGroup("Pickups");
