@@ -26,14 +26,16 @@ void Engine::Step(float frameSeconds) {
 
     m_World.RunSystemsBeginFrame();
 
-    m_FixedAccumulator += Time::deltaTime();
+    m_FixedAccumulator += Time::frameDeltaTime();
     int steps = 0;
     const double fixedStep = Time::fixedDeltaTime();
+    Time::SetInFixedStep(true);
     while (m_FixedAccumulator >= fixedStep && steps < k_MaxFixedStepsPerFrame) {
         m_World.RunFixedUpdate();
         m_FixedAccumulator -= fixedStep;
         ++steps;
     }
+    Time::SetInFixedStep(false);
     if (steps == k_MaxFixedStepsPerFrame) m_FixedAccumulator = 0.0;
 
     m_World.RunStartAndUpdate();

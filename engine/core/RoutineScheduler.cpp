@@ -118,8 +118,9 @@ bool RoutineScheduler::Ready(const Entry& entry, uint64_t frame, double gameTime
         case RoutineWait::Kind::None: return true;
         case RoutineWait::Kind::NextFrame: return frame > wait.frame;
         case RoutineWait::Kind::EndOfFrame: return false;
-        case RoutineWait::Kind::GameSeconds: return gameTime >= wait.until;
-        case RoutineWait::Kind::RealSeconds: return realTime >= wait.until;
+        // A timed wait always lasts into a later frame, even when it is zero seconds long.
+        case RoutineWait::Kind::GameSeconds: return frame > wait.frame && gameTime >= wait.until;
+        case RoutineWait::Kind::RealSeconds: return frame > wait.frame && realTime >= wait.until;
         case RoutineWait::Kind::Until: return frame > wait.frame && wait.condition && wait.condition();
         case RoutineWait::Kind::Child: return !IsRunning(RoutineId{wait.child});
     }

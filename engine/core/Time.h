@@ -8,7 +8,8 @@ namespace engine {
 // code reads them. Game time follows the time scale; real time does not.
 class Time {
 public:
-    static float deltaTime() { return s_DeltaTime; }                  // scaled seconds of this frame
+    // Scaled seconds of this frame; inside a physics step, the fixed step.
+    static float deltaTime() { return s_InFixedStep ? s_FixedDeltaTime : s_DeltaTime; }
     static float unscaledDeltaTime() { return s_UnscaledDeltaTime; }  // real seconds of this frame
     static double time() { return s_Time; }                           // scaled seconds since start
     static double realtimeSinceStartup() { return s_RealTime; }
@@ -22,6 +23,8 @@ public:
     // Set by the engine only.
     static void BeginFrame(float unscaledDelta, double realTimeNow);
     static void SetFixedDeltaTime(float step) { s_FixedDeltaTime = step; }
+    static void SetInFixedStep(bool inStep) { s_InFixedStep = inStep; }
+    static float frameDeltaTime() { return s_DeltaTime; }
     static void Reset();
 
 private:
@@ -32,6 +35,7 @@ private:
     static inline float s_FixedDeltaTime = 0.02f;
     static inline uint64_t s_FrameCount = 0;
     static inline float s_TimeScale = 1.0f;
+    static inline bool s_InFixedStep = false;
 };
 
 inline void Time::BeginFrame(float unscaledDelta, double realTimeNow) {
@@ -48,6 +52,7 @@ inline void Time::Reset() {
     s_FixedDeltaTime = 0.02f;
     s_FrameCount = 0;
     s_TimeScale = 1.0f;
+    s_InFixedStep = false;
 }
 
 }  // namespace engine

@@ -177,11 +177,17 @@ TEST_F(Lifecycle, TemplatesBuildIndependentCopiesAndASleepingPrototype) {
 TEST_F(Lifecycle, EngineRunsFiftyPhysicsStepsPerSecondAndStopsThemAtTimeScaleZero) {
     struct Stepper : Component {
         int steps = 0;
-        void OnFixedUpdate() override { ++steps; }
+        float stepDelta = 0.0f;
+        void OnFixedUpdate() override {
+            ++steps;
+            stepDelta = Time::deltaTime();
+        }
     };
     auto& stepper = world.CreateObject("s").AddComponent<Stepper>();
     engine.Advance(1.0, 1.0f / 60.0f);
     EXPECT_NEAR(stepper.steps, 50, 1);
+    EXPECT_FLOAT_EQ(stepper.stepDelta, 0.02f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 60.0f);
     Time::SetTimeScale(0.0f);
     int before = stepper.steps;
     engine.Advance(1.0);
