@@ -38,7 +38,7 @@ size_t AnimatorSystem::animatorCount() const {
 }
 
 void AnimatorSystem::AfterUpdate() {
-    const float delta = Time::deltaTime();
+    const float delta = Time::frameDeltaTime();  // game time of the whole frame
     m_Iterating = true;
     // Animators enabled during the loop start next frame.
     for (size_t i = 0, count = m_Animators.size(); i < count; ++i)
