@@ -16,10 +16,21 @@ void Character::SetupAccessoryHelper(int accessoryIndex, const AccessoryList& ac
             accessory->gameObject().SetActive(static_cast<int>(i) == accessoryIndex);
 }
 
-void Character::PlayAnimation(std::string_view /*state*/) const {}
-void Character::SetAnimatorBool(std::string_view /*name*/, bool /*value*/) const {}
-void Character::SetAnimatorFloat(std::string_view /*name*/, float /*value*/) const {}
-void Character::SetAnimatorTrigger(std::string_view /*name*/) const {}
+void Character::PlayAnimation(std::string_view state) const {
+    if (engine::Animator* graph = animator.Get()) graph->Play(state);
+}
+
+void Character::SetAnimatorBool(std::string_view name, bool value) const {
+    if (engine::Animator* graph = animator.Get()) graph->SetBool(name, value);
+}
+
+void Character::SetAnimatorFloat(std::string_view name, float value) const {
+    if (engine::Animator* graph = animator.Get()) graph->SetFloat(name, value);
+}
+
+void Character::SetAnimatorTrigger(std::string_view name) const {
+    if (engine::Animator* graph = animator.Get()) graph->SetTrigger(name);
+}
 
 std::string Character::AccessoryNameAt(const AccessoryList& accessoryArray, int index) {
     if (index < 0 || index >= static_cast<int>(accessoryArray.size())) return "none";

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/animation/Animator.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "game/Characters/CharacterAccessories.h"
 
@@ -22,7 +25,11 @@ public:
     AccessoryList headAccessories;
     AccessoryList neckAccessories;
     AccessoryList handAccessories;
+    engine::Handle<engine::Animator> animator;
     std::string icon;  // sprite name
+    std::shared_ptr<const engine::AudioClip> jumpSound;
+    std::shared_ptr<const engine::AudioClip> hitSound;
+    std::shared_ptr<const engine::AudioClip> deathSound;
 
     // Shows the worn accessory of each group and hides the others (-1: none in that group).
     void ShowAccessories(int head, int neck, int hand);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
 #include "game/Tracks/TrackManager.h"
 
@@ -45,6 +46,7 @@ void CharacterInputController::Init() {
     m_TargetPosition = glm::vec3(0.0f);
     if (CharacterCollider* collider = characterCollider.Get()) collider->transform().SetLocalPosition(glm::vec3(0.0f));
     m_CurrentLife = maxLife;
+    m_Audio = GetComponent<engine::AudioSource>();
     m_ObstacleLayer = 1 << CharacterCollider::k_ObstacleLayerIndex;
 }
 
@@ -96,6 +98,7 @@ void CharacterInputController::Jump() {
     if (Character* player = character.Get()) {
         player->SetAnimatorFloat("JumpSpeed", animSpeed);
         player->SetAnimatorBool("Jumping", true);
+        PlayOnce(player->jumpSound);
     }
     m_Jumping = true;
 }
@@ -119,6 +122,7 @@ void CharacterInputController::Slide() {
         player->SetAnimatorFloat("JumpSpeed", animSpeed);
         player->SetAnimatorBool("Sliding", true);
     }
+    PlayOnce(slideSound);
     m_Sliding = true;
     if (CharacterCollider* collider = characterCollider.Get()) collider->Slide(true);
 }
@@ -222,7 +226,12 @@ void CharacterInputController::PlaceShadow() {
     shadow->transform().SetPosition(glm::vec3(body.x, k_ShadowGroundOffset, body.z));
 }
 
-bool CharacterInputController::ListenerPaused() const { return false; }
+bool CharacterInputController::ListenerPaused() const { return engine::AudioListener::pause(); }
+
+void CharacterInputController::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const {
+    engine::AudioSource* source = m_Audio.Get();
+    if (source && clip && source->IsActiveAndEnabled()) source->PlayOneShot(clip);
+}
 
 ControlInput CharacterInputController::ReadInput() { return {}; }
 

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "game/Characters/Character.h"
@@ -42,6 +44,9 @@ public:
     float jumpLength = 2.0f;
     float jumpHeight = 1.2f;
     float slideLength = 2.0f;
+    std::shared_ptr<const engine::AudioClip> slideSound;
+    std::shared_ptr<const engine::AudioClip> powerUpUseSound;
+    engine::Handle<engine::AudioSource> powerupSource;
 
     static constexpr int k_StartingLane = 1;
     static constexpr float k_GroundingSpeed = 80.0f;
@@ -96,6 +101,7 @@ protected:
 private:
     void PlaceShadow();
     bool ListenerPaused() const;
+    void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;
 
     int m_Coins = 0;
     int m_Premium = 0;
@@ -110,6 +116,7 @@ private:
     int m_CurrentLane = k_StartingLane;
     glm::vec3 m_TargetPosition{0.0f};
     glm::vec3 k_StartingPosition{0.0f, 0.0f, 2.0f};
+    engine::Handle<engine::AudioSource> m_Audio;
     glm::vec2 m_StartingTouch{0.0f};
     bool m_IsSwiping = false;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "game/Characters/RandomAnimation.h"
 #include "game/content/JsonFields.h"
 
 namespace game::content {
@@ -64,6 +65,43 @@ AccessorySpec ReadAccessory(const JsonFields& fields, const std::set<std::string
     if (!partNames.count(accessory.part)) fields.Fail("part", "no body part named '" + accessory.part + "'");
     accessory.shapes = ReadShapes(fields, "shapes", true);
     return accessory;
+}
+
+SoundRecipe ReadSound(const JsonFields& sounds, const char* key) {
+    const JsonFields fields = sounds.Object(key);
+    SoundRecipe recipe;
+    recipe.name = key;
+    recipe.fromHz = fields.Float("fromHz", recipe.fromHz);
+    recipe.toHz = fields.Float("toHz", recipe.fromHz);
+    recipe.seconds = fields.Float("seconds", recipe.seconds);
+    recipe.noise = fields.Float("noise", recipe.noise);
+    recipe.volume = fields.Float("volume", recipe.volume);
+    if (recipe.fromHz <= 0.0f || recipe.toHz <= 0.0f) fields.Fail("fromHz", "pitches must be above 0");
+    if (recipe.seconds <= 0.0f || recipe.seconds > 10.0f) fields.Fail("seconds", "must lie between 0 and 10");
+    if (recipe.noise < 0.0f || recipe.noise > 1.0f) fields.Fail("noise", "must lie between 0 and 1");
+    if (recipe.volume < 0.0f || recipe.volume > 1.0f) fields.Fail("volume", "must lie between 0 and 1");
+    return recipe;
+}
+
+// The runner drives these parameters and plays these states; a graph without them is broken.
+void CheckRunnerGraph(const engine::AnimatorGraph& graph, const std::string& file) {
+    const std::array<std::pair<const char*, engine::AnimatorParameterType>, 6> parameters{{
+        {"Moving", engine::AnimatorParameterType::Bool},
+        {"Jumping", engine::AnimatorParameterType::Bool},
+        {"Sliding", engine::AnimatorParameterType::Bool},
+        {"Dead", engine::AnimatorParameterType::Bool},
+        {"JumpSpeed", engine::AnimatorParameterType::Float},
+        {"Hit", engine::AnimatorParameterType::Trigger},
+    }};
+    for (const auto& [name, type] : parameters) {
+        const int index = graph.FindParameter(name);
+        if (index < 0) throw ContentError(file, "parameters", std::string("needs the parameter \"") + name + "\"");
+        if (graph.parameters()[static_cast<size_t>(index)].type != type)
+            throw ContentError(file, "parameters", std::string("\"") + name + "\" has the wrong type");
+    }
+    for (const char* state : {"Start", "runStart", "Hit", "Dead"})
+        if (graph.FindState(state) < 0)
+            throw ContentError(file, "states", std::string("needs the state \"") + state + "\"");
 }
 
 }  // namespace
@@ -253,11 +291,17 @@ CharacterSpec ContentLoader::LoadCharacter(const std::string& file) const {
         character.handAccessories.push_back(ReadAccessory(entry, partNames));
 
     const JsonFields sounds = fields.Object("sounds");
-    character.jumpSound = sounds.String("jump");
-    character.hitSound = sounds.String("hit");
-    character.deathSound = sounds.String("death");
+    character.jumpSound = ReadSound(sounds, "jump");
+    character.hitSound = ReadSound(sounds, "hit");
+    character.deathSound = ReadSound(sounds, "death");
+    character.slideSound = ReadSound(sounds, "slide");
+    character.powerUpSound = ReadSound(sounds, "powerUp");
 
     character.animatorGraph = Sibling(file, fields.String("animator"));
+    RegisterCharacterBehaviours();
+    character.graph = engine::AnimatorGraph::FromJson(ReadJsonFile(m_Folder, character.animatorGraph),
+                                                      character.animatorGraph);
+    CheckRunnerGraph(*character.graph, character.animatorGraph);
 
     for (const JsonFields& entry : fields.Objects("poses", true)) {
         PoseSpec pose;
@@ -282,6 +326,9 @@ std::optional<GameContent> TryLoadContent(const std::string& folder, std::string
         return ContentLoader(folder).LoadAll();
     } catch (const ContentError& failure) {
         error = failure.what();
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        error = std::string("content: ") + failure.what();
         return std::nullopt;
     }
 }

@@ -7,7 +7,9 @@
 #include "game/Characters/CharacterAccessories.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
+#include "game/Characters/CharacterPose.h"
 #include "game/content/ModelBuilder.h"
+#include "game/content/SoundSynth.h"
 
 namespace game::content {
 
@@ -100,12 +102,28 @@ void BuildAccessories(engine::GameObject& root, const std::map<std::string, engi
     }
 }
 
-void BuildCharacter(engine::GameObject& root, const CharacterSpec& spec) {
+struct CharacterSounds {
+    std::shared_ptr<const engine::AudioClip> jump, hit, death;
+};
+
+void BuildCharacter(engine::GameObject& root, const CharacterSpec& spec, const CharacterSounds& sounds) {
     auto& character = root.AddComponent<Character>();
     character.characterName = spec.characterName;
     character.cost = spec.cost;
     character.premiumCost = spec.premiumCost;
     character.icon = spec.icon;
+
+    character.jumpSound = sounds.jump;
+    character.hitSound = sounds.hit;
+    character.deathSound = sounds.death;
+
+    auto& animator = root.AddComponent<engine::Animator>();
+    animator.SetGraph(spec.graph);
+    character.animator = &animator;
+
+    auto& pose = root.AddComponent<CharacterPose>();
+    pose.animator = &animator;
+    pose.poses = spec.poses;
 
     std::map<std::string, engine::GameObject*> parts;
     for (const BodyPartSpec& partSpec : spec.parts) {
@@ -114,6 +132,7 @@ void BuildCharacter(engine::GameObject& root, const CharacterSpec& spec) {
         part.transform().SetLocalPosition(partSpec.position);
         ModelBuilder::BuildShapes(part, partSpec.shapes);
         parts[partSpec.name] = &part;
+        pose.parts[partSpec.name] = {&part, partSpec.position};
     }
     BuildAccessories(root, parts, spec.headAccessories, character.headAccessories);
     BuildAccessories(root, parts, spec.neckAccessories, character.neckAccessories);
@@ -190,8 +209,12 @@ RegisteredContent ContentTemplates::Register(engine::World& world, const GameCon
 
     for (const CharacterSpec& characterSpec : content.characters) {
         auto spec = std::make_shared<const CharacterSpec>(characterSpec);
-        registered.characters.push_back(&RegisterOnce(
-            world, characterSpec.characterName, [spec](engine::GameObject& root) { BuildCharacter(root, *spec); }));
+        CharacterSounds sounds{SynthesizeSound(characterSpec.jumpSound), SynthesizeSound(characterSpec.hitSound),
+                               SynthesizeSound(characterSpec.deathSound)};
+        registered.characters.push_back(&RegisterOnce(world, characterSpec.characterName,
+                                                      [spec, sounds](engine::GameObject& root) {
+                                                          BuildCharacter(root, *spec, sounds);
+                                                      }));
     }
     return registered;
 }

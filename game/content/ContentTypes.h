@@ -1,10 +1,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
+
+#include "engine/animation/AnimatorGraph.h"
 
 // The authored data of the game as read from content/, checked and ready to build templates
 // from. Nothing here knows the engine's scene; content/ContentTemplates turns it into templates.
@@ -117,6 +120,16 @@ struct PoseSpec {
     float swing = 0.0f;  // degrees of the legs' and arms' back-and-forth while in this state
 };
 
+// A sound made at start-up: a tone sliding from one pitch to another, mixed with noise.
+struct SoundRecipe {
+    std::string name;
+    float fromHz = 440.0f;
+    float toHz = 440.0f;
+    float seconds = 0.2f;
+    float noise = 0.0f;   // share of white noise, 0 to 1
+    float volume = 0.6f;
+};
+
 struct CharacterSpec {
     std::string file;
     std::string characterName;
@@ -127,10 +140,13 @@ struct CharacterSpec {
     std::vector<AccessorySpec> headAccessories;
     std::vector<AccessorySpec> neckAccessories;
     std::vector<AccessorySpec> handAccessories;
-    std::string jumpSound;
-    std::string hitSound;
-    std::string deathSound;
+    SoundRecipe jumpSound;
+    SoundRecipe hitSound;
+    SoundRecipe deathSound;
+    SoundRecipe slideSound;    // the runner's own sounds
+    SoundRecipe powerUpSound;
     std::string animatorGraph;  // path of the graph file, relative to the content folder
+    std::shared_ptr<const engine::AnimatorGraph> graph;
     std::vector<PoseSpec> poses;
 };
 
