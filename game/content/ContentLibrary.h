@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/World.h"
+#include "game/content/ContentTemplates.h"
+#include "game/content/ContentTypes.h"
+
+namespace game::content {
+
+// The game's authored content, read and checked once, with its templates registered in the
+// current world and the theme and character catalogues filled from it.
+class ContentLibrary {
+public:
+    // The content of `world`, loading it first when needed; null when the content is broken
+    // (the message is logged and kept in lastError()).
+    static const RegisteredContent* Ensure(engine::World& world, const std::string& folder = {});
+    static const GameContent* loaded() { return s_Loaded ? &s_Content : nullptr; }
+    static const std::string& lastError() { return s_LastError; }
+    // Forgets everything (tests that switch content folders).
+    static void Reset();
+
+private:
+    static inline GameContent s_Content;
+    static inline bool s_Loaded = false;
+    static inline std::string s_Folder;
+    static inline std::string s_LastError;
+    static inline engine::World* s_World = nullptr;
+    static inline RegisteredContent s_Registered;
+};
+
+}  // namespace game::content

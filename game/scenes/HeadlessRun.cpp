@@ -1,0 +1,157 @@
+#include "game/scenes/HeadlessRun.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/content/ContentLibrary.h"
+#include "game/scenes/RunWorld.h"
+
+namespace game::scenes {
+
+namespace {
+
+const char* const k_Actions[] = {"left", "right", "up", "down", "swipe-left", "swipe-right", "swipe-up", "swipe-down"};
+
+// A swipe of a tenth of the screen width over three frames, the way a finger would do it.
+struct SwipeInProgress {
+    glm::vec2 start{0.0f};
+    glm::vec2 direction{0.0f};
+    int frame = -1;  // -1: none
+};
+
+}  // namespace
+
+bool ParseScript(const std::string& text, std::vector<ScriptedInput>& script, std::string& error) {
+    std::stringstream entries(text);
+    std::string entry;
+    while (std::getline(entries, entry, ',')) {
+        if (entry.empty()) continue;
+        const auto colon = entry.find(':');
+        ScriptedInput input;
+        try {
+            size_t used = 0;
+            input.time = std::stof(entry.substr(0, colon), &used);
+            if (colon == std::string::npos || used != colon || !std::isfinite(input.time) || input.time < 0.0f)
+                throw std::invalid_argument("time");
+        } catch (const std::exception&) {
+            error = "input entry '" + entry + "' needs the form seconds:action";
+            return false;
+        }
+        input.action = entry.substr(colon + 1);
+        if (std::none_of(std::begin(k_Actions), std::end(k_Actions), [&](const char* a) { return input.action == a; })) {
+            error = "input entry '" + entry + "' has an unknown action";
+            return false;
+        }
+        script.push_back(input);
+    }
+    std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    return true;
+}
+
+std::string HeadlessRunResult::Summary() const {
+    if (!ok) return "run did not start: " + error + "\n";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "distance %.2f\nscore %d\nmultiplier %d\nrank %d\nspeed %.3f\n"
+                  "segments laid %d, removed %d, live %d\norigin shifts %d, runner within %.1f of the origin\n"
+                  "lane %d, lane changes %d, jumps %d, slides %d\n",
+                  distance, score, multiplier, rank, speed, segmentsLaid, segmentsRemoved, liveSegments, originShifts,
+                  largestRunnerDistanceFromOrigin, lane, laneChanges, jumps, slides);
+    return text;
+}
+
+HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
+    HeadlessRunResult result;
+    engine::Time::Reset();
+    engine::World world;
+    engine::Engine engine(world);
+
+    const content::RegisteredContent* registered = content::ContentLibrary::Ensure(world, options.contentFolder);
+    if (!registered) {
+        result.error = content::ContentLibrary::lastError();
+        return result;
+    }
+
+    LocalRunServices services;
+    world.BeginAssembly();
+    RunWorld run = RunWorldBuilder::Build(*registered, &services);
+    world.EndAssembly();
+
+    TrackManager& track = *run.trackManager;
+    CharacterInputController& controller = *run.characterController;
+    if (!track.m_CurrentThemeData || !track.QuillanCharacter) {
+        result.error = "the content has no theme \"Day\" or no hero \"Quillan\"";
+        return result;
+    }
+    track.newSegmentCreated = [&](TrackSegment&) { ++result.segmentsLaid; };
+    int segmentsLeft = 0;
+    track.currentSegementChanged = [&](TrackSegment&) { ++segmentsLeft; };
+    track.SetTrackSeed(options.seed);
+    track.Begin();
+
+    const float screenWidth = 540.0f;
+    size_t next = 0;
+    SwipeInProgress swipe;
+    const int frames = static_cast<int>(std::ceil(options.seconds / options.frameSeconds));
+    float lastZ = controller.transform().position().z;
+    for (int frame = 0; frame < frames; ++frame) {
+        const float now = static_cast<float>(frame) * options.frameSeconds;
+        ControlInput input;
+        input.screenWidth = screenWidth;
+        const bool wasJumping = controller.isJumping(), wasSliding = controller.isSliding();
+        const int laneBefore = controller.currentLane();
+
+        while (next < options.script.size() && options.script[next].time <= now) {
+            const std::string& action = options.script[next++].action;
+            if (action == "left") input.leftDown = true;
+            else if (action == "right") input.rightDown = true;
+            else if (action == "up") input.upDown = true;
+            else if (action == "down") input.downDown = true;
+            else if (swipe.frame < 0) {
+                swipe.start = {screenWidth * 0.5f, 480.0f};
+                swipe.direction = action == "swipe-left"    ? glm::vec2(-1, 0)
+                                  : action == "swipe-right" ? glm::vec2(1, 0)
+                                  : action == "swipe-up"    ? glm::vec2(0, 1)
+                                                            : glm::vec2(0, -1);
+                swipe.frame = 0;
+            }
+        }
+        if (swipe.frame >= 0) {
+            input.touchCount = 1;
+            input.touchPosition = swipe.start + swipe.direction * (screenWidth * 0.05f * static_cast<float>(swipe.frame));
+            input.touchBegan = swipe.frame == 0;
+            input.touchEnded = swipe.frame == 2;
+            swipe.frame = swipe.frame == 2 ? -1 : swipe.frame + 1;
+        }
+        controller.HandleInput(input);
+        engine.Step(options.frameSeconds);
+
+        if (controller.isJumping() && !wasJumping) ++result.jumps;
+        if (controller.isSliding() && !wasSliding) ++result.slides;
+        if (controller.currentLane() != laneBefore) ++result.laneChanges;
+        const glm::vec3 runner = controller.transform().position();
+        if (runner.z < lastZ - 1.0f) ++result.originShifts;
+        lastZ = runner.z;
+        result.largestRunnerDistanceFromOrigin = std::max(result.largestRunnerDistanceFromOrigin, glm::length(runner));
+    }
+
+    result.ok = true;
+    result.distance = track.worldDistance();
+    result.score = track.score();
+    result.multiplier = track.multiplier();
+    result.rank = services.rank();
+    result.speed = track.speed();
+    result.liveSegments = static_cast<int>(track.segments().size());
+    result.segmentsRemoved = segmentsLeft - static_cast<int>(track.pastSegments().size());
+    result.lane = controller.currentLane();
+    track.End();
+    engine.Step(options.frameSeconds);
+    return result;
+}
+
+}  // namespace game::scenes

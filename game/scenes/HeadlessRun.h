@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace game::scenes {
+
+// One scripted action of a headless run: at `time` seconds after the start, press a key
+// ("left", "right", "up", "down") or swipe ("swipe-left", "swipe-right", "swipe-up", "swipe-down").
+struct ScriptedInput {
+    float time = 0.0f;
+    std::string action;
+};
+
+struct HeadlessRunOptions {
+    int32_t seed = 1;
+    float seconds = 30.0f;
+    float frameSeconds = 1.0f / 60.0f;
+    std::string contentFolder;  // empty: the game's own content
+    std::vector<ScriptedInput> script;
+};
+
+// What happened in a headless run.
+struct HeadlessRunResult {
+    bool ok = false;
+    std::string error;  // why the run did not start
+    float distance = 0.0f;
+    int32_t score = 0;
+    int32_t multiplier = 0;
+    int32_t rank = 0;
+    float speed = 0.0f;
+    int segmentsLaid = 0;
+    int segmentsRemoved = 0;
+    int liveSegments = 0;
+    int lane = 0;
+    int jumps = 0;
+    int slides = 0;
+    int laneChanges = 0;
+    int originShifts = 0;
+    float largestRunnerDistanceFromOrigin = 0.0f;
+
+    // A few lines that two runs of the same seed print identically.
+    std::string Summary() const;
+};
+
+// Parses "4.0:left,5.5:swipe-up"; an entry it cannot read fills `error` and returns false.
+bool ParseScript(const std::string& text, std::vector<ScriptedInput>& script, std::string& error);
+
+// Runs the game scene's run for `seconds` of game time with a fixed frame time and the seed,
+// feeding the scripted input, and reports the run.
+HeadlessRunResult RunHeadless(const HeadlessRunOptions& options);
+
+}  // namespace game::scenes

@@ -1,0 +1,68 @@
+#include "game/scenes/RunWorld.h"
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/World.h"
+#include "game/World/WorldCurver.h"
+#include "game/content/ModelBuilder.h"
+
+namespace game::scenes {
+
+RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunServices* services) {
+    engine::World& world = engine::World::Current();
+    RunWorld run;
+
+    // The runner: root with the control, collider object below it, shadow beside it.
+    engine::GameObject& runner = world.CreateObject("CharacterSlot");
+    auto& controller = runner.AddComponent<CharacterInputController>();
+    runner.AddComponent<engine::AudioSource>();
+    engine::GameObject& colliderObject = runner.CreateChild("CharacterCollider");
+    auto& collider = colliderObject.AddComponent<CharacterCollider>();
+    colliderObject.AddComponent<engine::AudioSource>();
+    collider.controller = &controller;
+    controller.characterCollider = &collider;
+    controller.laneChangeSpeed = 10.0f;
+    controller.jumpLength = 2.5f;
+    controller.slideLength = 2.5f;
+
+    engine::GameObject& shadow = world.CreateObject("BlobShadow");
+    content::ModelBuilder::BuildShape(shadow, {"cylinder", {0, 0, 0}, {0, 0, 0}, {0.7f, 0.005f, 0.5f}, {0.1f, 0.1f, 0.1f, 0.5f}});
+    controller.blobShadow = &shadow;
+
+    // The camera sits behind and above the runner and follows it during a run.
+    engine::GameObject& camera = world.CreateObject("Main Camera");
+    camera.transform().SetPositionAndRotation(glm::vec3(0.0f, 2.6f, -2.2f),
+                                              glm::angleAxis(glm::radians(14.0f), glm::vec3(1, 0, 0)));
+
+    engine::GameObject& light = world.CreateObject("Directional Light");
+    light.transform().SetRotation(glm::angleAxis(glm::radians(-35.0f), glm::vec3(0, 1, 0)) *
+                                  glm::angleAxis(glm::radians(50.0f), glm::vec3(1, 0, 0)));
+
+    engine::GameObject& sky = world.CreateObject("Sky");
+    engine::GameObject& parallax = world.CreateObject("ParallaxRoot");
+
+    engine::GameObject& curver = world.CreateObject("WorldCurver");
+    curver.AddComponent<WorldCurver>();
+
+    // The track manager waits, inactive, for the run state to begin a run.
+    engine::GameObject& trackObject = world.CreateObject("TrackManager");
+    auto& track = trackObject.AddComponent<TrackManager>();
+    track.characterController = &controller;
+    track.m_CurrentThemeData = content.FindTheme(k_ThemeName);
+    track.QuillanCharacter = content.FindCharacter(k_HeroName);
+    track.mainCamera = &camera;
+    track.skyObject = &sky;
+    track.parallaxRoot = &parallax;
+    track.services = services;
+    trackObject.SetActive(false);
+    runner.SetActive(false);
+
+    run.trackManager = &track;
+    run.characterController = &controller;
+    run.characterCollider = &collider;
+    run.mainCamera = &camera;
+    run.parallaxRoot = &parallax;
+    run.sky = &sky;
+    return run;
+}
+
+}  // namespace game::scenes
