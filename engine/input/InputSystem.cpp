@@ -148,6 +148,7 @@ void InputSystem::ApplyKey(const Event& event) {
 
 void InputSystem::ApplyMouse(const Event& event) {
     m_MousePosition = event.position;
+    m_MousePresent = true;
     if (event.down && !m_MouseHeld) m_MouseDown = true;
     if (!event.down && m_MouseHeld) m_MouseUp = true;
     m_MouseHeld = event.down;

@@ -51,6 +51,7 @@ public:
     bool mouseButtonDown() const { return m_MouseDown; }
     bool mouseButtonUp() const { return m_MouseUp; }
     glm::vec2 mousePosition() const { return m_MousePosition; }
+    bool mousePresent() const { return m_MousePresent; }  // a mouse has reported at least once
     const std::string& inputString() const { return m_FrameText; }
     int screenWidth() const { return m_ScreenWidth; }
     int screenHeight() const { return m_ScreenHeight; }
@@ -103,6 +104,7 @@ private:
 
     bool m_MouseHeld = false, m_MouseDown = false, m_MouseUp = false;
     glm::vec2 m_MousePosition{0.0f};
+    bool m_MousePresent = false;
     bool m_MouseFedDown = false;  // button state as fed, to translate mouse reports into touches
     glm::vec2 m_MouseFedPosition{0.0f};
 

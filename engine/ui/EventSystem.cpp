@@ -208,7 +208,8 @@ void EventSystem::Activate(Selectable& target) {
 }
 
 void EventSystem::UpdateHover() {
-    Hit hit = HitTest(m_Input.mousePosition());
+    // Phones have no mouse: nothing hovers there.
+    Hit hit = m_Input.mousePresent() ? HitTest(m_Input.mousePosition()) : Hit{};
     if (hit.object) m_PointerOverUI = true;
     Selectable* hovered = hit.target;
     if (Selectable* previous = m_Hovered.Get(); previous && previous != hovered) previous->m_Hovered = false;
