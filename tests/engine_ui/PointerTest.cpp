@@ -170,3 +170,24 @@ TEST_F(Pointer, ScrollableListsClipTheirRowsAndDragInsteadOfClicking) {
     Tap({270, 390});  // row 3 now sits at y 300..400
     EXPECT_EQ(clicks[3], 1);
 }
+
+TEST_F(Pointer, TheMouseHoversAndClicksLikeAFinger) {
+    GameObject& canvas = AddCanvas("Canvas");
+    int clicks = 0;
+    Button& button = AddButton(canvas, "Shop", {100, 100}, {80, 80}, clicks);
+    Frame();
+    EXPECT_FALSE(button.isHovered()) << "no mouse yet, nothing hovers";
+
+    input.PushMouse({100, 100}, false);
+    Frame();
+    EXPECT_TRUE(button.isHovered());
+    EXPECT_TRUE(events.IsPointerOverUI());
+    input.PushMouse({100, 100}, true);
+    input.PushMouse({105, 100}, false);  // a quick click inside one frame
+    Frame(2);
+    EXPECT_EQ(clicks, 1);
+    input.PushMouse({400, 400}, false);
+    Frame();
+    EXPECT_FALSE(button.isHovered());
+    EXPECT_FALSE(events.IsPointerOverUI());
+}
