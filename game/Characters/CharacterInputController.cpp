@@ -5,6 +5,8 @@
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/input/Screen.h"
 #include "game/Tracks/TrackManager.h"
 
 namespace game {
@@ -233,6 +235,25 @@ void CharacterInputController::PlayOnce(const std::shared_ptr<const engine::Audi
     if (source && clip && source->IsActiveAndEnabled()) source->PlayOneShot(clip);
 }
 
-ControlInput CharacterInputController::ReadInput() { return {}; }
+ControlInput CharacterInputController::ReadInput() {
+    ControlInput input;
+    input.leftDown = engine::Input::GetKeyDown(engine::KeyCode::LeftArrow);
+    input.rightDown = engine::Input::GetKeyDown(engine::KeyCode::RightArrow);
+    input.upDown = engine::Input::GetKeyDown(engine::KeyCode::UpArrow);
+    input.downDown = engine::Input::GetKeyDown(engine::KeyCode::DownArrow);
+    input.screenWidth = static_cast<float>(engine::Screen::width());
+    input.touchCount = engine::Input::touchCount();
+    if (input.touchCount == 1) {
+        const engine::Touch touch = engine::Input::GetTouch(0);
+        if (touch.consumedByUI) {
+            input.touchCount = 0;  // a touch that began on a button belongs to the UI
+        } else {
+            input.touchPosition = touch.position;
+            input.touchBegan = touch.phase == engine::TouchPhase::Began;
+            input.touchEnded = touch.phase == engine::TouchPhase::Ended || touch.phase == engine::TouchPhase::Canceled;
+        }
+    }
+    return input;
+}
 
 }  // namespace game

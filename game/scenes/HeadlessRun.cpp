@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunWorld.h"
 
@@ -94,41 +95,47 @@ HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
     track.SetTrackSeed(options.seed);
     track.Begin();
 
-    const float screenWidth = 540.0f;
+    // The player's hands go through the engine's input, as the window's would.
+    engine::InputSystem& inputSystem = world.System<engine::InputSystem>();
+    const float screenWidth = static_cast<float>(inputSystem.screenWidth());
+    constexpr int k_Finger = 1;
     size_t next = 0;
     SwipeInProgress swipe;
+    engine::KeyCode heldKey = engine::KeyCode::None;
     const int frames = static_cast<int>(std::ceil(options.seconds / options.frameSeconds));
     float lastZ = controller.transform().position().z;
     for (int frame = 0; frame < frames; ++frame) {
         const float now = static_cast<float>(frame) * options.frameSeconds;
-        ControlInput input;
-        input.screenWidth = screenWidth;
         const bool wasJumping = controller.isJumping(), wasSliding = controller.isSliding();
         const int laneBefore = controller.currentLane();
 
-        while (next < options.script.size() && options.script[next].time <= now) {
+        if (heldKey != engine::KeyCode::None) {
+            inputSystem.PushKey(heldKey, false);
+            heldKey = engine::KeyCode::None;
+        }
+        if (swipe.frame >= 0) {
+            ++swipe.frame;
+            const glm::vec2 at = swipe.start + swipe.direction * (screenWidth * 0.05f * static_cast<float>(swipe.frame));
+            inputSystem.PushTouch(k_Finger, at, swipe.frame < 3 ? engine::TouchPhase::Moved : engine::TouchPhase::Ended);
+            if (swipe.frame == 3) swipe.frame = -1;
+        } else if (heldKey == engine::KeyCode::None && next < options.script.size() && options.script[next].time <= now) {
             const std::string& action = options.script[next++].action;
-            if (action == "left") input.leftDown = true;
-            else if (action == "right") input.rightDown = true;
-            else if (action == "up") input.upDown = true;
-            else if (action == "down") input.downDown = true;
-            else if (swipe.frame < 0) {
+            if (action == "left") heldKey = engine::KeyCode::LeftArrow;
+            else if (action == "right") heldKey = engine::KeyCode::RightArrow;
+            else if (action == "up") heldKey = engine::KeyCode::UpArrow;
+            else if (action == "down") heldKey = engine::KeyCode::DownArrow;
+            if (heldKey != engine::KeyCode::None) {
+                inputSystem.PushKey(heldKey, true);
+            } else {
                 swipe.start = {screenWidth * 0.5f, 480.0f};
                 swipe.direction = action == "swipe-left"    ? glm::vec2(-1, 0)
                                   : action == "swipe-right" ? glm::vec2(1, 0)
                                   : action == "swipe-up"    ? glm::vec2(0, 1)
                                                             : glm::vec2(0, -1);
                 swipe.frame = 0;
+                inputSystem.PushTouch(k_Finger, swipe.start, engine::TouchPhase::Began);
             }
         }
-        if (swipe.frame >= 0) {
-            input.touchCount = 1;
-            input.touchPosition = swipe.start + swipe.direction * (screenWidth * 0.05f * static_cast<float>(swipe.frame));
-            input.touchBegan = swipe.frame == 0;
-            input.touchEnded = swipe.frame == 2;
-            swipe.frame = swipe.frame == 2 ? -1 : swipe.frame + 1;
-        }
-        controller.HandleInput(input);
         engine.Step(options.frameSeconds);
 
         if (controller.isJumping() && !wasJumping) ++result.jumps;
