@@ -11,6 +11,11 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
     engine::World& world = engine::World::Current();
     RunWorld run;
 
+    // The track manager comes first, so that each frame the world moves before the runner
+    // reads it. It waits, inactive, for the run state to begin a run.
+    engine::GameObject& trackObject = world.CreateObject("TrackManager");
+    auto& track = trackObject.AddComponent<TrackManager>();
+
     // The runner: root with the control, collider object below it, shadow beside it.
     engine::GameObject& runner = world.CreateObject("CharacterSlot");
     auto& controller = runner.AddComponent<CharacterInputController>();
@@ -43,9 +48,6 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
     engine::GameObject& curver = world.CreateObject("WorldCurver");
     curver.AddComponent<WorldCurver>();
 
-    // The track manager waits, inactive, for the run state to begin a run.
-    engine::GameObject& trackObject = world.CreateObject("TrackManager");
-    auto& track = trackObject.AddComponent<TrackManager>();
     track.characterController = &controller;
     track.m_CurrentThemeData = content.FindTheme(k_ThemeName);
     track.QuillanCharacter = content.FindCharacter(k_HeroName);

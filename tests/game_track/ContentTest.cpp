@@ -1,1 +1,173 @@
-#include <gtest/gtest.h>
+#include "TrackFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "game/Characters/CharacterDatabase.h"
+#include "game/Themes/ThemeDatabase.h"
+#include "game/content/ContentError.h"
+#include "game/content/ContentLoader.h"
+#include "game/scenes/HeadlessRun.h"
+
+using namespace game;
+using namespace game::content;
+using nlohmann::json;
+
+namespace {
+
+// A copy of the game's content in a scratch folder, to break one field at a time.
+class ContentCopy {
+public:
+    ContentCopy() {
+        m_Folder = std::filesystem::temp_directory_path() / ("tarnwick-content-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_Folder);
+        std::filesystem::copy(ContentLoader::DefaultFolder(), m_Folder, std::filesystem::copy_options::recursive);
+    }
+    ~ContentCopy() { std::filesystem::remove_all(m_Folder); }
+
+    std::string folder() const { return m_Folder.string(); }
+    json Read(const std::string& file) const { return json::parse(std::ifstream(m_Folder / file)); }
+    void Write(const std::string& file, const json& document) const { std::ofstream(m_Folder / file) << document.dump(1); }
+
+private:
+    std::filesystem::path m_Folder;
+};
+
+const char* const k_Theme = "themes/Day/theme.json";
+const char* const k_Straight = "themes/Day/segments/straight30.json";
+
+}  // namespace
+
+TEST(Content, TheGamesContentLoadsWithWhatARunNeeds) {
+    const GameContent content = ContentLoader(ContentLoader::DefaultFolder()).LoadAll();
+    ASSERT_EQ(content.themes.size(), 1u);
+    const ThemeSpec& day = content.themes[0];
+    EXPECT_EQ(day.themeName, "Day");
+    ASSERT_GE(day.zones.size(), 3u);
+    std::set<int> lengths;
+    for (const ZoneSpec& zone : day.zones) {
+        lengths.insert(zone.length);
+        EXPECT_GE(zone.segments.size(), 2u);
+    }
+    EXPECT_EQ(lengths.size(), day.zones.size()) << "zones of different lengths";
+
+    bool bends = false, slopes = false;
+    for (const auto& [name, segment] : day.segments) {
+        EXPECT_GE(segment.path.size(), 2u) << name;
+        EXPECT_FALSE(segment.obstaclePositions.empty()) << name;
+        EXPECT_FALSE(segment.props.empty()) << name;
+        for (const PathNodeSpec& node : segment.path) {
+            bends |= node.position.x != 0.0f;
+            slopes |= node.position.y != 0.0f;
+        }
+    }
+    EXPECT_TRUE(bends);
+    EXPECT_TRUE(slopes);
+    EXPECT_FALSE(day.clouds.empty());
+    EXPECT_TRUE(day.premiumCollectible.isPremium);
+    EXPECT_FALSE(day.collectible.isPremium);
+
+    ASSERT_EQ(content.characters.size(), 1u);
+    const CharacterSpec& hero = content.characters[0];
+    EXPECT_EQ(hero.characterName, "Quillan");
+    EXPECT_FALSE(hero.headAccessories.empty());
+    EXPECT_FALSE(hero.neckAccessories.empty());
+    EXPECT_FALSE(hero.handAccessories.empty());
+    ASSERT_TRUE(hero.graph);
+    for (const char* state : {"Start", "runStart", "Running", "Jumping", "Sliding", "Hit", "Dead"})
+        EXPECT_GE(hero.graph->FindState(state), 0) << state;
+}
+
+TEST(Content, BrokenFieldsAreReportedWithFileAndField) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<void(json&)> breakIt;
+        std::string expected;  // the start of the message
+    };
+    const Case cases[] = {
+        {"zone without templates", k_Theme, [](json& d) { d["zones"][1]["segments"] = json::array(); },
+         "themes/Day/theme.json: zones[1].segments: a zone needs at least one segment template"},
+        {"negative zone length", k_Theme, [](json& d) { d["zones"][0]["length"] = -5; },
+         "themes/Day/theme.json: zones[0].length: must not be negative"},
+        {"theme without zones", k_Theme, [](json& d) { d["zones"] = json::array(); },
+         "themes/Day/theme.json: zones: a theme needs at least one zone"},
+        {"unknown template in a zone", k_Theme, [](json& d) { d["zones"][2]["segments"][0] = "Nowhere"; },
+         "themes/Day/theme.json: zones[2].segments[0]: unknown segment template 'Nowhere'"},
+        {"one path node", k_Straight, [](json& d) { d["path"] = json::array({{{"position", {0, 0, 0}}}}); },
+         "themes/Day/segments/straight30.json: path: needs at least two nodes, has 1"},
+        {"unknown obstacle", k_Straight, [](json& d) { d["possibleObstacles"][1] = "Dragon"; },
+         "themes/Day/segments/straight30.json: possibleObstacles[1]: unknown obstacle template 'Dragon'"},
+        {"obstacle position outside the path", k_Straight, [](json& d) { d["obstaclePositions"][0] = 1.5; },
+         "themes/Day/segments/straight30.json: obstaclePositions[0]: must lie between 0 and 1"},
+        {"unknown prop", k_Straight, [](json& d) { d["props"][0]["prop"] = "Castle"; },
+         "themes/Day/segments/straight30.json: props[0].prop: the theme has no prop named 'Castle'"},
+        {"path node without a position", k_Straight, [](json& d) { d["path"][1].erase("position"); },
+         "themes/Day/segments/straight30.json: path[1].position: is missing"},
+        {"length as text", k_Theme, [](json& d) { d["zones"][0]["length"] = "far"; },
+         "themes/Day/theme.json: zones[0].length: expected a whole number"},
+        {"graph with a wrong parameter type", "characters/Quillan/animator.json",
+         [](json& d) { d["parameters"][0] = {{"name", "Moving"}, {"type", "float"}}; },
+         "characters/Quillan/animator.json: parameters: \"Moving\" has the wrong type"},
+        {"graph that does not parse", "characters/Quillan/animator.json",
+         [](json& d) { d["transitions"][0]["to"] = "Nowhere"; }, "characters/Quillan/animator.json: transitions[0].to"},
+    };
+    for (const Case& c : cases) {
+        ContentCopy copy;
+        json document = copy.Read(c.file);
+        c.breakIt(document);
+        copy.Write(c.file, document);
+        std::string error;
+        EXPECT_FALSE(TryLoadContent(copy.folder(), error)) << c.name;
+        EXPECT_EQ(error.substr(0, c.expected.size()), c.expected) << c.name << ": " << error;
+    }
+}
+
+TEST(Content, AFileThatIsNotJsonIsNamed) {
+    ContentCopy copy;
+    std::ofstream(std::filesystem::path(copy.folder()) / k_Straight) << "{ \"name\": ";
+    std::string error;
+    EXPECT_FALSE(TryLoadContent(copy.folder(), error));
+    EXPECT_EQ(error.rfind(std::string(k_Straight) + ": is not valid JSON", 0), 0u) << error;
+}
+
+TEST(Content, NoRunStartsOnBrokenContent) {
+    ContentCopy copy;
+    json theme = copy.Read(k_Theme);
+    theme["zones"][0]["length"] = -1;
+    copy.Write(k_Theme, theme);
+
+    scenes::HeadlessRunOptions options;
+    options.contentFolder = copy.folder();
+    options.seconds = 1.0f;
+    const scenes::HeadlessRunResult result = scenes::RunHeadless(options);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("zones[0].length"), std::string::npos) << result.error;
+    EXPECT_NE(result.Summary().find("run did not start"), std::string::npos);
+    ContentLibrary::Reset();
+}
+
+using Catalogues = TrackFixture;
+
+TEST_F(Catalogues, AreAbsentUntilContentFillsThem) {
+    ContentLibrary::Reset();
+    EXPECT_EQ(ThemeDatabase::dictionnary(), nullptr);
+    EXPECT_EQ(ThemeDatabase::GetThemeData("Day"), nullptr);
+    EXPECT_FALSE(ThemeDatabase::loaded());
+    EXPECT_EQ(CharacterDatabase::dictionary(), nullptr);
+    EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), nullptr);
+
+    ASSERT_NE(ContentLibrary::Ensure(world), nullptr) << ContentLibrary::lastError();
+    ASSERT_NE(ThemeDatabase::GetThemeData("Day"), nullptr);
+    EXPECT_TRUE(ThemeDatabase::loaded());
+    EXPECT_EQ(ThemeDatabase::GetThemeData("Night"), nullptr);
+    Character* hero = CharacterDatabase::GetCharacter("Quillan");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(hero->characterName, "Quillan");
+    EXPECT_EQ(hero->headAccessories.size(), 2u);
+    EXPECT_FALSE(CharacterDatabase::loaded()) << "the profile's creation reports the characters loaded";
+    CharacterDatabase::Jugaar();
+    EXPECT_TRUE(CharacterDatabase::loaded());
+}

@@ -1,1 +1,305 @@
-#include <gtest/gtest.h>
+#include "TrackFixture.h"
+
+#include <cmath>
+
+#include "game/Characters/CharacterInputController.h"
+#include "game/Tracks/TrackManager.h"
+
+using namespace game;
+
+namespace {
+
+struct TrackManagerTest : TrackFixture {
+    LocalRunServices services;
+    scenes::RunWorld run;
+
+    void SetUp() override {
+        TrackFixture::SetUp();
+        const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
+        ASSERT_NE(content, nullptr) << content::ContentLibrary::lastError();
+        world.BeginAssembly();
+        run = scenes::RunWorldBuilder::Build(*content, &services);
+        world.EndAssembly();
+        track().SetTrackSeed(11);
+    }
+
+    TrackManager& track() { return *run.trackManager; }
+    CharacterInputController& runner() { return *run.characterController; }
+
+    // Frames until the countdown is over; returns how many it took.
+    int RunCountdown() {
+        int frames = 0;
+        while (!track().isMoving() && frames < 1000) {
+            Frames(1);
+            ++frames;
+        }
+        return frames;
+    }
+
+    // A theme of test segments, one zone per list of lengths.
+    ThemeData TestTheme(const std::vector<std::pair<int, std::vector<float>>>& zones) {
+        ThemeData theme;
+        theme.themeName = "Test";
+        int made = 0;
+        for (const auto& [length, segmentLengths] : zones) {
+            ThemeZone zone;
+            zone.length = length;
+            for (float segmentLength : segmentLengths)
+                zone.prefabList.push_back(
+                    &SegmentTemplate("Z" + std::to_string(made++), {{0, 0, 0}, {0, 0, segmentLength}}));
+            theme.zones.push_back(zone);
+        }
+        return theme;
+    }
+};
+
+}  // namespace
+
+TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromFive) {
+    track().Begin();
+    EXPECT_TRUE(track().isLoaded);
+    EXPECT_EQ(TrackManager::instance(), &track());
+    EXPECT_EQ(track().worldDistance(), 0.0f);
+    EXPECT_EQ(track().score(), 0);
+    EXPECT_EQ(track().currentSegmentDistance(), TrackManager::k_StartingSegmentDistance);
+    EXPECT_EQ(runner().currentLife(), runner().maxLife);
+    EXPECT_EQ(runner().currentLane(), 1);
+    ASSERT_TRUE(track().newChar);
+    EXPECT_EQ(track().newChar->parent(), &run.characterCollider->gameObject());
+    EXPECT_EQ(run.mainCamera->parent(), &runner().gameObject());
+
+    EXPECT_EQ(track().timeToStart(), TrackManager::k_CountdownToStartLength);
+    Frames(1);
+    EXPECT_EQ(track().segments().size(), 10u);
+    EXPECT_EQ(track().safeSegmentsLeft(), 0);
+
+    // The countdown: 5 units at 1.5 a second, about 3.33 seconds; nothing moves meanwhile.
+    const int frames = RunCountdown();
+    EXPECT_NEAR(frames / 60.0f, 5.0f / 1.5f, 2.0f / 60.0f);
+    EXPECT_EQ(track().timeToStart(), -1.0f);
+    EXPECT_EQ(track().speed(), track().minSpeed);
+    EXPECT_EQ(track().worldDistance(), 0.0f);
+    EXPECT_EQ(track().score(), 0);
+    EXPECT_TRUE(runner().isRunning());
+    EXPECT_EQ(runner().character->animator->GetCurrentStateName(), "runStart");
+    EXPECT_EQ(services.runStarts, 1);
+    EXPECT_EQ(services.lastGameStart.at("theme"), "Day");
+    EXPECT_EQ(services.lastGameStart.at("character"), "Quillan");
+    EXPECT_EQ(services.lastGameStart.at("Headaccessory"), "none");
+}
+
+TEST_F(TrackManagerTest, SegmentsJoinEndToStartAndTheFirstStartsAtTheManager) {
+    track().transform().SetPosition({0, 0, 0});
+    track().Begin();
+    Frames(1);
+    const auto& segments = track().segments();
+    glm::vec3 pos, end;
+    glm::quat rot;
+    segments.front()->GetPointAt(0.0f, pos, rot);
+    EXPECT_NEAR(glm::length(pos - track().transform().position()), 0.0f, 1e-4f);
+    int mirrored = 0;
+    for (size_t i = 1; i < segments.size(); ++i) {
+        segments[i - 1]->GetPointAt(1.0f, end, rot);
+        segments[i]->GetPointAt(0.0f, pos, rot);
+        EXPECT_NEAR(glm::length(pos - end), 0.0f, 1e-3f) << "segment " << i;
+        if (segments[i]->transform().localScale().x < 0.0f) {
+            ++mirrored;
+            EXPECT_EQ(segments[i]->objectRoot->transform().localScale(), glm::vec3(-1, 1, 1));
+        }
+        EXPECT_EQ(segments[i]->manager.Get(), &track());
+    }
+    EXPECT_GT(mirrored, 0);
+    EXPECT_LT(mirrored, 9);
+}
+
+TEST_F(TrackManagerTest, SpeedRisesToItsMaximumInTwentyFiveSecondsAndTheMultiplierWithIt) {
+    track().Begin();
+    RunCountdown();
+    struct Sample {
+        float seconds;
+        int multiplier;
+    };
+    // 1 at speed 5, 2 from 6.25, 3 from 7.5, 4 from 8.75, 5 at 10.
+    const Sample samples[] = {{1.0f, 1}, {7.0f, 2}, {13.0f, 3}, {19.0f, 4}, {25.5f, 5}};
+    float elapsed = 0.0f;
+    for (const Sample& sample : samples) {
+        while (elapsed < sample.seconds) {
+            Frames(1);
+            elapsed += 1.0f / 60.0f;
+        }
+        EXPECT_EQ(track().multiplier(), sample.multiplier) << "after " << sample.seconds << " s";
+        EXPECT_NEAR(track().speed(), std::min(10.0f, 5.0f + 0.2f * elapsed), 0.05f);
+    }
+    EXPECT_EQ(track().speed(), track().maxSpeed);
+    EXPECT_FLOAT_EQ(track().speedRatio(), 1.0f);
+    EXPECT_FLOAT_EQ(services.lastSpeedRatio, 1.0f);
+}
+
+TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractionsCarryOver) {
+    track().Begin();
+    RunCountdown();
+    Frames(60);  // one second at speed 5 to 5.2, multiplier 1
+    EXPECT_NEAR(track().worldDistance(), 5.1f, 0.05f);
+    EXPECT_EQ(track().score(), static_cast<int>(std::floor(track().worldDistance() + 1e-3f)));
+
+    track().modifyMultiply.push_back([](int32_t m) { return m * 2; });
+    const int32_t before = track().score();
+    const float distanceBefore = track().worldDistance();
+    Frames(120);
+    const float run = track().worldDistance() - distanceBefore;
+    EXPECT_NEAR(track().score() - before, 2.0f * run, 2.0f) << "the doubled multiplier counts";
+    EXPECT_EQ(track().multiplier(), 2);
+}
+
+TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnTheSegment) {
+    track().Begin();
+    RunCountdown();
+    int shifts = 0;
+    float lastDistance = track().worldDistance();
+    glm::vec3 lastRunner = runner().transform().position();
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        const float speed = track().speed();
+        Frames(1);
+        const float step = track().worldDistance() - lastDistance;
+        EXPECT_NEAR(step, speed / 60.0f, 1e-3f);
+        const glm::vec3 now = runner().transform().position();
+        if (glm::length(now - lastRunner) > 1.0f) {
+            ++shifts;
+            EXPECT_LE(glm::length(lastRunner), 100.5f);
+            EXPECT_LT(glm::length(now), 1.0f) << "after a shift the runner is back near the origin";
+            // The track moved with it: the runner is still on the path of its segment.
+            glm::vec3 pos;
+            glm::quat rot;
+            track().currentSegment()->GetPointAtInWorldUnit(track().currentSegmentDistance(), pos, rot);
+            EXPECT_NEAR(glm::length(pos - now), 0.0f, 1e-4f);
+        }
+        EXPECT_LE(glm::length(now), 101.0f);
+        lastRunner = now;
+        lastDistance = track().worldDistance();
+    }
+    EXPECT_GE(shifts, 2);
+    // Segments still join after the shifts.
+    const auto& segments = track().segments();
+    for (size_t i = 1; i < segments.size(); ++i) {
+        glm::vec3 end, start;
+        glm::quat rot;
+        segments[i - 1]->GetPointAt(1.0f, end, rot);
+        segments[i]->GetPointAt(0.0f, start, rot);
+        EXPECT_NEAR(glm::length(start - end), 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(TrackManagerTest, PastSegmentsGoOnceThirtyUnitsBehindAndTheRankRisesEveryThreeHundred) {
+    int changes = 0;
+    track().currentSegementChanged = [&](TrackSegment&) { ++changes; };
+    track().Begin();
+    RunCountdown();
+    std::vector<int> rankAt;
+    while (track().worldDistance() < 620.0f) {
+        Frames(1);
+        const float runnerZ = runner().transform().position().z;
+        for (const auto& past : track().pastSegments())
+            EXPECT_GE(past->transform().position().z - runnerZ, TrackManager::k_SegmentRemovalDistance - 0.5f);
+        EXPECT_GE(track().segments().size(), 9u) << "kept at ten, refilled at the start of each frame";
+        if (track().worldDistance() > 299.0f && track().worldDistance() < 300.0f) EXPECT_EQ(services.rank(), 0);
+        if (track().worldDistance() > 301.0f && track().worldDistance() < 302.0f) EXPECT_EQ(services.rank(), 1);
+    }
+    EXPECT_EQ(services.rank(), 2);
+    EXPECT_EQ(services.lastLevelUp, 2);
+    EXPECT_EQ(services.saves, 2);
+    EXPECT_GT(changes, 10);
+    EXPECT_LE(track().pastSegments().size(), 3u);
+}
+
+TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBlinks) {
+    track().Begin();
+    RunCountdown();
+    Frames(600);
+    const int32_t score = track().score();
+    const float distance = track().worldDistance();
+    ASSERT_GT(track().speed(), 6.0f);
+
+    runner().StopMoving();
+    track().SetRerun(true);
+    track().Begin();
+    RunCountdown();
+    EXPECT_EQ(track().score(), score);
+    EXPECT_NEAR(track().worldDistance(), distance, 0.2f);
+    EXPECT_EQ(track().speed(), track().minSpeed);
+    EXPECT_TRUE(run.characterCollider->invincible());
+    Frames(115);
+    EXPECT_TRUE(run.characterCollider->invincible());
+    Frames(10);
+    EXPECT_FALSE(run.characterCollider->invincible()) << "two seconds of invincibility";
+    EXPECT_EQ(run.characterCollider->blinkingValue(), 0.0f);
+}
+
+TEST_F(TrackManagerTest, EndTearsTheRunDown) {
+    const glm::vec3 cameraAt = run.mainCamera->transform().position();
+    track().Begin();
+    RunCountdown();
+    Frames(300);
+    std::vector<engine::Handle<TrackSegment>> segments = track().segments();
+    engine::Handle<engine::GameObject> hero = track().newChar;
+    runner().StopMoving();  // the last hit stopped the world
+    track().End();
+    Frames(1);
+    for (const auto& segment : segments) EXPECT_FALSE(segment);
+    EXPECT_FALSE(hero);
+    EXPECT_FALSE(track().gameObject().activeSelf());
+    EXPECT_FALSE(runner().gameObject().activeSelf());
+    EXPECT_EQ(run.mainCamera->parent(), nullptr);
+    EXPECT_EQ(run.mainCamera->transform().position(), cameraAt);
+    EXPECT_EQ(run.parallaxRoot->children().size(), 0u);
+    EXPECT_EQ(track().liveCloudCount(), 0);
+
+    // The next fresh run starts over.
+    track().Begin();
+    Frames(1);
+    EXPECT_EQ(track().segments().size(), 10u);
+    EXPECT_EQ(track().worldDistance(), 0.0f);
+}
+
+TEST_F(TrackManagerTest, ZonesDrawTheirTemplatesWithoutRepeatsAndFollowInACircle) {
+    ThemeData theme = TestTheme({{100, {10.0f}}, {50, {10.0f, 12.0f}}, {30, {14.0f, 16.0f, 18.0f}}});
+    track().m_CurrentThemeData = &theme;
+    track().Begin();
+    Frames(1);
+
+    auto templateOf = [](const TrackSegment& segment) { return segment.worldLength(); };
+    std::vector<std::pair<int, float>> laid;  // zone and segment length of each placement
+    track().newSegmentCreated = [&](TrackSegment& segment) { laid.emplace_back(track().currentZone(), templateOf(segment)); };
+    RunCountdown();
+    while (laid.size() < 80) Frames(1);
+    for (size_t i = 0; i < laid.size(); ++i) {
+        const auto [zone, length] = laid[i];
+        if (zone == 0) EXPECT_EQ(length, 10.0f) << "a single template every time";
+        if (zone == 1) EXPECT_TRUE(length == 10.0f || length == 12.0f);
+        if (zone == 2) EXPECT_GE(length, 14.0f);
+        if (i > 0 && laid[i - 1].first == zone && zone != 0) EXPECT_NE(laid[i - 1].second, length) << "no repeat within a zone";
+    }
+    // Every zone came, and the first followed the last.
+    std::vector<int> order;
+    for (const auto& [zone, length] : laid)
+        if (order.empty() || order.back() != zone) order.push_back(zone);
+    ASSERT_GE(order.size(), 4u);
+    EXPECT_EQ((std::vector<int>(order.begin(), order.begin() + 4)), (std::vector<int>{0, 1, 2, 0}));
+}
+
+TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
+    ThemeData theme = TestTheme({{100, {10.0f}}, {100, {20.0f}}});
+    track().m_CurrentThemeData = &theme;
+    track().Begin();
+    Frames(1);
+    RunCountdown();
+    // 10 segments of 10 units lie ahead; the zone changes with the first placement after
+    // 100 units were run in it.
+    float zoneChangeAt = -1.0f;
+    track().newSegmentCreated = [&](TrackSegment& segment) {
+        if (segment.worldLength() == 20.0f && zoneChangeAt < 0.0f) zoneChangeAt = track().worldDistance();
+    };
+    while (zoneChangeAt < 0.0f && track().worldDistance() < 400.0f) Frames(1);
+    EXPECT_GT(zoneChangeAt, 100.0f);
+    EXPECT_LT(zoneChangeAt, 112.0f) << "the next placement after 100 units, one segment later at most";
+    EXPECT_EQ(track().currentZone(), 1);
+}

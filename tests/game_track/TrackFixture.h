@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/Tracks/TrackSegment.h"
+#include "game/World/Coin.h"
+#include "game/content/ContentLibrary.h"
+#include "game/scenes/RunWorld.h"
+
+// A world with the engine, and helpers to make straight test segments and themes.
+struct TrackFixture : ::testing::Test {
+    engine::World world;
+    engine::Engine engine{world};
+
+    void SetUp() override {
+        engine::Time::Reset();
+        engine::AudioListener::Reset();
+        engine::Random::InitState(1);
+    }
+    void TearDown() override { game::Coin::coinPool.reset(); }
+
+    void Frames(int count, float frameSeconds = 1.0f / 60.0f) {
+        for (int i = 0; i < count; ++i) engine.Step(frameSeconds);
+    }
+
+    // A segment template whose path runs through `nodes` (local positions).
+    engine::Template& SegmentTemplate(const std::string& name, std::vector<glm::vec3> nodes) {
+        return engine::TemplateRegistry::Of(world).Register(name, [nodes](engine::GameObject& root) {
+            auto& segment = root.AddComponent<game::TrackSegment>();
+            engine::GameObject& path = root.CreateChild("Path");
+            for (const glm::vec3& node : nodes) path.CreateChild("Node").transform().SetLocalPosition(node);
+            segment.pathParent = &path;
+        });
+    }
+
+    engine::Template& CoinTemplate(const std::string& name = "TestCoin") {
+        return engine::TemplateRegistry::Of(world).Register(name, [](engine::GameObject& root) {
+            root.AddComponent<game::Coin>();
+        });
+    }
+
+    // A placed segment copied from a template, the way the track manager places one.
+    game::TrackSegment& PlacedSegment(engine::Template& segmentTemplate) {
+        engine::GameObject& copy = segmentTemplate.Instantiate();
+        auto* segment = copy.GetComponent<game::TrackSegment>();
+        segment->OnMyEnable();
+        return *segment;
+    }
+};
