@@ -37,14 +37,14 @@ void PhysicsWorld::Add(Collider& collider) {
     if (m_FreeProxies.empty()) {
         id = static_cast<int32_t>(m_Proxies.size());
         m_Proxies.emplace_back();
+        m_Watches.emplace_back();
     } else {
         id = m_FreeProxies.back();
         m_FreeProxies.pop_back();
     }
     Proxy& proxy = m_Proxies[id];
     proxy.collider = &collider;
-    proxy.transform = &collider.transform();
-    proxy.transformVersion = proxy.transform->ChangeVersion();
+    m_Watches[id] = {&collider.transform(), collider.transform().ChangeVersion()};
     proxy.shape = collider.WorldShape();
     proxy.bounds = proxy.shape.Bounds();
     proxy.isTrigger = collider.isTrigger();
@@ -62,7 +62,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     // Its contacts end now, so that enabling it again over the same pickup fires again.
     std::erase_if(m_Contacts, [id](const Pair& pair) { return pair.a == id || pair.b == id; });
     proxy.collider = nullptr;
-    proxy.transform = nullptr;
+    m_Watches[id] = {};
     proxy.leaf = DynamicAabbTree::k_Null;
     m_FreeProxies.push_back(id);  // a slot still listed in m_Changed is skipped there
     collider.m_Physics = nullptr;
@@ -75,7 +75,7 @@ void PhysicsWorld::Refresh(Collider& collider) {
 
 void PhysicsWorld::Update(int32_t id) {
     Proxy& proxy = m_Proxies[id];
-    proxy.transformVersion = proxy.transform->ChangeVersion();
+    m_Watches[id].version = m_Watches[id].transform->ChangeVersion();
     proxy.shape = proxy.collider->WorldShape();
     proxy.bounds = proxy.shape.Bounds();
     proxy.isTrigger = proxy.collider->isTrigger();
@@ -91,10 +91,9 @@ void PhysicsWorld::MarkChanged(int32_t id) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (size_t i = 0; i < m_Proxies.size(); ++i) {
-        const Proxy& proxy = m_Proxies[i];
-        if (proxy.collider && proxy.transform->ChangeVersion() != proxy.transformVersion)
-            Update(static_cast<int32_t>(i));
+    for (size_t i = 0; i < m_Watches.size(); ++i) {
+        const Watch& watch = m_Watches[i];
+        if (watch.transform && watch.transform->ChangeVersion() != watch.version) Update(static_cast<int32_t>(i));
     }
 }
 

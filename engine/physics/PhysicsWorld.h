@@ -21,9 +21,11 @@ class Transform;
 // The colliders of a world, their broad phase, the queries and the trigger contacts.
 //
 // Colliders join while active and enabled. Every collider keeps a copy of its world shape,
-// refreshed when its transform's change version moves on (checked before each query and each
-// physics step, one integer compare per collider) or when its own fields change. Queries thus
-// always see the scene as it stands, including objects placed a moment ago.
+// refreshed when its transform's change version moves on or when its own fields change. The
+// versions are compared before each query and each physics step (one compare per collider,
+// about a microsecond per thousand), so queries always see the scene as it stands, including
+// objects placed a moment ago, and no collider needs to be declared as moving: the runner,
+// patrolling obstacles and magnetised coins are noticed because their versions move.
 //
 // Trigger contacts: a pair fires once when it starts to overlap and at least one side is a
 // trigger. Only colliders that moved, changed or joined since the last step are tested
@@ -63,8 +65,6 @@ private:
 
     struct Proxy {
         Collider* collider = nullptr;  // null while the slot is free
-        const Transform* transform = nullptr;
-        uint64_t transformVersion = 0;
         ColliderShape shape;
         Aabb bounds;
         int32_t leaf = DynamicAabbTree::k_Null;
@@ -83,6 +83,13 @@ private:
         Handle<Collider> b;
     };
 
+    // What the move check reads, kept apart from the proxies so that the scan stays in a
+    // small, dense array.
+    struct Watch {
+        const Transform* transform = nullptr;  // null while the slot is free
+        uint64_t version = 0;
+    };
+
     void Add(Collider& collider);
     void Remove(Collider& collider);
     void Refresh(Collider& collider);
@@ -98,6 +105,7 @@ private:
 
     DynamicAabbTree m_Tree;
     std::vector<Proxy> m_Proxies;
+    std::vector<Watch> m_Watches;  // one per proxy slot
     std::vector<int32_t> m_FreeProxies;
     std::vector<int32_t> m_Changed;
     std::vector<Pair> m_Contacts;  // sorted
