@@ -13,8 +13,9 @@ namespace engine {
 // The broad phase: a balanced binary tree of boxes. Leaves hold a user id and a box fattened
 // by a margin, so that an object that moves a little stays where it is in the tree; inner
 // nodes hold the union of their children. Queries cost about log(n) plus the hits, however
-// the objects are spread, which suits a track that is long and thin as well as a compact
-// menu scene. Nodes live in one vector and are recycled, so a warmed-up tree never allocates.
+// the objects are spread. A grid along z would serve the track alone but needs a cell size
+// tuned to it; the tree takes the magnet's 40-unit box, long rays and compact menu scenes as
+// they come, and a shift of the whole world only refits the leaves. Nodes live in one vector and are recycled, so a warmed-up tree never allocates.
 class DynamicAabbTree {
 public:
     static constexpr int32_t k_Null = -1;
