@@ -37,14 +37,13 @@ void PhysicsWorld::Add(Collider& collider) {
     if (m_FreeProxies.empty()) {
         id = static_cast<int32_t>(m_Proxies.size());
         m_Proxies.emplace_back();
-        m_Watches.emplace_back();
     } else {
         id = m_FreeProxies.back();
         m_FreeProxies.pop_back();
     }
     Proxy& proxy = m_Proxies[id];
     proxy.collider = &collider;
-    m_Watches[id] = {&collider.transform(), collider.transform().ChangeVersion()};
+    collider.transform().AddChangeWatch();
     proxy.shape = collider.WorldShape();
     proxy.bounds = proxy.shape.Bounds();
     proxy.isTrigger = collider.isTrigger();
@@ -62,7 +61,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     // Its contacts end now, so that enabling it again over the same pickup fires again.
     std::erase_if(m_Contacts, [id](const Pair& pair) { return pair.a == id || pair.b == id; });
     proxy.collider = nullptr;
-    m_Watches[id] = {};
+    collider.transform().RemoveChangeWatch();
     proxy.leaf = DynamicAabbTree::k_Null;
     m_FreeProxies.push_back(id);  // a slot still listed in m_Changed is skipped there
     collider.m_Physics = nullptr;
@@ -75,7 +74,6 @@ void PhysicsWorld::Refresh(Collider& collider) {
 
 void PhysicsWorld::Update(int32_t id) {
     Proxy& proxy = m_Proxies[id];
-    m_Watches[id].version = m_Watches[id].transform->ChangeVersion();
     proxy.shape = proxy.collider->WorldShape();
     proxy.bounds = proxy.shape.Bounds();
     proxy.isTrigger = proxy.collider->isTrigger();
@@ -91,10 +89,12 @@ void PhysicsWorld::MarkChanged(int32_t id) {
 }
 
 void PhysicsWorld::SyncTransforms() {
-    for (size_t i = 0; i < m_Watches.size(); ++i) {
-        const Watch& watch = m_Watches[i];
-        if (watch.transform && watch.transform->ChangeVersion() != watch.version) Update(static_cast<int32_t>(i));
-    }
+    // Only objects whose placement changed since the last look are visited.
+    Transform::TakeChangedWatched(m_MovedObjects);
+    for (GameObject* object : m_MovedObjects)
+        for (const auto& component : object->components())
+            if (auto* collider = dynamic_cast<Collider*>(component.get()); collider && collider->m_Physics == this)
+                Update(collider->m_Proxy);
 }
 
 // ---- Queries ----

@@ -21,11 +21,11 @@ class Transform;
 // The colliders of a world, their broad phase, the queries and the trigger contacts.
 //
 // Colliders join while active and enabled. Every collider keeps a copy of its world shape,
-// refreshed when its transform's change version moves on or when its own fields change. The
-// versions are compared before each query and each physics step (one compare per collider,
-// about a microsecond per thousand), so queries always see the scene as it stands, including
-// objects placed a moment ago, and no collider needs to be declared as moving: the runner,
-// patrolling obstacles and magnetised coins are noticed because their versions move.
+// refreshed when its transform reports a change through the transform change feed or when its
+// own fields change. The feed is drained before each query and each physics step, so queries
+// always see the scene as it stands, including objects placed a moment ago, the cost follows
+// what moved rather than how many colliders exist, and no collider needs to be declared as
+// moving: the runner, patrolling obstacles and magnetised coins are noticed because they move.
 //
 // Trigger contacts: a pair fires once when it starts to overlap and at least one side is a
 // trigger. Only colliders that moved, changed or joined since the last step are tested
@@ -83,13 +83,6 @@ private:
         Handle<Collider> b;
     };
 
-    // What the move check reads, kept apart from the proxies so that the scan stays in a
-    // small, dense array.
-    struct Watch {
-        const Transform* transform = nullptr;  // null while the slot is free
-        uint64_t version = 0;
-    };
-
     void Add(Collider& collider);
     void Remove(Collider& collider);
     void Refresh(Collider& collider);
@@ -105,7 +98,7 @@ private:
 
     DynamicAabbTree m_Tree;
     std::vector<Proxy> m_Proxies;
-    std::vector<Watch> m_Watches;  // one per proxy slot
+    std::vector<GameObject*> m_MovedObjects;  // reused by SyncTransforms
     std::vector<int32_t> m_FreeProxies;
     std::vector<int32_t> m_Changed;
     std::vector<Pair> m_Contacts;  // sorted
