@@ -5,7 +5,13 @@
 
 namespace game {
 
-void CharacterCollider::OnCreate() { ApplyBox(); }
+void CharacterCollider::OnCreate() {
+    m_Collider = GetComponent<engine::BoxCollider>();
+    if (engine::BoxCollider* box = m_Collider.Get()) {
+        m_BoxCenter = box->center();
+        m_BoxSize = box->size();
+    }
+}
 
 void CharacterCollider::Init() {
     if (engine::GameObject* ko = koParticle.Get()) ko->SetActive(false);
@@ -52,6 +58,11 @@ engine::Routine CharacterCollider::InvincibleTimer(float timer) {
 
 void CharacterCollider::SetBlinkingValue(float value) { m_BlinkingValue = value; }
 
-void CharacterCollider::ApplyBox() {}
+void CharacterCollider::ApplyBox() {
+    if (engine::BoxCollider* box = m_Collider.Get()) {
+        box->SetCenter(m_BoxCenter);
+        box->SetSize(m_BoxSize);
+    }
+}
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
+#include "engine/physics/BoxCollider.h"
 
 namespace game {
 
@@ -33,6 +34,8 @@ public:
     bool invincible() const { return m_Invincible; }
     float blinkingValue() const { return m_BlinkingValue; }  // what the runner's materials read
 
+    engine::BoxCollider* collider() const { return m_Collider.Get(); }
+
     // The runner's box, relative to this object.
     glm::vec3 boxCenter() const { return m_BoxCenter; }
     glm::vec3 boxSize() const { return m_BoxSize; }
@@ -46,6 +49,7 @@ private:
     void ApplyBox();
     void SetBlinkingValue(float value);
 
+    engine::Handle<engine::BoxCollider> m_Collider;
     bool m_Invincible = false;
     float m_BlinkingValue = 0.0f;
     glm::vec3 m_BoxCenter{0.0f, 0.5f, 0.0f};

@@ -7,6 +7,8 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/input/Screen.h"
+#include "engine/physics/Physics.h"
+#include "game/World/Layers.h"
 #include "game/Tracks/TrackManager.h"
 
 namespace game {
@@ -49,7 +51,7 @@ void CharacterInputController::Init() {
     if (CharacterCollider* collider = characterCollider.Get()) collider->transform().SetLocalPosition(glm::vec3(0.0f));
     m_CurrentLife = maxLife;
     m_Audio = GetComponent<engine::AudioSource>();
-    m_ObstacleLayer = 1 << CharacterCollider::k_ObstacleLayerIndex;
+    m_ObstacleLayer = 1 << Layers::NameToLayer("Obstacle");
 }
 
 void CharacterInputController::Begin() {
@@ -225,7 +227,12 @@ void CharacterInputController::PlaceShadow() {
     CharacterCollider* collider = characterCollider.Get();
     if (!shadow || !collider) return;
     const glm::vec3 body = collider->transform().position();
-    shadow->transform().SetPosition(glm::vec3(body.x, k_ShadowGroundOffset, body.z));
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(body + glm::vec3(0, 1, 0), glm::vec3(0, -1, 0), hit, k_ShadowRaycastDistance,
+                                 static_cast<uint32_t>(m_ObstacleLayer)))
+        shadow->transform().SetPosition(hit.point + glm::vec3(0, k_ShadowGroundOffset, 0));
+    else
+        shadow->transform().SetPosition(glm::vec3(body.x, k_ShadowGroundOffset, body.z));
 }
 
 bool CharacterInputController::ListenerPaused() const { return engine::AudioListener::pause(); }

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "engine/physics/SphereCollider.h"
 #include "game/Characters/Character.h"
+#include "game/World/Layers.h"
 #include "game/Characters/CharacterAccessories.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
@@ -14,8 +16,6 @@
 namespace game::content {
 
 namespace {
-
-constexpr int k_CoinsLayer = 8;
 
 const glm::vec4 k_GroundColor{0.36f, 0.62f, 0.30f, 1.0f};
 const glm::vec4 k_LaneLineColor{0.92f, 0.92f, 0.85f, 1.0f};
@@ -81,8 +81,12 @@ void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentS
 }
 
 void BuildCollectible(engine::GameObject& root, const CollectibleSpec& spec) {
-    root.SetLayer(k_CoinsLayer);
+    root.SetLayer(Layers::k_Pickups);
     root.AddComponent<Coin>().isPremium = spec.isPremium;
+    auto& trigger = root.AddComponent<engine::SphereCollider>();
+    trigger.SetIsTrigger(true);
+    trigger.SetCenter({0.0f, 0.6f, 0.0f});
+    trigger.SetRadius(0.5f);
     ModelBuilder::BuildShapes(root, spec.model.shapes);
 }
 

@@ -1,6 +1,7 @@
 #include "game/scenes/RunWorld.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/core/World.h"
 #include "game/World/WorldCurver.h"
 #include "game/content/ModelBuilder.h"
@@ -21,6 +22,10 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
     auto& controller = runner.AddComponent<CharacterInputController>();
     runner.AddComponent<engine::AudioSource>();
     engine::GameObject& colliderObject = runner.CreateChild("CharacterCollider");
+    auto& box = colliderObject.AddComponent<engine::BoxCollider>();
+    box.SetIsTrigger(true);
+    box.SetCenter({0.0f, 0.75f, 0.0f});
+    box.SetSize({0.5f, 1.5f, 0.5f});
     auto& collider = colliderObject.AddComponent<CharacterCollider>();
     colliderObject.AddComponent<engine::AudioSource>();
     collider.controller = &controller;

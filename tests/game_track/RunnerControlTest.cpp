@@ -1,6 +1,7 @@
 #include "TrackFixture.h"
 
 #include "engine/input/InputSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
 
@@ -191,4 +192,18 @@ TEST_F(RunnerControlTest, WithoutGroundBelowTheShadowLiesJustAboveZero) {
     EXPECT_FLOAT_EQ(shadow.y, CharacterInputController::k_ShadowGroundOffset);
     EXPECT_FLOAT_EQ(shadow.x, body.x);
     EXPECT_FLOAT_EQ(shadow.z, body.z);
+
+    // A surface of the obstacle layer below the runner carries the shadow.
+    world.BeginAssembly();
+    engine::GameObject& roof = world.CreateObject("Roof");
+    roof.SetLayer(9);
+    roof.AddComponent<engine::BoxCollider>().SetSize({100, 1, 1000});
+    world.EndAssembly();
+    roof.transform().SetPosition({0, -0.5f, 0});  // its top at height 0
+    track().StopMove();
+    Frames(1);
+    EXPECT_NEAR(runner().blobShadow->transform().position().y, CharacterInputController::k_ShadowGroundOffset, 1e-5f);
+    roof.transform().SetPosition({0, 0.0f, 0});  // its top at 0.5
+    Frames(1);
+    EXPECT_NEAR(runner().blobShadow->transform().position().y, 0.5f + CharacterInputController::k_ShadowGroundOffset, 1e-5f);
 }
