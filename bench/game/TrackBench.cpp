@@ -1,0 +1,60 @@
+// One frame of a moving run in steady state (track manager, runner, world curve) and one
+// segment placement, on the game's own content.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/content/ContentLibrary.h"
+#include "game/scenes/RunWorld.h"
+
+namespace {
+
+struct MovingRun {
+    engine::World world;
+    engine::Engine engine{world};
+    game::LocalRunServices services;
+    game::scenes::RunWorld run;
+
+    MovingRun() {
+        engine::Time::Reset();
+        const auto* content = game::content::ContentLibrary::Ensure(world);
+        if (!content) throw std::runtime_error(game::content::ContentLibrary::lastError());
+        world.BeginAssembly();
+        run = game::scenes::RunWorldBuilder::Build(*content, &services);
+        world.EndAssembly();
+        run.trackManager->SetTrackSeed(42);
+        run.trackManager->Begin();
+        // Past the countdown and the acceleration: the steady state of a long run.
+        for (int i = 0; i < 60 * 35; ++i) engine.Step(1.0f / 60.0f);
+    }
+};
+
+void BM_MovingRunFrame(benchmark::State& state) {
+    MovingRun run;
+    for (auto _ : state) run.engine.Step(1.0f / 60.0f);
+    state.counters["distance"] = run.run.trackManager->worldDistance();
+}
+BENCHMARK(BM_MovingRunFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SpawnNewSegment(benchmark::State& state) {
+    MovingRun run;
+    game::TrackManager& track = *run.run.trackManager;
+    int placed = 0;
+    for (auto _ : state) {
+        track.SpawnNewSegment();
+        // Keep the track from growing without end: every 32 placements, let the frame loop
+        // tear the surplus down outside the timing.
+        if (++placed % 32 == 0) {
+            state.PauseTiming();
+            track.End();
+            run.engine.Step(1.0f / 60.0f);
+            track.Begin();
+            run.engine.Step(1.0f / 60.0f);
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_SpawnNewSegment)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
