@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cmath>
 
+#include <algorithm>
+#include <array>
+
 #include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -433,5 +438,46 @@ void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
 }
 
 void TrackManager::ApplyThemeLook() {}
+
+// ---------------------------------------------------------------------------------------------
+// What the missions read
+
+int TrackManager::runnerCoins() const {
+    const CharacterInputController* controller = characterController.Get();
+    return controller ? controller->coins() : 0;
+}
+
+bool TrackManager::isJumping() const {
+    const CharacterInputController* controller = characterController.Get();
+    return controller && controller->isJumping();
+}
+
+bool TrackManager::isSliding() const {
+    const CharacterInputController* controller = characterController.Get();
+    return controller && controller->isSliding();
+}
+
+glm::vec3 TrackManager::runnerRootPosition() const {
+    const CharacterInputController* controller = characterController.Get();
+    return controller ? controller->transform().position() : glm::vec3(0.0f);
+}
+
+glm::vec3 TrackManager::runnerColliderSize() const {
+    const CharacterInputController* controller = characterController.Get();
+    const CharacterCollider* collider = controller ? controller->characterCollider.Get() : nullptr;
+    return collider ? collider->boxSize() : glm::vec3(0.0f);
+}
+
+int TrackManager::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<OverlapHit> hits) const {
+    std::array<engine::Collider*, 32> found{};
+    const size_t room = std::min(hits.size(), found.size());
+    const int count = engine::Physics::OverlapBox(center, halfExtents, glm::quat(1, 0, 0, 0), engine::k_AllLayers,
+                                                  std::span<engine::Collider*>(found.data(), room));
+    for (int i = 0; i < count; ++i) {
+        // The obstacle kinds describe themselves once they are on the track.
+        hits[static_cast<size_t>(i)] = OverlapHit{};
+    }
+    return count;
+}
 
 }  // namespace game

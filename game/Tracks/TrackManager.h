@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -18,6 +19,14 @@
 namespace game {
 
 class CharacterInputController;
+
+// A collider found by a box query, as the missions see it: the obstacle component on its
+// object (none when it carries no obstacle) and whether that obstacle is a barrier across
+// every lane.
+struct OverlapHit {
+    engine::Handle<engine::Component> obstacle;
+    bool isAllLaneObstacle = false;
+};
 
 // The run's world: keeps a chain of segments ahead of the runner, moves the runner along them
 // at a speed rising from minSpeed to maxSpeed, counts distance, score and multiplier, starts
@@ -43,8 +52,8 @@ public:
     float speedRatio() const { return (m_Speed - minSpeed) / (maxSpeed - minSpeed); }
     TrackSegment* currentSegment() const { return m_Segments.empty() ? nullptr : m_Segments.front().Get(); }
     int32_t score() const { return m_Score; }
-    int32_t multiplier() const { return m_Multiplier; }
-    float worldDistance() const { return m_TotalWorldDistance; }
+    virtual int multiplier() const { return m_Multiplier; }
+    virtual float worldDistance() const { return m_TotalWorldDistance; }
     float speed() const { return m_Speed; }
     float timeToStart() const { return m_TimeToStart; }
     float currentSegmentDistance() const { return m_CurrentSegmentDistance; }
@@ -61,6 +70,16 @@ public:
     int32_t previousSegment() const { return m_PreviousSegment; }
     float currentZoneDistance() const { return m_CurrentZoneDistance; }
     int32_t liveCloudCount() const { return _parallaxRootChildren; }
+
+    // The runner as the missions read it.
+    virtual int runnerCoins() const;
+    virtual bool isJumping() const;
+    virtual bool isSliding() const;
+    virtual glm::vec3 runnerRootPosition() const;  // world position of the runner's root
+    virtual glm::vec3 runnerColliderSize() const;  // size of the runner's collider box
+    // Fills `hits` with the colliders of any layer that overlap the world-aligned box, at
+    // most hits.size() of them, and returns how many it found.
+    virtual int OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<OverlapHit> hits) const;
 
     // Configuration (set in the scene).
     std::vector<MultiplierModifier> modifyMultiply;  // rewrite the multiplier each frame, in order

@@ -201,8 +201,8 @@ TEST_F(TrackManagerTest, PastSegmentsGoOnceThirtyUnitsBehindAndTheRankRisesEvery
         for (const auto& past : track().pastSegments())
             EXPECT_GE(past->transform().position().z - runnerZ, TrackManager::k_SegmentRemovalDistance - 0.5f);
         EXPECT_GE(track().segments().size(), 9u) << "kept at ten, refilled at the start of each frame";
-        if (track().worldDistance() > 299.0f && track().worldDistance() < 300.0f) EXPECT_EQ(services.rank(), 0);
-        if (track().worldDistance() > 301.0f && track().worldDistance() < 302.0f) EXPECT_EQ(services.rank(), 1);
+        if (track().worldDistance() > 299.0f && track().worldDistance() < 300.0f) { EXPECT_EQ(services.rank(), 0); }
+        if (track().worldDistance() > 301.0f && track().worldDistance() < 302.0f) { EXPECT_EQ(services.rank(), 1); }
     }
     EXPECT_EQ(services.rank(), 2);
     EXPECT_EQ(services.lastLevelUp, 2);
@@ -273,10 +273,10 @@ TEST_F(TrackManagerTest, ZonesDrawTheirTemplatesWithoutRepeatsAndFollowInACircle
     while (laid.size() < 80) Frames(1);
     for (size_t i = 0; i < laid.size(); ++i) {
         const auto [zone, length] = laid[i];
-        if (zone == 0) EXPECT_EQ(length, 10.0f) << "a single template every time";
-        if (zone == 1) EXPECT_TRUE(length == 10.0f || length == 12.0f);
-        if (zone == 2) EXPECT_GE(length, 14.0f);
-        if (i > 0 && laid[i - 1].first == zone && zone != 0) EXPECT_NE(laid[i - 1].second, length) << "no repeat within a zone";
+        if (zone == 0) { EXPECT_EQ(length, 10.0f) << "a single template every time"; }
+        if (zone == 1) { EXPECT_TRUE(length == 10.0f || length == 12.0f); }
+        if (zone == 2) { EXPECT_GE(length, 14.0f); }
+        if (i > 0 && laid[i - 1].first == zone && zone != 0) { EXPECT_NE(laid[i - 1].second, length) << "no repeat within a zone"; }
     }
     // Every zone came, and the first followed the last.
     std::vector<int> order;
