@@ -1,0 +1,98 @@
+#include "game/scenes/RunPreviewScene.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
+#include "game/content/ContentLibrary.h"
+#include "game/scenes/RunWorld.h"
+
+namespace game::scenes {
+
+namespace {
+
+// Starts the run when the scene stands and shows the countdown and the run's figures.
+class RunPreviewDirector : public engine::Component {
+public:
+    engine::Handle<TrackManager> track;
+    engine::Handle<engine::Text> countdown;
+    engine::Handle<engine::Text> figures;
+    std::shared_ptr<RunServices> services;  // kept alive with the scene
+    int seed = -1;
+
+protected:
+    void OnStart() override { BeginRun(); }
+
+    void OnUpdate() override {
+        TrackManager* manager = track.Get();
+        if (!manager) return;
+        if (engine::Input::GetKeyDown(engine::KeyCode::Return)) {
+            manager->StopMove();
+            manager->End();
+            BeginRun();
+        }
+        if (engine::Text* text = countdown.Get()) {
+            const float left = manager->timeToStart();
+            text->text = left >= 0.0f ? std::to_string(static_cast<int>(std::ceil(left))) : std::string();
+        }
+        if (engine::Text* text = figures.Get()) {
+            char line[128];
+            std::snprintf(line, sizeof line, "%d  x%d   %.0f m", manager->score(), manager->multiplier(),
+                          manager->worldDistance());
+            text->text = line;
+        }
+    }
+
+private:
+    void BeginRun() {
+        TrackManager* manager = track.Get();
+        if (!manager) return;
+        if (seed != -1) manager->SetTrackSeed(seed);
+        manager->SetRerun(false);
+        manager->Begin();
+    }
+};
+
+engine::Text& AddText(engine::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 size, int fontSize) {
+    engine::GameObject& object = parent.CreateChild(name);
+    object.AddComponent<engine::UIRect>().Place(anchor, {0.0f, 0.0f}, size);
+    auto& text = object.AddComponent<engine::Text>();
+    text.fontSize = fontSize;
+    text.alignment = engine::TextAlignment::MiddleCenter;
+    text.wrap = false;
+    return text;
+}
+
+}  // namespace
+
+engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> services, int seed) {
+    if (!services) services = std::make_shared<LocalRunServices>();
+    return {"Main", [services, seed](engine::Scene&) {
+                engine::World& world = engine::World::Current();
+                engine::GameObject& canvasObject = world.CreateObject("Canvas");
+                canvasObject.AddComponent<engine::Canvas>();
+
+                const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
+                if (!content) {
+                    // Broken content: say why instead of starting a run.
+                    engine::Text& error = AddText(canvasObject, "ContentError", {0.5f, 0.5f}, {520.0f, 200.0f}, 16);
+                    error.wrap = true;
+                    error.text = content::ContentLibrary::lastError();
+                    error.color = {1, 0, 0, 1};
+                    return;
+                }
+                RunWorld run = RunWorldBuilder::Build(*content, services.get());
+
+                auto& director = world.CreateObject("RunPreview").AddComponent<RunPreviewDirector>();
+                director.track = run.trackManager;
+                director.services = services;
+                director.seed = seed;
+                director.countdown = &AddText(canvasObject, "Countdown", {0.5f, 0.62f}, {200.0f, 120.0f}, 96);
+                director.figures = &AddText(canvasObject, "Figures", {0.5f, 0.95f}, {520.0f, 40.0f}, 24);
+            }};
+}
+
+}  // namespace game::scenes
