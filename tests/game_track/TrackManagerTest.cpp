@@ -303,3 +303,46 @@ TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
     EXPECT_LT(zoneChangeAt, 112.0f) << "the next placement after 100 units, one segment later at most";
     EXPECT_EQ(track().currentZone(), 1);
 }
+
+TEST_F(TrackManagerTest, CloudsAreKeptAtTheirNumberAndFollowHalfTheRunnersMove) {
+    track().Begin();
+    Frames(1);
+    const ThemeData& theme = *track().currentTheme();
+    EXPECT_EQ(track().liveCloudCount(), theme.cloudNumber);
+    ASSERT_EQ(run.parallaxRoot->children().size(), static_cast<size_t>(theme.cloudNumber));
+    for (const auto& cloud : run.parallaxRoot->children()) {
+        const glm::vec3 at = cloud->transform().localPosition();
+        EXPECT_LE(std::fabs(at.y - theme.cloudMinimumDistance.y), theme.cloudSpread.y / 2 + 1e-4f);
+        EXPECT_LE(std::fabs(at.x - theme.cloudMinimumDistance.x), theme.cloudSpread.x / 2 + 1e-4f);
+    }
+
+    RunCountdown();
+    Frames(1);
+    engine::Handle<engine::GameObject> cloud(run.parallaxRoot->children().front().get());
+    const glm::vec3 cloudBefore = cloud->transform().position();
+    const glm::vec3 runnerBefore = runner().transform().position();
+    Frames(1);
+    const glm::vec3 runnerMove = runner().transform().position() - runnerBefore;
+    if (glm::length(runnerMove) < 1.0f) {  // not a frame with an origin shift
+        EXPECT_NEAR(glm::length(cloud->transform().position() - cloudBefore - track().parallaxRatio * runnerMove), 0.0f, 1e-4f);
+    }
+    Frames(60 * 60);
+    EXPECT_EQ(track().liveCloudCount(), theme.cloudNumber) << "clouds left behind are replaced";
+    EXPECT_FALSE(cloud) << "the first cloud fell behind and went";
+}
+
+TEST_F(TrackManagerTest, TheWornAccessoriesShowAndTheStartEventNamesThem) {
+    services.head = 1;
+    services.neck = -1;
+    services.hand = 7;  // beyond the list
+    track().Begin();
+    Character* hero = runner().character.Get();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_FALSE(hero->headAccessories[0]->gameObject().activeSelf());
+    EXPECT_TRUE(hero->headAccessories[1]->gameObject().activeSelf());
+    EXPECT_FALSE(hero->neckAccessories[0]->gameObject().activeSelf());
+    for (const auto& accessory : hero->handAccessories) EXPECT_FALSE(accessory->gameObject().activeSelf());
+    EXPECT_EQ(services.lastGameStart.at("Headaccessory"), "Crown");
+    EXPECT_EQ(services.lastGameStart.at("Neckaccessory"), "none");
+    EXPECT_EQ(services.lastGameStart.at("Handaccessory"), "none");
+}
