@@ -1,0 +1,288 @@
+#include "DemoScene.h"
+
+#include <cmath>
+#include <sstream>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderGlobals.h"
+
+namespace tarnwick {
+
+namespace {
+
+using engine::GameObject;
+using engine::MaterialPtr;
+using engine::MeshPrimitives;
+using glm::vec3;
+using glm::vec4;
+
+constexpr float k_LaneOffset = 1.5f;
+constexpr float k_SegmentLength = 24.0f;
+constexpr float k_RunSpeed = 12.0f;
+const vec4 k_FogColor{0.72f, 0.82f, 0.93f, 1.0f};
+const vec4 k_Zenith{0.26f, 0.48f, 0.86f, 1.0f};
+
+GameObject& AddShape(GameObject& parent, const std::string& name, const engine::MeshPtr& mesh, const MaterialPtr& material,
+                     vec3 position, vec3 scale = vec3(1.0f)) {
+    GameObject& object = parent.CreateChild(name);
+    object.transform().SetLocalPosition(position);
+    object.transform().SetLocalScale(scale);
+    object.AddComponent<engine::MeshFilter>(mesh);
+    object.AddComponent<engine::MeshRenderer>(material);
+    return object;
+}
+
+// Feeds the world bend to every material, the way the game's world curver will.
+class DemoCurver : public engine::Component {
+public:
+    float curveStrength = 0.01f;
+
+protected:
+    void OnEnable() override { m_CurveId = engine::ShaderGlobals::PropertyToID("_CurveStrength"); }
+    void OnUpdate() override { engine::ShaderGlobals::SetGlobalFloat(m_CurveId, curveStrength); }
+
+private:
+    int m_CurveId = -1;
+};
+
+// Turns a pickup about its vertical axis.
+class DemoSpinner : public engine::Component {
+public:
+    float degreesPerSecond = 180.0f;
+
+protected:
+    void OnUpdate() override {
+        m_Angle += degreesPerSecond * engine::Time::deltaTime();
+        transform().SetLocalRotation(glm::angleAxis(glm::radians(m_Angle), vec3(0, 1, 0)) *
+                                     glm::angleAxis(glm::radians(90.0f), vec3(1, 0, 0)));
+    }
+
+private:
+    float m_Angle = 0.0f;
+};
+
+// Runs forward, hops between lanes on its own and blinks now and then; the track segments
+// it has passed move ahead of it, so the run never ends.
+class DemoRunner : public engine::Component {
+public:
+    engine::Handle<GameObject> track;
+    int segmentCount = 6;
+    float distance = 0.0f;
+    int laneChanges = 0;
+
+protected:
+    void OnEnable() override { m_BlinkId = engine::ShaderGlobals::PropertyToID("_BlinkingValue"); }
+
+    void OnUpdate() override {
+        const float dt = engine::Time::deltaTime();
+        distance += k_RunSpeed * dt;
+        m_NextLaneChange -= dt;
+        if (m_NextLaneChange <= 0.0f) {
+            const int lane = engine::Random::Range(-1, 2);
+            if (lane != m_Lane) ++laneChanges;
+            m_Lane = lane;
+            m_NextLaneChange = 1.2f;
+        }
+        vec3 position = transform().localPosition();
+        position.x += (m_Lane * k_LaneOffset - position.x) * std::min(1.0f, dt * 10.0f);
+        position.z = distance;
+        position.y = 0.1f * std::abs(std::sin(distance * 0.9f));  // the stride
+        transform().SetLocalPosition(position);
+
+        // Blink for a second every five, toggling every 0.1 s.
+        const double phase = std::fmod(engine::Time::time(), 5.0);
+        const float blink = phase > 4.0 && std::fmod(phase, 0.2) < 0.1 ? 1.0f : 0.0f;
+        engine::ShaderGlobals::SetGlobalFloat(m_BlinkId, blink);
+
+        if (GameObject* root = track.Get()) {
+            for (const auto& segment : root->children()) {
+                vec3 p = segment->transform().localPosition();
+                if (p.z + k_SegmentLength < distance - 8.0f) {
+                    p.z += k_SegmentLength * segmentCount;
+                    segment->transform().SetLocalPosition(p);
+                }
+            }
+        }
+    }
+
+private:
+    int m_Lane = 0;
+    float m_NextLaneChange = 1.0f;
+    int m_BlinkId = -1;
+};
+
+struct Palette {
+    MaterialPtr road = engine::Material::Create({0.36f, 0.34f, 0.38f, 1});
+    MaterialPtr stripe = engine::Material::Create({0.95f, 0.93f, 0.85f, 1});
+    MaterialPtr grass = engine::Material::Create({0.36f, 0.66f, 0.30f, 1});
+    MaterialPtr trunk = engine::Material::Create({0.45f, 0.30f, 0.18f, 1});
+    MaterialPtr leaves = engine::Material::Create({0.20f, 0.52f, 0.26f, 1});
+    MaterialPtr crate = engine::Material::Create({0.86f, 0.55f, 0.22f, 1});
+    MaterialPtr barrier = engine::Material::Create({0.85f, 0.22f, 0.20f, 1});
+    MaterialPtr barrierStripe = engine::Material::Create({0.96f, 0.96f, 0.96f, 1});
+    MaterialPtr coin = engine::Material::Create({1.0f, 0.82f, 0.12f, 1});
+    MaterialPtr gem = engine::Material::Create({0.62f, 0.28f, 0.95f, 1});
+    MaterialPtr cloud = engine::Material::Create({1.0f, 1.0f, 1.0f, 1});
+    MaterialPtr body = engine::Material::Create({0.16f, 0.55f, 0.88f, 1});
+    MaterialPtr skin = engine::Material::Create({0.98f, 0.78f, 0.62f, 1});
+};
+
+void BuildSegment(GameObject& track, int index, const Palette& palette) {
+    GameObject& segment = track.CreateChild("Segment" + std::to_string(index));
+    segment.transform().SetLocalPosition({0, 0, index * k_SegmentLength});
+    static const engine::MeshPtr road = MeshPrimitives::Plane(3 * k_LaneOffset + 1.0f, k_SegmentLength, 1, 8);
+    static const engine::MeshPtr grass = MeshPrimitives::Plane(14.0f, k_SegmentLength, 2, 8);
+    const float half = k_SegmentLength * 0.5f;
+    AddShape(segment, "Road", road, palette.road, {0, 0, half});
+    AddShape(segment, "GrassLeft", grass, palette.grass, {-9.5f, -0.02f, half});
+    AddShape(segment, "GrassRight", grass, palette.grass, {9.5f, -0.02f, half});
+    for (int stripe = 0; stripe < 6; ++stripe)
+        for (float x : {-k_LaneOffset * 0.5f, k_LaneOffset * 0.5f})
+            AddShape(segment, "Stripe", MeshPrimitives::Box(), palette.stripe, {x, 0.01f, stripe * 4.0f + 1.0f},
+                     {0.08f, 0.02f, 1.6f});
+
+    // Obstacles: a crate or a barrier in one or two lanes.
+    for (int row = 0; row < 2; ++row) {
+        const float z = 6.0f + row * 12.0f;
+        const int lane = engine::Random::Range(-1, 2);
+        if (engine::Random::value() < 0.5f) {
+            AddShape(segment, "Crate", MeshPrimitives::Box(), palette.crate, {lane * k_LaneOffset, 0.5f, z}, vec3(1.0f));
+        } else {
+            GameObject& barrier = segment.CreateChild("Barrier");
+            barrier.transform().SetLocalPosition({lane * k_LaneOffset, 0, z});
+            AddShape(barrier, "Board", MeshPrimitives::Box(), palette.barrier, {0, 0.7f, 0}, {1.3f, 0.35f, 0.15f});
+            AddShape(barrier, "Band", MeshPrimitives::Box(), palette.barrierStripe, {0, 0.7f, -0.08f}, {0.4f, 0.36f, 0.02f});
+            for (float x : {-0.55f, 0.55f})
+                AddShape(barrier, "Leg", MeshPrimitives::Cylinder(), palette.trunk, {x, 0.35f, 0}, {0.1f, 0.35f, 0.1f});
+        }
+        // A line of coins in another lane, and now and then a gem.
+        const int coinLane = (lane + 2) % 3 - 1;
+        for (int c = 0; c < 4; ++c) {
+            GameObject& coin = AddShape(segment, "Coin", MeshPrimitives::Cylinder(), palette.coin,
+                                        {coinLane * k_LaneOffset, 0.6f, z - 3.0f + c * 1.5f}, {0.5f, 0.04f, 0.5f});
+            coin.AddComponent<DemoSpinner>();
+        }
+        if (engine::Random::value() < 0.3f) {
+            GameObject& gem = AddShape(segment, "Gem", MeshPrimitives::Sphere(), palette.gem,
+                                       {-coinLane * k_LaneOffset, 0.7f, z + 4.0f}, vec3(0.45f));
+            gem.AddComponent<DemoSpinner>();
+        }
+    }
+    // Trees on both sides.
+    for (int t = 0; t < 5; ++t)
+        for (float side : {-1.0f, 1.0f}) {
+            const float x = side * (4.0f + engine::Random::Range(0.0f, 6.0f));
+            const float z = t * 4.8f + engine::Random::Range(0.0f, 3.0f);
+            const float height = engine::Random::Range(0.8f, 1.4f);
+            AddShape(segment, "Trunk", MeshPrimitives::Cylinder(), palette.trunk, {x, 0.5f * height, z},
+                     {0.25f, 0.5f * height, 0.25f});
+            AddShape(segment, "Crown", MeshPrimitives::Cone(), palette.leaves, {x, 0.8f * height, z},
+                     {1.4f * height, 2.2f * height, 1.4f * height});
+        }
+}
+
+GameObject& BuildRunner(GameObject& root, const Palette& palette) {
+    GameObject& runner = root.CreateChild("Runner");
+    auto blinking = [](const MaterialPtr& m) {
+        auto copy = std::make_shared<engine::Material>(*m);
+        copy->blinking = true;
+        return copy;
+    };
+    const MaterialPtr body = blinking(palette.body), skin = blinking(palette.skin);
+    AddShape(runner, "Body", MeshPrimitives::Capsule(), body, {0, 0.75f, 0}, {0.5f, 0.35f, 0.4f});
+    AddShape(runner, "Head", MeshPrimitives::Sphere(), skin, {0, 1.35f, 0}, vec3(0.42f));
+    AddShape(runner, "Cap", MeshPrimitives::Sphere(), body, {0, 1.45f, -0.03f}, {0.44f, 0.25f, 0.46f});
+    for (float x : {-0.14f, 0.14f})
+        AddShape(runner, "Leg", MeshPrimitives::Capsule(), body, {x, 0.28f, 0}, {0.16f, 0.16f, 0.16f});
+    AddShape(runner, "Shadow", MeshPrimitives::Cylinder(), engine::Material::Create({0, 0, 0, 0.35f}), {0, 0.02f, 0},
+             {0.7f, 0.005f, 0.7f});
+    return runner;
+}
+
+}  // namespace
+
+void DemoScene::Load(engine::World& world, int segments) {
+    world.SetBuildList({{k_Name, [segments](engine::Scene& scene) { Build(scene, segments); }}});
+    world.LoadSceneNow(k_Name);
+}
+
+void DemoScene::Build(engine::Scene& /*scene*/, int segments) {
+    engine::World& world = engine::World::Current();
+    engine::Random::InitState(20260101u);
+    const Palette palette;
+
+    auto& settings = engine::RenderSettings::Of(world);
+    settings.fog = true;
+    settings.fogColor = k_FogColor;
+    settings.fogMode = engine::RenderSettings::FogMode::Linear;
+    settings.fogStartDistance = 15.0f;
+    settings.fogEndDistance = 90.0f;
+    settings.ambientLight = {0.42f, 0.45f, 0.52f};
+    settings.skyColor = k_FogColor;
+
+    GameObject& environment = world.CreateObject("Environment");
+    environment.AddComponent<DemoCurver>();
+    GameObject& sun = environment.CreateChild("Sun");
+    sun.transform().SetLocalRotation(glm::quat(glm::radians(vec3(50.0f, -30.0f, 0.0f))));
+    auto& light = sun.AddComponent<engine::Light>();
+    light.intensity = 0.75f;
+
+    GameObject& sky = environment.CreateChild("Sky");
+    sky.AddComponent<engine::MeshFilter>(MeshPrimitives::SkyDome(600.0f, k_FogColor, k_Zenith));
+    sky.AddComponent<engine::MeshRenderer>(engine::Material::Sky());
+    for (int c = 0; c < 8; ++c) {
+        GameObject& cloud = environment.CreateChild("Cloud");
+        cloud.transform().SetLocalPosition({engine::Random::Range(-60.0f, 60.0f), engine::Random::Range(30.0f, 45.0f),
+                                            engine::Random::Range(120.0f, 300.0f)});
+        auto material = std::make_shared<engine::Material>(*palette.cloud);
+        material->lit = false;
+        material->curved = false;
+        for (int puff = 0; puff < 3; ++puff)
+            AddShape(cloud, "Puff", MeshPrimitives::Sphere(), material, {puff * 5.0f - 5.0f, puff == 1 ? 2.0f : 0.0f, 0},
+                     {9.0f, 5.0f, 6.0f});
+    }
+
+    GameObject& track = world.CreateObject("Track");
+    for (int i = 0; i < segments; ++i) BuildSegment(track, i, palette);
+
+    GameObject& player = world.CreateObject("Player");
+    GameObject& runner = BuildRunner(player, palette);
+    auto& control = runner.AddComponent<DemoRunner>();
+    control.track = &track;
+    control.segmentCount = segments;
+
+    GameObject& cameraObject = runner.CreateChild("Main Camera");
+    cameraObject.transform().SetLocalPosition({0, 3.2f, -4.8f});
+    cameraObject.transform().SetLocalRotation(glm::quat(glm::radians(vec3(14.0f, 0.0f, 0.0f))));
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    camera.SetMain(true);
+    camera.fieldOfView = 62.0f;
+    camera.farClipPlane = 800.0f;
+    camera.backgroundColor = k_FogColor;
+}
+
+std::string DemoScene::Summary(engine::World& world) {
+    std::ostringstream out;
+    auto* runner = world.FindObjectOfType<DemoRunner>();
+    const auto& registry = engine::RenderRegistry::Of(world);
+    out << "frames " << engine::Time::frameCount() << ", game time " << engine::Time::time() << " s";
+    if (runner) out << ", runner ran " << runner->distance << " m with " << runner->laneChanges << " lane changes";
+    out << ", " << registry.renderers().size() << " renderers, " << registry.cameras().size() << " camera(s)";
+    return out.str();
+}
+
+}  // namespace tarnwick
