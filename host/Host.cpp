@@ -21,7 +21,10 @@ Host::Host(HostOptions options) : m_Options(std::move(options)) {
     if (m_Options.drawOffscreen) m_Target = std::make_unique<RenderTarget>(m_Window->drawableSize());
 }
 
-Host::~Host() = default;
+Host::~Host() {
+    for (void*& fence : m_FrameFences)
+        if (fence) glDeleteSync(static_cast<GLsync>(fence));
+}
 
 bool Host::PumpEvents(engine::World& world) {
     SDL_Event event;
@@ -79,6 +82,15 @@ void Host::Draw(engine::World& world, float deltaSeconds) {
 void Host::Present() {
     if (m_Target) m_Target->BlitToWindow(m_Window->drawableSize());
     m_Window->Swap();
+    // At most one frame in flight: the driver may draw this frame while the engine prepares
+    // the next, but never queues more (which would add a frame of input lag each time).
+    const size_t slot = m_FramesPresented++ % 2;
+    m_FrameFences[slot] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (void*& previous = m_FrameFences[1 - slot]) {
+        glClientWaitSync(static_cast<GLsync>(previous), GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+        glDeleteSync(static_cast<GLsync>(previous));
+        previous = nullptr;
+    }
 }
 
 std::vector<uint8_t> Host::ReadFrame() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -66,6 +67,8 @@ private:
     std::unique_ptr<SceneRenderer> m_Scene;
     std::unique_ptr<DrawListRenderer> m_DrawLists;
     std::unique_ptr<RenderTarget> m_Target;  // when drawing off-screen
+    void* m_FrameFences[2] = {nullptr, nullptr};  // GLsync of the last two presented frames
+    uint64_t m_FramesPresented = 0;
     bool m_Quit = false;
     bool m_Paused = false;   // minimised: the application is paused
     bool m_Focused = true;

@@ -22,6 +22,10 @@ public:
         double worstMs = 0.0;
         int drawCalls = 0;   // of the last frame
         int instances = 0;   // objects drawn in the last frame
+        int triangles = 0;
+        double stepMs = 0.0;    // mean time of each part of a frame
+        double drawMs = 0.0;
+        double presentMs = 0.0;
     };
 
     static Result Run(Host& host, engine::Engine& engine, int frames, int warmupFrames = 30);

@@ -111,6 +111,9 @@ void main() { o_Color = v_Color; }
 )";
 
 constexpr GLuint k_FirstInstanceAttribute = 3;
+// Below this radius on screen, as a fraction of half the viewport's height, a mesh with a
+// coarse version is drawn coarse (about 40 pixels on a 960-pixel-high phone screen).
+constexpr float k_LowDetailScreenRadius = 0.08f;
 constexpr int k_InstanceAttributes = 6;  // four matrix columns, colour, params
 
 float FogKind(engine::Material::Fog fog) {
@@ -178,8 +181,13 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     const int h = static_cast<int>(std::lround(rect.w * size.y));
     if (w <= 0 || h <= 0) return;
     glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
+    // Only a camera that covers part of the screen clears with a scissor: a scissored clear
+    // is far slower than a whole one on tiled and software renderers.
+    const bool partial = x > 0 || y > 0 || w < size.x || h < size.y;
+    if (partial) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    }
 
     const auto& settings = engine::RenderSettings::Of(world);
     GLbitfield clear = GL_DEPTH_BUFFER_BIT;
@@ -268,6 +276,11 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
             continue;
         }
 
+        // Small on screen: the coarse version looks the same and costs a fraction.
+        const std::shared_ptr<engine::Mesh>* drawn = &filter->mesh();
+        if (mesh.lowDetail && mesh.boundsRadius() * scale * sy < k_LowDetailScreenRadius * std::max(ahead, 1e-3f))
+            drawn = &mesh.lowDetail;
+
         const bool transparent = material->color.a < 0.999f;
         const Pass pass = transparent ? Transparent : material->fog == engine::Material::Fog::Horizon ? Sky : Opaque;
         const uint32_t distance = DistanceBits(ahead);
@@ -275,8 +288,8 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         if (pass == Transparent)
             key |= static_cast<uint64_t>(~distance);  // back to front
         else
-            key |= ((mesh.id() & 0x3FFFFFFFull) << 32) | distance;  // by mesh, then front to back
-        m_Items.push_back({key, &filter->mesh(),
+            key |= (((*drawn)->id() & 0x3FFFFFFFull) << 32) | distance;  // by mesh, then front to back
+        m_Items.push_back({key, drawn,
                            {model, material->color,
                             glm::vec4(material->lit ? 1.0f : 0.0f, material->blinking ? 1.0f : 0.0f,
                                       material->curved ? 1.0f : 0.0f, FogKind(material->fog))}});
@@ -333,6 +346,7 @@ void SceneRenderer::DrawItems() {
                                 static_cast<GLsizei>(last - first));
         ++m_Stats.drawCalls;
         m_Stats.instances += static_cast<int>(last - first);
+        m_Stats.triangles += static_cast<int>(last - first) * gpu.indexCount / 3;
         first = last;
     }
     glDepthMask(GL_TRUE);

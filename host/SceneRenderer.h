@@ -32,6 +32,7 @@ public:
     struct Stats {
         int drawCalls = 0;
         int instances = 0;
+        int triangles = 0;
         int culled = 0;
     };
     const Stats& lastFrame() const { return m_Stats; }

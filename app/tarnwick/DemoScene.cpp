@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/Component.h"
@@ -150,10 +151,16 @@ void BuildSegment(GameObject& track, int index, const Palette& palette) {
     AddShape(segment, "Road", road, palette.road, {0, 0, half});
     AddShape(segment, "GrassLeft", grass, palette.grass, {-9.5f, -0.02f, half});
     AddShape(segment, "GrassRight", grass, palette.grass, {9.5f, -0.02f, half});
-    for (int stripe = 0; stripe < 6; ++stripe)
-        for (float x : {-k_LaneOffset * 0.5f, k_LaneOffset * 0.5f})
-            AddShape(segment, "Stripe", MeshPrimitives::Box(), palette.stripe, {x, 0.01f, stripe * 4.0f + 1.0f},
-                     {0.08f, 0.02f, 1.6f});
+    // The lane markings of a segment are one mesh built in code: twelve flat quads.
+    static const engine::MeshPtr stripes = [] {
+        auto mesh = std::make_shared<engine::Mesh>("Stripes");
+        const engine::MeshPtr quad = MeshPrimitives::Plane(0.08f, 1.6f, 1, 1);
+        for (int stripe = 0; stripe < 6; ++stripe)
+            for (float x : {-k_LaneOffset * 0.5f, k_LaneOffset * 0.5f})
+                mesh->Append(*quad, glm::translate(glm::mat4(1.0f), vec3(x, 0.01f, stripe * 4.0f + 1.0f)));
+        return mesh;
+    }();
+    AddShape(segment, "Stripes", stripes, palette.stripe, {0, 0, 0});
 
     // Obstacles: a crate or a barrier in one or two lanes.
     for (int row = 0; row < 2; ++row) {
@@ -251,8 +258,10 @@ void DemoScene::Build(engine::Scene& /*scene*/, int segments) {
         auto material = std::make_shared<engine::Material>(*palette.cloud);
         material->lit = false;
         material->curved = false;
+        // Far away and soft: a coarse sphere does.
+        static const engine::MeshPtr puffMesh = MeshPrimitives::Sphere(0.5f, 7, 4);
         for (int puff = 0; puff < 3; ++puff)
-            AddShape(cloud, "Puff", MeshPrimitives::Sphere(), material, {puff * 5.0f - 5.0f, puff == 1 ? 2.0f : 0.0f, 0},
+            AddShape(cloud, "Puff", puffMesh, material, {puff * 5.0f - 5.0f, puff == 1 ? 2.0f : 0.0f, 0},
                      {9.0f, 5.0f, 6.0f});
     }
 

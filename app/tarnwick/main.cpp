@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/log/Log.h"
 #include "host/Host.h"
 #include "host/HostError.h"
@@ -74,10 +75,13 @@ int RunBench(const Options& options) {
     bench.height = 720;
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Simulated);
-    host::Host host(WindowedOptions(bench, true));
-    tarnwick::DemoScene::Load(world, 8);
+    auto hostOptions = WindowedOptions(bench, true);
+    hostOptions.drawOffscreen = false;  // straight into the back buffer, as the window does
+    host::Host host(hostOptions);
+    tarnwick::DemoScene::Load(world, 10);
     const auto result = host::RenderBench::Run(host, engine, options.frames > 60 ? options.frames : 600);
-    std::cout << "bench-render: 1280x720, vsync off, " << host.window().description() << "\n"
+    std::cout << "bench-render: 1280x720, vsync off, " << engine::RenderRegistry::Of(world).renderers().size()
+              << " objects in the scene, " << host.window().description() << "\n"
               << "bench-render: " << host::RenderBench::Describe(result) << "\n";
     return 0;
 }

@@ -42,6 +42,10 @@ public:
     glm::vec3 boundsCenter() const { return (m_BoundsMin + m_BoundsMax) * 0.5f; }
     float boundsRadius() const { return glm::length(m_BoundsMax - m_BoundsMin) * 0.5f; }
 
+    // A coarser version the renderer draws instead when the mesh covers only a few pixels
+    // on screen; null for none. The primitives come with one.
+    std::shared_ptr<Mesh> lowDetail;
+
     uint64_t id() const { return m_Id; }          // unique for the life of the process
     uint64_t version() const { return m_Version; }
 

@@ -15,6 +15,11 @@ MeshPtr Finish(MeshPtr mesh) {
     return mesh;
 }
 
+MeshPtr WithLowDetail(MeshPtr mesh, MeshPtr coarse) {
+    mesh->lowDetail = std::move(coarse);
+    return mesh;
+}
+
 // A quad a-b-c-d (in order around its edge) facing `normal`.
 void AddQuad(Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal) {
     const uint32_t i = mesh.AddVertex(a, normal);
@@ -101,7 +106,7 @@ MeshPtr MeshPrimitives::Box(const glm::vec3& size) {
 }
 
 MeshPtr MeshPrimitives::Sphere() {
-    static const MeshPtr shared = Sphere(0.5f, 24, 16);
+    static const MeshPtr shared = WithLowDetail(Sphere(0.5f, 16, 10), Sphere(0.5f, 8, 5));
     return shared;
 }
 
@@ -119,7 +124,7 @@ MeshPtr MeshPrimitives::Sphere(float radius, int segments, int rings) {
 }
 
 MeshPtr MeshPrimitives::Cylinder() {
-    static const MeshPtr shared = Cylinder(0.5f, 2.0f, 24);
+    static const MeshPtr shared = WithLowDetail(Cylinder(0.5f, 2.0f, 16), Cylinder(0.5f, 2.0f, 6));
     return shared;
 }
 
@@ -136,7 +141,7 @@ MeshPtr MeshPrimitives::Cylinder(float radius, float height, int segments) {
 }
 
 MeshPtr MeshPrimitives::Capsule() {
-    static const MeshPtr shared = Capsule(0.5f, 2.0f, 24, 8);
+    static const MeshPtr shared = WithLowDetail(Capsule(0.5f, 2.0f, 16, 4), Capsule(0.5f, 2.0f, 8, 2));
     return shared;
 }
 
@@ -178,7 +183,7 @@ MeshPtr MeshPrimitives::Plane(float width, float depth, int cellsX, int cellsZ) 
 }
 
 MeshPtr MeshPrimitives::Cone() {
-    static const MeshPtr shared = Cone(0.5f, 1.0f, 24);
+    static const MeshPtr shared = WithLowDetail(Cone(0.5f, 1.0f, 12), Cone(0.5f, 1.0f, 6));
     return shared;
 }
 
@@ -197,7 +202,7 @@ MeshPtr MeshPrimitives::Cone(float radius, float height, int segments) {
 }
 
 MeshPtr MeshPrimitives::Torus() {
-    static const MeshPtr shared = Torus(0.5f, 0.15f, 32, 12);
+    static const MeshPtr shared = WithLowDetail(Torus(0.5f, 0.15f, 24, 10), Torus(0.5f, 0.15f, 10, 5));
     return shared;
 }
 
@@ -218,7 +223,7 @@ MeshPtr MeshPrimitives::Torus(float ringRadius, float tubeRadius, int ringSegmen
 
 MeshPtr MeshPrimitives::SkyDome(float radius, const glm::vec4& horizon, const glm::vec4& zenith) {
     auto mesh = std::make_shared<Mesh>("Sky");
-    const int segments = 32, rings = 12;
+    const int segments = 24, rings = 8;
     // A hemisphere down to a little below the horizon, normals pointing in: seen from inside.
     auto direction = [](float u, float v) {
         const float polar = (std::numbers::pi_v<float> * 0.55f) * v;
