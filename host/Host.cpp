@@ -2,15 +2,21 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/log/Log.h"
 #include "host/DrawListRenderer.h"
 #include "host/FrameLimiter.h"
 #include "host/RenderTarget.h"
 #include "host/SceneRenderer.h"
+#include "host/SdlInput.h"
+#include "host/UiRenderer.h"
 
 namespace host {
 
@@ -18,6 +24,9 @@ Host::Host(HostOptions options) : m_Options(std::move(options)) {
     m_Window = std::make_unique<Window>(m_Options.window);
     m_Scene = std::make_unique<SceneRenderer>(m_Window->shaderHeader());
     m_DrawLists = std::make_unique<DrawListRenderer>(m_Window->shaderHeader(), m_Options.fontFile);
+    m_Ui = std::make_unique<UiRenderer>(*m_DrawLists);
+    m_Input = std::make_unique<SdlInput>();
+    SDL_StopTextInput();  // on until a text field takes the keyboard (on phones it shows one)
     if (m_Options.drawOffscreen) m_Target = std::make_unique<RenderTarget>(m_Window->drawableSize());
 }
 
@@ -27,6 +36,9 @@ Host::~Host() {
 }
 
 bool Host::PumpEvents(engine::World& world) {
+    auto& input = world.System<engine::InputSystem>();
+    const glm::ivec2 windowSize = m_Window->size(), pixels = m_Window->drawableSize();
+    input.SetScreenSize(pixels.x, pixels.y);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -37,9 +49,14 @@ bool Host::PumpEvents(engine::World& world) {
             HandleWindowEvent(world, &event);
             break;
         default:
+            m_Input->Handle(event, input, windowSize, pixels);
             break;
         }
     }
+    // Typing is on while a text field has the keyboard focus.
+    auto* events = world.FindSystem<engine::EventSystem>();
+    const bool typing = events && events->focusedField();
+    if (typing != static_cast<bool>(SDL_IsTextInputActive())) typing ? SDL_StartTextInput() : SDL_StopTextInput();
     return !m_Quit;
 }
 
@@ -50,6 +67,8 @@ void Host::HandleWindowEvent(engine::World& world, const void* raw) {
         if (!m_Focused) world.BroadcastApplicationFocus(m_Focused = true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
+        // Whatever was held when the window lost the keyboard will never be released here.
+        m_Input->ReleaseAll(world.System<engine::InputSystem>());
         if (m_Focused) world.BroadcastApplicationFocus(m_Focused = false);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -75,7 +94,8 @@ void Host::Draw(engine::World& world, float deltaSeconds) {
     }
     const glm::ivec2 size = frameSize();
     m_Scene->Render(world, size);
-    m_DrawLists->BeginFrame(size, deltaSeconds);
+    ImDrawList& list = m_DrawLists->BeginFrame(size, deltaSeconds);
+    m_Ui->Draw(world, list, size, engine::Time::realtimeSinceStartup());
     m_DrawLists->EndFrame();
 }
 

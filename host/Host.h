@@ -20,6 +20,8 @@ namespace host {
 class SceneRenderer;
 class DrawListRenderer;
 class RenderTarget;
+class SdlInput;
+class UiRenderer;
 
 struct HostOptions {
     WindowOptions window;
@@ -40,6 +42,7 @@ public:
 
     Window& window() { return *m_Window; }
     SceneRenderer& sceneRenderer() { return *m_Scene; }
+    UiRenderer& uiRenderer() { return *m_Ui; }
 
     // Handles every pending SDL event. False once the player closed the window.
     bool PumpEvents(engine::World& world);
@@ -66,6 +69,8 @@ private:
     std::unique_ptr<Window> m_Window;
     std::unique_ptr<SceneRenderer> m_Scene;
     std::unique_ptr<DrawListRenderer> m_DrawLists;
+    std::unique_ptr<UiRenderer> m_Ui;
+    std::unique_ptr<SdlInput> m_Input;
     std::unique_ptr<RenderTarget> m_Target;  // when drawing off-screen
     void* m_FrameFences[2] = {nullptr, nullptr};  // GLsync of the last two presented frames
     uint64_t m_FramesPresented = 0;

@@ -20,6 +20,13 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderGlobals.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRect.h"
 
 namespace tarnwick {
 
@@ -220,6 +227,116 @@ GameObject& BuildRunner(GameObject& root, const Palette& palette) {
     return runner;
 }
 
+
+// --- The UI -------------------------------------------------------------------------------
+
+GameObject& AddNode(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    GameObject& node = parent.CreateChild(name);
+    node.AddComponent<engine::UIRect>().Place(anchor, position, size);
+    return node;
+}
+
+engine::Text& AddText(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                      const std::string& text, int fontSize, engine::TextAlignment alignment, vec4 color = vec4(1.0f)) {
+    auto& label = AddNode(parent, name, anchor, position, size).AddComponent<engine::Text>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.alignment = alignment;
+    label.color = color;
+    return label;
+}
+
+engine::Image& AddImage(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
+                        const std::string& sprite, vec4 color = vec4(1.0f)) {
+    auto& image = AddNode(parent, name, anchor, position, size).AddComponent<engine::Image>();
+    image.sprite = sprite;
+    image.color = color;
+    return image;
+}
+
+// Shows the run's numbers in the head-up display.
+class DemoHud : public engine::Component {
+public:
+    engine::Handle<engine::Text> coins;
+    engine::Handle<engine::Text> distance;
+    engine::Handle<DemoRunner> runner;
+
+protected:
+    void OnUpdate() override {
+        DemoRunner* run = runner.Get();
+        if (!run) return;
+        if (auto* text = distance.Get()) text->text = std::to_string(static_cast<int>(run->distance)) + " m";
+        if (auto* text = coins.Get()) text->text = std::to_string(static_cast<int>(run->distance / 6.0f));
+    }
+};
+
+void BuildUi(engine::World& world, DemoRunner& runner, DemoCurver& curver) {
+    GameObject& canvasObject = world.CreateObject("Canvas");
+    canvasObject.AddComponent<engine::Canvas>();
+    using engine::TextAlignment;
+    const glm::vec2 top(0.5f, 1.0f), topLeft(0.0f, 1.0f), topRight(1.0f, 1.0f), bottom(0.5f, 0.0f);
+
+    // Head-up display: lives, coins, distance.
+    GameObject& hud = canvasObject.CreateChild("Hud");
+    hud.AddComponent<engine::UIRect>().Stretch();
+    for (int life = 0; life < 3; ++life)
+        AddImage(hud, "Life" + std::to_string(life), topLeft, {16.0f + life * 40.0f, -16.0f}, {36, 36}, "heart");
+    AddImage(hud, "CoinIcon", topRight, {-104.0f, -16.0f}, {34, 34}, "coin");
+    auto& coins = AddText(hud, "Coins", topRight, {-16.0f, -14.0f}, {84, 40}, "0", 28, TextAlignment::MiddleRight);
+    auto& distance = AddText(hud, "Distance", topRight, {-16.0f, -54.0f}, {200, 34}, "0 m", 22, TextAlignment::MiddleRight,
+                             {1.0f, 1.0f, 1.0f, 0.9f});
+    auto& hudLogic = hud.AddComponent<DemoHud>();
+    hudLogic.coins = &coins;
+    hudLogic.distance = &distance;
+    hudLogic.runner = &runner;
+
+    // The title, with a drop shadow.
+    AddText(canvasObject, "TitleShadow", top, {3.0f, -103.0f}, {520, 80}, "TARNWICK", 64, TextAlignment::MiddleCenter,
+            {0.05f, 0.1f, 0.25f, 0.45f});
+    AddText(canvasObject, "Title", top, {0.0f, -100.0f}, {520, 80}, "TARNWICK", 64, TextAlignment::MiddleCenter);
+    AddText(canvasObject, "Subtitle", top, {0.0f, -172.0f}, {520, 32}, "three lanes, no end", 22,
+            TextAlignment::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.85f});
+
+    // The menu panel.
+    auto& panelImage = AddImage(canvasObject, "Panel", bottom, {0.0f, 24.0f}, {500, 268}, "rounded", {0.08f, 0.12f, 0.25f, 0.72f});
+    GameObject& panel = panelImage.gameObject();
+
+    auto& status = AddText(panel, "Status", top, {0.0f, -14.0f}, {460, 30}, "Press the button", 22,
+                           TextAlignment::MiddleCenter, {1.0f, 0.9f, 0.5f, 1.0f});
+
+    auto& buttonImage = AddImage(panel, "RunButton", top, {0.0f, -54.0f}, {260, 64}, "pill", {1.0f, 0.62f, 0.12f, 1.0f});
+    AddImage(buttonImage.gameObject(), "Icon", {0.0f, 0.5f}, {22.0f, 0.0f}, {30, 30}, "play");
+    AddText(buttonImage.gameObject(), "Label", {0.5f, 0.5f}, {14.0f, 0.0f}, {200, 60}, "RUN", 32, TextAlignment::MiddleCenter);
+    auto& button = buttonImage.gameObject().AddComponent<engine::Button>();
+    auto clicks = std::make_shared<int>(0);
+    engine::Handle<engine::Text> statusHandle = &status;
+    button.onClick.AddListener([statusHandle, clicks] {
+        ++*clicks;
+        if (auto* text = statusHandle.Get())
+            text->text = "Clicked " + std::to_string(*clicks) + (*clicks == 1 ? " time" : " times");
+    });
+
+    AddText(panel, "CurveLabel", {0.0f, 1.0f}, {24.0f, -136.0f}, {140, 36}, "Curve", 22, TextAlignment::MiddleLeft);
+    GameObject& sliderObject = AddNode(panel, "CurveSlider", {0.0f, 1.0f}, {130.0f, -134.0f}, {340, 40});
+    auto& slider = sliderObject.AddComponent<engine::Slider>();
+    slider.SetRange(0.0f, 0.03f);
+    slider.SetValue(curver.curveStrength);
+    engine::Handle<DemoCurver> curverHandle = &curver;
+    slider.onValueChanged.AddListener([curverHandle](float value) {
+        if (auto* c = curverHandle.Get()) c->curveStrength = value;
+    });
+
+    GameObject& fieldObject = AddNode(panel, "NameField", top, {0.0f, -190.0f}, {452, 56});
+    auto& field = fieldObject.AddComponent<engine::InputField>();
+    field.placeholder = "Your name";
+    field.fontSize = 26;
+    field.SetCharacterLimit(12);
+    field.textColor = {0.1f, 0.1f, 0.18f, 1.0f};
+    field.onEndEdit.AddListener([statusHandle](const std::string& name) {
+        if (auto* text = statusHandle.Get(); text && !name.empty()) text->text = "Run well, " + name + "!";
+    });
+}
+
 }  // namespace
 
 void DemoScene::Load(engine::World& world, int segments) {
@@ -242,7 +359,7 @@ void DemoScene::Build(engine::Scene& /*scene*/, int segments) {
     settings.skyColor = k_FogColor;
 
     GameObject& environment = world.CreateObject("Environment");
-    environment.AddComponent<DemoCurver>();
+    auto& curver = environment.AddComponent<DemoCurver>();
     GameObject& sun = environment.CreateChild("Sun");
     sun.transform().SetLocalRotation(glm::quat(glm::radians(vec3(50.0f, -30.0f, 0.0f))));
     auto& light = sun.AddComponent<engine::Light>();
@@ -273,6 +390,7 @@ void DemoScene::Build(engine::Scene& /*scene*/, int segments) {
     auto& control = runner.AddComponent<DemoRunner>();
     control.track = &track;
     control.segmentCount = segments;
+    BuildUi(world, control, curver);
 
     GameObject& cameraObject = runner.CreateChild("Main Camera");
     cameraObject.transform().SetLocalPosition({0, 3.2f, -4.8f});
