@@ -24,6 +24,13 @@ void main() {
 }
 )";
 
+constexpr const char* k_SolidFragmentShader = R"(
+in vec2 v_UV;
+in vec4 v_Color;
+out vec4 o_Color;
+void main() { o_Color = v_Color; }
+)";
+
 constexpr const char* k_FragmentShader = R"(
 in vec2 v_UV;
 in vec4 v_Color;
@@ -35,7 +42,8 @@ void main() { o_Color = v_Color * texture(u_Texture, v_UV); }
 }  // namespace
 
 DrawListRenderer::DrawListRenderer(const std::string& shaderHeader, const std::filesystem::path& fontFile)
-    : m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
+    : m_Program(shaderHeader, k_VertexShader, k_FragmentShader),
+      m_SolidProgram(shaderHeader, k_VertexShader, k_SolidFragmentShader) {
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
     m_Context = ImGui::CreateContext();
@@ -70,8 +78,14 @@ DrawListRenderer::DrawListRenderer(const std::string& shaderHeader, const std::f
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-    io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m_FontTexture.name())));
+    m_FontId = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m_FontTexture.name()));
+    io.Fonts->SetTexID(m_FontId);
     io.Fonts->ClearTexData();
+    // Any id that is not a GL texture name of ours marks solid shapes; the font's name + 1 is free.
+    m_SolidId = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m_FontTexture.name()) + 0x10000);
+    // Thin lines from the atlas would need the texture; draw them as geometry instead.
+    ImGui::GetStyle().AntiAliasedLinesUseTex = false;
+    u_SolidProjection = m_SolidProgram.Uniform("u_Projection");
 
     u_Projection = m_Program.Uniform("u_Projection");
     u_Texture = m_Program.Uniform("u_Texture");
@@ -124,9 +138,12 @@ void DrawListRenderer::EndFrame() {
     const float w = static_cast<float>(m_Size.x), h = static_cast<float>(m_Size.y);
     // Top-left origin, y down, like the UI's coordinates.
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
+    m_SolidProgram.Use();
+    glUniformMatrix4fv(u_SolidProjection, 1, GL_FALSE, projection);
     m_Program.Use();
     glUniformMatrix4fv(u_Projection, 1, GL_FALSE, projection);
     glUniform1i(u_Texture, 0);
+    bool solid = false;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_VertexArray.name());
     glBindBuffer(GL_ARRAY_BUFFER, m_Vertices.name());
@@ -146,7 +163,12 @@ void DrawListRenderer::EndFrame() {
             if (clip.z <= clip.x || clip.w <= clip.y) continue;
             glScissor(static_cast<GLint>(clip.x), static_cast<GLint>(h - clip.w), static_cast<GLsizei>(clip.z - clip.x),
                       static_cast<GLsizei>(clip.w - clip.y));
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
+            const bool solidCommand = cmd.GetTexID() == m_SolidId;
+            if (solidCommand != solid) {
+                solid = solidCommand;
+                (solid ? m_SolidProgram : m_Program).Use();
+            }
+            if (!solid) glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.GetTexID())));
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));

@@ -30,6 +30,11 @@ public:
     // Draws what was put into the list over the bound framebuffer.
     void EndFrame();
 
+    // Draw commands of shapes (everything but text) should use this texture id: they are
+    // drawn without any texture lookup, which software renderers pay dearly for per pixel.
+    void* solidTexture() const { return m_SolidId; }
+    void* fontTexture() const { return m_FontId; }
+
     // The baked font that looks best at `pixelSize` (the smallest one at least that large).
     ImFont* FontFor(float pixelSize) const;
     bool hasFont() const { return m_HasFont; }
@@ -40,8 +45,11 @@ private:
     ImGuiContext* m_Context = nullptr;
     std::array<ImFont*, k_FontSizes.size()> m_Fonts{};
     bool m_HasFont = false;
-    ShaderProgram m_Program;
-    GLint u_Projection = -1, u_Texture = -1;
+    ShaderProgram m_Program;       // textured: text
+    ShaderProgram m_SolidProgram;  // untextured: shapes
+    GLint u_Projection = -1, u_Texture = -1, u_SolidProjection = -1;
+    void* m_SolidId = nullptr;
+    void* m_FontId = nullptr;
     GlTexture m_FontTexture;
     GlVertexArray m_VertexArray;
     GlBuffer m_Vertices;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <imgui.h>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -14,6 +15,7 @@
 #include "host/DrawListRenderer.h"
 #include "host/FrameLimiter.h"
 #include "host/RenderTarget.h"
+#include "host/SdlAudioOutput.h"
 #include "host/SceneRenderer.h"
 #include "host/SdlInput.h"
 #include "host/UiRenderer.h"
@@ -124,6 +126,13 @@ std::vector<uint8_t> Host::ReadFrame() const {
 
 bool Host::SaveScreenshot(const std::filesystem::path& path) const {
     return RenderTarget::WritePng(path, frameSize(), ReadFrame());
+}
+
+bool Host::AttachAudio(engine::World& world) {
+    auto output = SdlAudioOutput::Open();
+    if (!output) return false;
+    world.System<engine::AudioSystem>().SetOutput(std::move(output));
+    return true;
 }
 
 void Host::Play(engine::Engine& engine, engine::Application* application) {

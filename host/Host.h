@@ -55,6 +55,9 @@ public:
     glm::ivec2 frameSize() const;
     bool SaveScreenshot(const std::filesystem::path& path) const;
 
+    // Plays the world's audio through the sound device; false (silent, no error) without one.
+    bool AttachAudio(engine::World& world);
+
     // The interactive loop on the real clock, until the window closes or the application quits.
     void Play(engine::Engine& engine, engine::Application* application);
     // Runs `frames` frames of `frameSeconds` simulated time, drawing each (screenshots).

@@ -82,12 +82,20 @@ void UiRenderer::Draw(engine::World& world, ImDrawList& list, glm::ivec2 screenS
     m_List = &list;
     m_ScreenSize = glm::max(screenSize, glm::ivec2(1));
     m_Time = time;
+    list.PushTextureID(m_DrawLists.solidTexture());
     for (const auto& handle : events->canvases()) {
         engine::Canvas* canvas = handle.Get();
         if (!canvas || !canvas->IsActiveAndEnabled()) continue;
         DrawNode(canvas->gameObject(), engine::UIRect::FrameOf(canvas->gameObject()));
     }
+    list.PopTextureID();
     m_List = nullptr;
+}
+
+void UiRenderer::AddText(ImFont* font, float size, ImVec2 position, ImU32 color, const char* begin, const char* end) {
+    m_List->PushTextureID(m_DrawLists.fontTexture());
+    m_List->AddText(font, size, position, color, begin, end);
+    m_List->PopTextureID();
 }
 
 void UiRenderer::DrawNode(engine::GameObject& object, const engine::UIFrame& frame) {
@@ -180,7 +188,7 @@ void UiRenderer::DrawTextBlock(std::string_view text, const engine::ScreenRect& 
     for (size_t i = 0; i < count; ++i, y += lineHeight) {
         const Line& line = m_Lines[i];
         const float x = topLeft.x + (column == 0 ? 0.0f : column == 1 ? (width - line.width) * 0.5f : width - line.width);
-        m_List->AddText(font, size, ImVec2(std::round(x), std::round(y)), color, line.begin, line.end);
+        AddText(font, size, ImVec2(std::round(x), std::round(y)), color, line.begin, line.end);
     }
 }
 
@@ -224,8 +232,8 @@ void UiRenderer::DrawInputField(const engine::InputField& field, const engine::S
     if (shown.empty()) {
         if (!field.placeholder.empty()) {
             m_List->PushClipRect(innerMin, innerMax, true);
-            m_List->AddText(font, size, ImVec2(innerMin.x, textY), ToColor(field.textColor * glm::vec4(1, 1, 1, 0.45f)),
-                            field.placeholder.c_str());
+            AddText(font, size, ImVec2(innerMin.x, textY), ToColor(field.textColor * glm::vec4(1, 1, 1, 0.45f)),
+                    field.placeholder.c_str());
             m_List->PopClipRect();
         }
     }
@@ -244,7 +252,7 @@ void UiRenderer::DrawInputField(const engine::InputField& field, const engine::S
         const float a = originX + xAt(field.selectionStart()), b = originX + xAt(field.selectionEnd());
         m_List->AddRectFilled(ImVec2(a, textY), ImVec2(b, textY + size), ToColor({0.55f, 0.75f, 1.0f, 0.6f}));
     }
-    if (!shown.empty()) m_List->AddText(font, size, ImVec2(std::round(originX), textY), ToColor(field.textColor), shown.c_str());
+    if (!shown.empty()) AddText(font, size, ImVec2(std::round(originX), textY), ToColor(field.textColor), shown.c_str());
     // The caret blinks twice a second while the field has the keyboard.
     if (field.isFocused() && std::fmod(m_Time, 1.0) < 0.5) {
         const float x = std::round(originX + caretX);

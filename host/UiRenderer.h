@@ -53,6 +53,7 @@ private:
                        bool wrap, bool truncate, ImU32 color);
     void DrawSlider(const engine::Slider& slider, const engine::ScreenRect& rect, float scale);
     void DrawInputField(const engine::InputField& field, const engine::ScreenRect& rect, float scale, bool hasBackground);
+    void AddText(ImFont* font, float size, ImVec2 position, ImU32 color, const char* begin, const char* end = nullptr);
     ImVec2 ToImGui(glm::vec2 screen) const { return ImVec2(screen.x, static_cast<float>(m_ScreenSize.y) - screen.y); }
     ImVec2 TopLeft(const engine::ScreenRect& rect) const { return ToImGui({rect.min.x, rect.max.y}); }
     ImVec2 BottomRight(const engine::ScreenRect& rect) const { return ToImGui({rect.max.x, rect.min.y}); }

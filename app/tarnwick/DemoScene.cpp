@@ -6,6 +6,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
@@ -228,6 +231,37 @@ GameObject& BuildRunner(GameObject& root, const Palette& palette) {
 }
 
 
+// --- Sound ------------------------------------------------------------------------------
+
+// A soft looping chord (C, E, G over a slow swell) and a bright blip, synthesised.
+std::shared_ptr<const engine::AudioClip> MakeChordLoop() {
+    constexpr int k_Rate = 22050;
+    constexpr float k_Seconds = 4.0f;
+    const int frames = static_cast<int>(k_Rate * k_Seconds);
+    std::vector<float> samples(static_cast<size_t>(frames));
+    const float notes[] = {261.63f, 329.63f, 392.0f, 130.81f};
+    for (int i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / k_Rate;
+        const float swell = 0.6f + 0.4f * std::sin(2.0f * 3.14159265f * t / k_Seconds);
+        float v = 0.0f;
+        for (float f : notes) v += std::sin(2.0f * 3.14159265f * f * t);
+        samples[static_cast<size_t>(i)] = 0.08f * swell * v;
+    }
+    return engine::AudioClip::FromFloat("DemoChord", std::move(samples), 1, k_Rate);
+}
+
+std::shared_ptr<const engine::AudioClip> MakeBlip() {
+    constexpr int k_Rate = 22050;
+    const int frames = k_Rate / 6;
+    std::vector<float> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / k_Rate;
+        const float pitch = 880.0f + 880.0f * t * 6.0f;  // a rising chirp
+        samples[static_cast<size_t>(i)] = 0.4f * std::exp(-t * 18.0f) * std::sin(2.0f * 3.14159265f * pitch * t);
+    }
+    return engine::AudioClip::FromFloat("DemoBlip", std::move(samples), 1, k_Rate);
+}
+
 // --- The UI -------------------------------------------------------------------------------
 
 GameObject& AddNode(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
@@ -310,8 +344,11 @@ void BuildUi(engine::World& world, DemoRunner& runner, DemoCurver& curver) {
     auto& button = buttonImage.gameObject().AddComponent<engine::Button>();
     auto clicks = std::make_shared<int>(0);
     engine::Handle<engine::Text> statusHandle = &status;
-    button.onClick.AddListener([statusHandle, clicks] {
+    auto& clickSound = buttonImage.gameObject().AddComponent<engine::AudioSource>();
+    engine::Handle<engine::AudioSource> clickSoundHandle = &clickSound;
+    button.onClick.AddListener([statusHandle, clicks, clickSoundHandle, blip = MakeBlip()] {
         ++*clicks;
+        if (auto* sound = clickSoundHandle.Get()) sound->PlayOneShot(blip);
         if (auto* text = statusHandle.Get())
             text->text = "Clicked " + std::to_string(*clicks) + (*clicks == 1 ? " time" : " times");
     });
@@ -382,6 +419,12 @@ void DemoScene::Build(engine::Scene& /*scene*/, int segments) {
                      {9.0f, 5.0f, 6.0f});
     }
 
+    auto& music = environment.AddComponent<engine::AudioSource>();
+    music.SetClip(MakeChordLoop());
+    music.loop = true;
+    music.playOnAwake = true;
+    music.SetVolume(0.5f);
+
     GameObject& track = world.CreateObject("Track");
     for (int i = 0; i < segments; ++i) BuildSegment(track, i, palette);
 
@@ -409,6 +452,7 @@ std::string DemoScene::Summary(engine::World& world) {
     out << "frames " << engine::Time::frameCount() << ", game time " << engine::Time::time() << " s";
     if (runner) out << ", runner ran " << runner->distance << " m with " << runner->laneChanges << " lane changes";
     out << ", " << registry.renderers().size() << " renderers, " << registry.cameras().size() << " camera(s)";
+    if (auto* audio = world.FindSystem<engine::AudioSystem>()) out << ", " << audio->voiceCount() << " sound(s) playing";
     return out.str();
 }
 

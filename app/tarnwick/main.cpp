@@ -93,6 +93,7 @@ int RunWindow(const Options& options) {
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Real);
     host::Host host(WindowedOptions(options, false));
+    host.AttachAudio(world);
     tarnwick::DemoScene::Load(world);
     host.Play(engine, &application);
     return 0;
