@@ -55,11 +55,14 @@ bool Host::PumpEvents(engine::World& world) {
             break;
         }
     }
-    // Typing is on while a text field has the keyboard focus.
+    return !m_Quit;
+}
+
+void Host::SyncTextInput(engine::World& world) {
+    // Typing is on while a text field has the keyboard focus (a phone shows its keyboard).
     auto* events = world.FindSystem<engine::EventSystem>();
     const bool typing = events && events->focusedField();
     if (typing != static_cast<bool>(SDL_IsTextInputActive())) typing ? SDL_StartTextInput() : SDL_StopTextInput();
-    return !m_Quit;
 }
 
 void Host::HandleWindowEvent(engine::World& world, const void* raw) {
@@ -144,6 +147,7 @@ void Host::Play(engine::Engine& engine, engine::Application* application) {
         const float delta = static_cast<float>(static_cast<double>(now - last) / SDL_GetPerformanceFrequency());
         last = now;
         engine.Step();
+        SyncTextInput(engine.world());
         Draw(engine.world(), delta);
         Present();
         limiter.Wait(application ? application->TargetFrameRate() : -1);
@@ -155,6 +159,7 @@ void Host::RunFrames(engine::Engine& engine, int frames, float frameSeconds) {
     for (int i = 0; i < frames; ++i) {
         PumpEvents(engine.world());
         engine.Step(frameSeconds);
+        SyncTextInput(engine.world());
         Draw(engine.world(), frameSeconds);
         // The last frame stays in the back buffer (or target) for reading.
         if (i + 1 < frames) Present();

@@ -67,6 +67,7 @@ public:
 
 private:
     void HandleWindowEvent(engine::World& world, const void* event);
+    void SyncTextInput(engine::World& world);
 
     HostOptions m_Options;
     std::unique_ptr<Window> m_Window;
