@@ -1,5 +1,6 @@
 #include "DemoScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -91,6 +93,7 @@ private:
 class DemoRunner : public engine::Component {
 public:
     engine::Handle<GameObject> track;
+    engine::Handle<GameObject> body;
     int segmentCount = 6;
     float distance = 0.0f;
     int laneChanges = 0;
@@ -101,6 +104,25 @@ protected:
     void OnUpdate() override {
         const float dt = engine::Time::deltaTime();
         distance += k_RunSpeed * dt;
+        // The player steers with the arrow keys or a sideways swipe (a mouse drag is one
+        // finger) that did not start on the UI; left alone for a while, the runner steers itself.
+        int steer = 0;
+        if (engine::Input::GetKeyDown(engine::KeyCode::LeftArrow)) steer = -1;
+        if (engine::Input::GetKeyDown(engine::KeyCode::RightArrow)) steer = 1;
+        for (int i = 0; i < engine::Input::touchCount(); ++i) {
+            const engine::Touch touch = engine::Input::GetTouch(i);
+            if (touch.consumedByUI) continue;
+            if (touch.phase == engine::TouchPhase::Began) m_SwipeStart = touch.position;
+            if (touch.phase == engine::TouchPhase::Ended && std::abs(touch.position.x - m_SwipeStart.x) > 30.0f)
+                steer = touch.position.x > m_SwipeStart.x ? 1 : -1;
+        }
+        if (engine::Input::GetKeyDown(engine::KeyCode::UpArrow) && m_JumpTime <= 0.0f) m_JumpTime = 0.6f;
+        if (steer != 0) {
+            const int lane = std::clamp(m_Lane + steer, -1, 1);
+            if (lane != m_Lane) ++laneChanges;
+            m_Lane = lane;
+            m_NextLaneChange = 4.0f;
+        }
         m_NextLaneChange -= dt;
         if (m_NextLaneChange <= 0.0f) {
             const int lane = engine::Random::Range(-1, 2);
@@ -108,11 +130,19 @@ protected:
             m_Lane = lane;
             m_NextLaneChange = 1.2f;
         }
-        vec3 position = transform().localPosition();
+        // The root runs straight on (the camera rides on it); the body changes lanes and jumps.
+        transform().SetLocalPosition({0.0f, 0.0f, distance});
+        GameObject* bodyObject = body.Get();
+        if (!bodyObject) return;
+        vec3 position = bodyObject->transform().localPosition();
         position.x += (m_Lane * k_LaneOffset - position.x) * std::min(1.0f, dt * 10.0f);
-        position.z = distance;
         position.y = 0.1f * std::abs(std::sin(distance * 0.9f));  // the stride
-        transform().SetLocalPosition(position);
+        if (m_JumpTime > 0.0f) {
+            m_JumpTime = std::max(0.0f, m_JumpTime - dt);
+            const float t = 1.0f - m_JumpTime / 0.6f;
+            position.y += 1.6f * 4.0f * t * (1.0f - t);
+        }
+        bodyObject->transform().SetLocalPosition(position);
 
         // Blink for a second every five, toggling every 0.1 s.
         const double phase = std::fmod(engine::Time::time(), 5.0);
@@ -133,6 +163,8 @@ protected:
 private:
     int m_Lane = 0;
     float m_NextLaneChange = 1.0f;
+    float m_JumpTime = 0.0f;
+    glm::vec2 m_SwipeStart{0.0f};
     int m_BlinkId = -1;
 };
 
@@ -430,12 +462,13 @@ void DemoScene::Build(engine::Scene& /*scene*/, int segments) {
 
     GameObject& player = world.CreateObject("Player");
     GameObject& runner = BuildRunner(player, palette);
-    auto& control = runner.AddComponent<DemoRunner>();
+    auto& control = player.AddComponent<DemoRunner>();
     control.track = &track;
+    control.body = &runner;
     control.segmentCount = segments;
     BuildUi(world, control, curver);
 
-    GameObject& cameraObject = runner.CreateChild("Main Camera");
+    GameObject& cameraObject = player.CreateChild("Main Camera");
     cameraObject.transform().SetLocalPosition({0, 3.2f, -4.8f});
     cameraObject.transform().SetLocalRotation(glm::quat(glm::radians(vec3(14.0f, 0.0f, 0.0f))));
     auto& camera = cameraObject.AddComponent<engine::Camera>();
