@@ -143,6 +143,12 @@ void Host::Play(engine::Engine& engine, engine::Application* application) {
     auto last = SDL_GetPerformanceCounter();
     while (PumpEvents(engine.world())) {
         if (application && application->IsQuitRequested()) break;
+        if (m_Paused) {
+            // Minimised: the application is paused; sleep until the window system wakes us.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = SDL_GetPerformanceCounter();
+            continue;
+        }
         const auto now = SDL_GetPerformanceCounter();
         const float delta = static_cast<float>(static_cast<double>(now - last) / SDL_GetPerformanceFrequency());
         last = now;
