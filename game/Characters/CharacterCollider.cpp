@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/render/ShaderGlobals.h"
 
 namespace game {
 
@@ -15,6 +16,7 @@ void CharacterCollider::OnCreate() {
 
 void CharacterCollider::Init() {
     if (engine::GameObject* ko = koParticle.Get()) ko->SetActive(false);
+    s_BlinkingValueID = engine::ShaderGlobals::PropertyToID("_BlinkingValue");
     m_Invincible = false;
 }
 
@@ -56,7 +58,10 @@ engine::Routine CharacterCollider::InvincibleTimer(float timer) {
     m_Invincible = false;
 }
 
-void CharacterCollider::SetBlinkingValue(float value) { m_BlinkingValue = value; }
+void CharacterCollider::SetBlinkingValue(float value) {
+    m_BlinkingValue = value;
+    engine::ShaderGlobals::SetGlobalFloat(s_BlinkingValueID, value);
+}
 
 void CharacterCollider::ApplyBox() {
     if (engine::BoxCollider* box = m_Collider.Get()) {

@@ -49,6 +49,7 @@ private:
     void ApplyBox();
     void SetBlinkingValue(float value);
 
+    static inline int s_BlinkingValueID = -1;
     engine::Handle<engine::BoxCollider> m_Collider;
     bool m_Invincible = false;
     float m_BlinkingValue = 0.0f;

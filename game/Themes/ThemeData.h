@@ -7,16 +7,10 @@
 #include <glm/glm.hpp>
 
 #include "engine/core/Template.h"
+#include "engine/render/Mesh.h"
 #include "game/Themes/ThemeZone.h"
 
 namespace game {
-
-// The sky of a theme: a dome shaded from the horizon colour up to the zenith colour.
-struct SkyMesh {
-    glm::vec4 horizon{0.8f, 0.9f, 1.0f, 1.0f};
-    glm::vec4 zenith{0.3f, 0.5f, 0.9f, 1.0f};
-    float radius = 400.0f;
-};
 
 // One theme of the track: its zones of segment templates, collectibles, clouds, sky and fog.
 struct ThemeData {
@@ -31,7 +25,8 @@ struct ThemeData {
     glm::vec3 cloudMinimumDistance{0.0f, 20.0f, 15.0f};  // x side, y height, z gap between clouds
     glm::vec3 cloudSpread{5.0f, 0.0f, 1.0f};             // full width of the random spread
     int32_t cloudNumber = 10;
-    SkyMesh skyMesh;
+    engine::MeshPtr skyMesh;                   // a dome shaded from the horizon up to the zenith
+    glm::vec4 skyColor{0.8f, 0.9f, 1.0f, 1.0f};  // behind everything, the horizon's colour
     glm::vec4 fogColor{1.0f};
     float fogStart = 20.0f;  // linear fog from here...
     float fogEnd = 120.0f;   // ...to full fog colour here

@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
@@ -437,7 +438,16 @@ void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
     // Obstacles, coins and power-ups on the segment come with the obstacle kinds.
 }
 
-void TrackManager::ApplyThemeLook() {}
+void TrackManager::ApplyThemeLook() {
+    if (engine::MeshFilter* sky = skyMeshFilter.Get()) sky->SetMesh(m_CurrentThemeData->skyMesh);
+    auto& settings = engine::RenderSettings::Current();
+    settings.fogColor = m_CurrentThemeData->fogColor;
+    settings.fogMode = engine::RenderSettings::FogMode::Linear;
+    settings.fogStartDistance = m_CurrentThemeData->fogStart;
+    settings.fogEndDistance = m_CurrentThemeData->fogEnd;
+    settings.skyColor = m_CurrentThemeData->skyColor;
+    settings.fog = true;
+}
 
 // ---------------------------------------------------------------------------------------------
 // What the missions read

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Template.h"
+#include "engine/render/MeshFilter.h"
 #include "game/Themes/ThemeData.h"
 #include "game/Tracks/RunServices.h"
 #include "game/Tracks/TrackSegment.h"
@@ -88,7 +89,7 @@ public:
     float maxSpeed = 10.0f;
     int32_t speedStep = 4;
     float laneOffset = 1.0f;
-    engine::Handle<engine::GameObject> skyObject;     // receives the theme's sky
+    engine::Handle<engine::MeshFilter> skyMeshFilter;  // receives the theme's sky mesh
     engine::Handle<engine::GameObject> parallaxRoot;  // parent of the clouds; none: no clouds
     float parallaxRatio = 0.5f;
     std::function<void(TrackSegment&)> newSegmentCreated;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshPrimitives.h"
 #include "game/Characters/Character.h"
 #include "game/World/Layers.h"
 #include "game/Characters/CharacterAccessories.h"
@@ -16,6 +17,10 @@
 namespace game::content {
 
 namespace {
+
+// The runner's materials take part in the blink of invincibility.
+constexpr ModelBuilder::Style k_RunnerStyle{true, true};
+constexpr ModelBuilder::Style k_CloudStyle{false, false};
 
 const glm::vec4 k_GroundColor{0.36f, 0.62f, 0.30f, 1.0f};
 const glm::vec4 k_LaneLineColor{0.92f, 0.92f, 0.85f, 1.0f};
@@ -100,7 +105,7 @@ void BuildAccessories(engine::GameObject& root, const std::map<std::string, engi
         accessory.cost = spec.cost;
         accessory.premiumCost = spec.premiumCost;
         accessory.accessoryIcon = spec.accessoryIcon;
-        ModelBuilder::BuildShapes(holder, spec.shapes);
+        ModelBuilder::BuildShapes(holder, spec.shapes, k_RunnerStyle);
         holder.SetActive(false);  // shown by the profile's choice
         list.emplace_back(&accessory);
     }
@@ -134,7 +139,7 @@ void BuildCharacter(engine::GameObject& root, const CharacterSpec& spec, const C
         engine::GameObject* parent = partSpec.parent.empty() ? &root : parts.at(partSpec.parent);
         engine::GameObject& part = parent->CreateChild(partSpec.name);
         part.transform().SetLocalPosition(partSpec.position);
-        ModelBuilder::BuildShapes(part, partSpec.shapes);
+        ModelBuilder::BuildShapes(part, partSpec.shapes, k_RunnerStyle);
         parts[partSpec.name] = &part;
         pose.parts[partSpec.name] = {&part, partSpec.position};
     }
@@ -198,13 +203,14 @@ RegisteredContent ContentTemplates::Register(engine::World& world, const GameCon
         for (const ModelSpec& cloudSpec : themeSpec.clouds) {
             auto spec = std::make_shared<const ModelSpec>(cloudSpec);
             theme->cloudPrefabs.push_back(&RegisterOnce(
-                world, cloudSpec.name, [spec](engine::GameObject& root) { ModelBuilder::BuildShapes(root, spec->shapes); }));
+                world, cloudSpec.name,
+                [spec](engine::GameObject& root) { ModelBuilder::BuildShapes(root, spec->shapes, k_CloudStyle); }));
         }
         theme->cloudMinimumDistance = themeSpec.cloudMinimumDistance;
         theme->cloudSpread = themeSpec.cloudSpread;
         theme->cloudNumber = themeSpec.cloudNumber;
-        theme->skyMesh.horizon = themeSpec.skyHorizon;
-        theme->skyMesh.zenith = themeSpec.skyZenith;
+        theme->skyMesh = engine::MeshPrimitives::SkyDome(600.0f, themeSpec.skyHorizon, themeSpec.skyZenith);
+        theme->skyColor = themeSpec.skyHorizon;
         theme->fogColor = themeSpec.fogColor;
         theme->fogStart = themeSpec.fogStart;
         theme->fogEnd = themeSpec.fogEnd;

@@ -2,6 +2,11 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/core/World.h"
 #include "game/World/WorldCurver.h"
 #include "game/content/ModelBuilder.h"
@@ -40,14 +45,23 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
 
     // The camera sits behind and above the runner and follows it during a run.
     engine::GameObject& camera = world.CreateObject("Main Camera");
-    camera.transform().SetPositionAndRotation(glm::vec3(0.0f, 2.6f, -2.2f),
-                                              glm::angleAxis(glm::radians(14.0f), glm::vec3(1, 0, 0)));
+    camera.transform().SetPositionAndRotation(glm::vec3(0.0f, 3.0f, -2.6f),
+                                              glm::angleAxis(glm::radians(15.0f), glm::vec3(1, 0, 0)));
+    auto& lens = camera.AddComponent<engine::Camera>();
+    lens.SetMain(true);
+    lens.fieldOfView = 62.0f;
+    lens.farClipPlane = 800.0f;
+    lens.clearFlags = engine::Camera::ClearFlags::Skybox;
 
     engine::GameObject& light = world.CreateObject("Directional Light");
-    light.transform().SetRotation(glm::angleAxis(glm::radians(-35.0f), glm::vec3(0, 1, 0)) *
+    light.transform().SetRotation(glm::angleAxis(glm::radians(-30.0f), glm::vec3(0, 1, 0)) *
                                   glm::angleAxis(glm::radians(50.0f), glm::vec3(1, 0, 0)));
+    light.AddComponent<engine::Light>().intensity = 0.8f;
+    engine::RenderSettings::Current().ambientLight = {0.42f, 0.45f, 0.52f};
 
     engine::GameObject& sky = world.CreateObject("Sky");
+    auto& skyFilter = sky.AddComponent<engine::MeshFilter>();
+    sky.AddComponent<engine::MeshRenderer>(engine::Material::Sky());
     engine::GameObject& parallax = world.CreateObject("ParallaxRoot");
 
     engine::GameObject& curver = world.CreateObject("WorldCurver");
@@ -57,7 +71,7 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
     track.m_CurrentThemeData = content.FindTheme(k_ThemeName);
     track.QuillanCharacter = content.FindCharacter(k_HeroName);
     track.mainCamera = &camera;
-    track.skyObject = &sky;
+    track.skyMeshFilter = &skyFilter;
     track.parallaxRoot = &parallax;
     track.services = services;
     trackObject.SetActive(false);

@@ -1,0 +1,75 @@
+// The run drawn by the real host under SDL's offscreen driver: the countdown over the track,
+// then the hero on the curved, fogged Day track. TARNWICK_SCREENSHOTS=folder keeps pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/render/ShaderGlobals.h"
+#include "game/Tracks/TrackManager.h"
+#include "game/scenes/RunPreviewScene.h"
+#include "host/Host.h"
+#include "host/HostError.h"
+
+namespace {
+
+struct RunWindowTest : ::testing::Test {
+    engine::World world;
+    engine::Engine engine{world};
+    std::unique_ptr<host::Host> host;
+
+    void SetUp() override {
+        engine::Time::Reset();
+        host::HostOptions options;
+        options.window.width = 540;
+        options.window.height = 960;
+        options.window.offscreen = true;
+        options.window.hidden = true;
+        options.window.vsync = false;
+        options.drawOffscreen = true;
+        try {
+            host = std::make_unique<host::Host>(options);
+        } catch (const host::HostError& error) {
+            GTEST_SKIP() << "no OpenGL on this machine: " << error.what();
+        }
+    }
+
+    glm::ivec3 Pixel(const std::vector<uint8_t>& rgba, int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * host->frameSize().x + x) * 4;
+        return {rgba[i], rgba[i + 1], rgba[i + 2]};
+    }
+
+    void Keep(const char* name) const {
+        if (const char* folder = std::getenv("TARNWICK_SCREENSHOTS"))
+            host->SaveScreenshot(std::filesystem::path(folder) / name);
+    }
+};
+
+}  // namespace
+
+TEST_F(RunWindowTest, TheHeroRunsOnTheCurvedFoggedTrackAfterTheCountdown) {
+    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, 4)});
+    ASSERT_TRUE(world.LoadSceneNow("Main"));
+    host->RunFrames(engine, 30, 1.0f / 60.0f);
+    Keep("countdown.png");
+    const std::vector<uint8_t> countdown = host->ReadFrame();
+
+    host->RunFrames(engine, 60 * 8, 1.0f / 60.0f);
+    Keep("running.png");
+    game::TrackManager* track = game::TrackManager::instance();
+    ASSERT_NE(track, nullptr);
+    EXPECT_TRUE(track->isMoving());
+    EXPECT_FLOAT_EQ(engine::ShaderGlobals::GetGlobalFloat("_CurveStrength"), 0.01f);
+
+    const std::vector<uint8_t> running = host->ReadFrame();
+    const glm::ivec2 size = host->frameSize();
+    // The sky lies above, the road below: the two halves of the picture differ in colour.
+    const glm::ivec3 top = Pixel(running, size.x / 2, size.y / 10);
+    const glm::ivec3 bottom = Pixel(running, size.x / 2, size.y * 9 / 10);
+    EXPECT_GT(top.b, top.r) << "a blue sky";
+    EXPECT_NE(top, bottom);
+    EXPECT_NE(countdown, running) << "the world moved";
+}
