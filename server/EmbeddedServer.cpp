@@ -8,6 +8,7 @@ ServerConfig EmbeddedServer::DefaultConfig(const std::filesystem::path& playerDa
     config.port = 0;
     config.dataFolder = playerDataFolder / "server";
     config.threads = 4;  // one player: a few connections at most
+    config.keepAliveSeconds = 2;  // quitting the game waits for idle connections this long at most
     config.ApplyEnvironment();
     return config;
 }

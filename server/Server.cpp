@@ -2,7 +2,9 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/log/Log.h"
 #include "server/api/AccountsApi.h"
@@ -50,6 +52,8 @@ void Server::Start() {
     m_Port = port;
     // The socket listens already; connections wait in its queue until the loop takes them.
     m_Listener = std::thread([http = m_Http.get()] { http->listen_after_bind(); });
+    // Stop only works on a running loop, so wait until the loop has begun (microseconds).
+    while (!m_Http->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 void Server::Route() {
@@ -59,7 +63,7 @@ void Server::Route() {
     http.set_payload_max_length(m_Config.limits.maxBodyBytes);
     http.set_read_timeout(10, 0);
     http.set_write_timeout(10, 0);
-    http.set_keep_alive_timeout(5);
+    http.set_keep_alive_timeout(m_Config.keepAliveSeconds);
     http.set_tcp_nodelay(true);
     http.set_default_headers({{"Cache-Control", "no-store"}});
 

@@ -100,7 +100,7 @@ void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "sessionLifetimeHours", "threads",
-                   "durability", "boards", "limits", "rateLimits", "permissionDocument"},
+                   "keepAliveSeconds", "durability", "boards", "limits", "rateLimits", "permissionDocument"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
@@ -121,6 +121,8 @@ void ServerConfig::Apply(const json& settings) {
     }
     Read(settings, "threads", threads);
     if (threads < 1 || threads > 1024) throw std::runtime_error("threads is 1 to 1024");
+    Read(settings, "keepAliveSeconds", keepAliveSeconds);
+    if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
     if (settings.contains("durability")) {
         std::string durability = settings.at("durability").get<std::string>();
         if (durability != "full" && durability != "normal")

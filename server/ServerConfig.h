@@ -49,6 +49,7 @@ struct ServerConfig {
     std::chrono::seconds sessionLifetime{30 * 24 * 60 * 60};
     unsigned threads = 16;  // request threads; each keep-alive connection holds one
     bool fullSync = true;   // every commit also survives a power cut
+    int keepAliveSeconds = 5;  // idle connections close after this; Stop waits for them
     std::vector<BoardConfig> boards = DefaultBoards();
     RequestLimits limits;
     RateLimits rateLimits;

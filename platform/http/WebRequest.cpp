@@ -112,7 +112,9 @@ engine::Task<void> WebRequest::SendAsync() {
         co_return;
     }
     auto state = m_State;
-    Outcome outcome = co_await engine::RunOnWorker([url = m_Url, timeout = m_Timeout] { return Fetch(url, timeout); });
+    std::string url = m_Url;
+    auto timeout = m_Timeout;
+    Outcome outcome = co_await engine::RunOnWorker([u = &url, timeout] { return Fetch(*u, timeout); });
     Publish(*state, std::move(outcome));
 }
 

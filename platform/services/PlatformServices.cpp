@@ -36,10 +36,12 @@ engine::Task<void> PlatformServices::InitializeAsync(PlatformOptions options) {
         throw engine::RequestFailedException(0, "The platform services cannot start: no data folder was given.");
     auto session = std::make_unique<ServiceSession>(options.dataFolder / k_SessionFile);
     // Disk work goes to a worker, like network work.
-    std::string problem = co_await engine::RunOnWorker([folder = options.dataFolder, s = session.get()] {
+    // (The work captures only pointers into this frame: objects with destructors inside a
+    // co_await expression are not safe with every compiler.)
+    std::string problem = co_await engine::RunOnWorker([folder = &options.dataFolder, s = session.get()] {
         std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        if (error) return "cannot create the data folder " + folder.string() + ": " + error.message();
+        std::filesystem::create_directories(*folder, error);
+        if (error) return "cannot create the data folder " + folder->string() + ": " + error.message();
         s->Load(NowMs());
         return std::string();
     });
@@ -74,7 +76,9 @@ const std::string& PlatformServices::ServerUrl() const {
 engine::Task<HttpResponse> PlatformServices::Send(HttpRequest request, bool withSession) {
     RequireInitialized();
     if (withSession) request.bearerToken = m_Session->Token();
-    co_return co_await engine::RunOnWorker([http = m_Http, request = std::move(request)] { return http->Send(request); });
+    std::shared_ptr<HttpClient> http = m_Http;  // kept alive until the answer is in
+    HttpResponse response = co_await engine::RunOnWorker([client = http.get(), r = &request] { return client->Send(*r); });
+    co_return response;
 }
 
 }  // namespace platform

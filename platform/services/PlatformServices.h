@@ -11,6 +11,10 @@
 namespace platform {
 
 struct PlatformOptions {
+    PlatformOptions() = default;
+    PlatformOptions(std::string serverUrl_, std::filesystem::path dataFolder_, HttpClient::Timeouts timeouts_ = {})
+        : serverUrl(std::move(serverUrl_)), dataFolder(std::move(dataFolder_)), timeouts(timeouts_) {}
+
     std::string serverUrl;              // "http://127.0.0.1:PORT" for the embedded server
     std::filesystem::path dataFolder;   // the player's data folder; holds the saved session
     HttpClient::Timeouts timeouts;
