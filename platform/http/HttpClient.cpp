@@ -43,6 +43,7 @@ std::unique_ptr<httplib::Client> HttpClient::Take() {
     }
     auto client = std::make_unique<httplib::Client>(m_BaseUrl);
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);  // headers and body leave at once, not 40 ms apart
     client->set_connection_timeout(m_Timeouts.connect);
     client->set_read_timeout(m_Timeouts.read);
     client->set_write_timeout(m_Timeouts.write);

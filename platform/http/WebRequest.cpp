@@ -56,6 +56,7 @@ Outcome Fetch(const std::string& url, std::chrono::milliseconds timeout) {
         client.set_read_timeout(timeout);
         client.set_write_timeout(timeout);
         client.set_follow_location(true);
+        client.set_tcp_nodelay(true);
         auto answer = client.Get(target);
         if (!answer) {
             outcome.result = WebRequest::Result::ConnectionError;

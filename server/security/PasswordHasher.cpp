@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace server {
@@ -26,7 +27,6 @@ PasswordHasher::PasswordHasher(Cost cost) {
             m_MemLimit = crypto_pwhash_MEMLIMIT_SENSITIVE;
             break;
     }
-    m_DummyHash = Hash("not a password of anyone");
 }
 
 std::string PasswordHasher::Hash(const std::string& password) const {
@@ -45,7 +45,12 @@ bool PasswordHasher::NeedsRehash(const std::string& hash) const {
     return crypto_pwhash_str_needs_rehash(hash.c_str(), m_OpsLimit, m_MemLimit) != 0;
 }
 
-void PasswordHasher::VerifyAgainstNothing(const std::string& password) const { Verify(m_DummyHash, password); }
+void PasswordHasher::VerifyAgainstNothing(const std::string& password) const {
+    // Made on first use: at the interactive cost a hash takes about as long as the rest
+    // of the server's start.
+    std::call_once(m_DummyOnce, [this] { m_DummyHash = Hash("not a password of anyone"); });
+    Verify(m_DummyHash, password);
+}
 
 PasswordHasher::Cost PasswordHasher::ParseCost(const std::string& name) {
     if (name == "minimum") return Cost::Minimum;

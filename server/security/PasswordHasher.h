@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 namespace server {
@@ -26,7 +27,8 @@ public:
 private:
     unsigned long long m_OpsLimit;
     size_t m_MemLimit;
-    std::string m_DummyHash;
+    mutable std::once_flag m_DummyOnce;
+    mutable std::string m_DummyHash;  // a hash of no one's password
 };
 
 }  // namespace server
