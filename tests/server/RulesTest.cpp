@@ -111,3 +111,15 @@ TEST(ServerConfigTest, DefaultsNameTheGamesBoards) {
     EXPECT_EQ(config.hashCost, server::PasswordHasher::Cost::Interactive);
     EXPECT_TRUE(config.adminToken.empty());
 }
+
+TEST(ServerConfigTest, TheExampleConfigIsValidAndMatchesTheDefaults) {
+    server::ServerConfig config;
+    config.LoadFile(TARNWICK_EXAMPLE_CONFIG);
+    server::ServerConfig defaults;
+    ASSERT_EQ(config.boards.size(), defaults.boards.size());
+    for (size_t i = 0; i < config.boards.size(); ++i) {
+        EXPECT_EQ(config.boards[i].id, defaults.boards[i].id);
+        EXPECT_EQ(config.boards[i].reset, defaults.boards[i].reset);
+    }
+    EXPECT_EQ(config.defaultPermissionDocument, defaults.defaultPermissionDocument);
+}
