@@ -8,6 +8,9 @@ namespace platform {
 namespace {
 
 constexpr size_t k_MaxIdleConnections = 8;
+// A connection idle for longer is not reused: the server may be closing it at that very
+// moment (servers close idle connections after a few seconds).
+constexpr auto k_MaxIdleTime = std::chrono::seconds(1);
 
 }  // namespace
 
@@ -35,10 +38,11 @@ HttpClient::~HttpClient() = default;
 std::unique_ptr<httplib::Client> HttpClient::Take() {
     {
         std::lock_guard lock(m_Mutex);
-        if (!m_Idle.empty()) {
-            auto client = std::move(m_Idle.back());
+        auto now = std::chrono::steady_clock::now();
+        while (!m_Idle.empty()) {
+            IdleConnection idle = std::move(m_Idle.back());
             m_Idle.pop_back();
-            return client;
+            if (now - idle.since < k_MaxIdleTime) return std::move(idle.client);
         }
     }
     auto client = std::make_unique<httplib::Client>(m_BaseUrl);
@@ -52,7 +56,7 @@ std::unique_ptr<httplib::Client> HttpClient::Take() {
 
 void HttpClient::Give(std::unique_ptr<httplib::Client> client) {
     std::lock_guard lock(m_Mutex);
-    if (m_Idle.size() < k_MaxIdleConnections) m_Idle.push_back(std::move(client));
+    if (m_Idle.size() < k_MaxIdleConnections) m_Idle.push_back({std::move(client), std::chrono::steady_clock::now()});
 }
 
 HttpResponse HttpClient::Send(const HttpRequest& request) {

@@ -69,7 +69,11 @@ private:
     std::string m_BaseUrl;
     Timeouts m_Timeouts;
     std::mutex m_Mutex;
-    std::vector<std::unique_ptr<httplib::Client>> m_Idle;  // open connections for reuse
+    struct IdleConnection {
+        std::unique_ptr<httplib::Client> client;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<IdleConnection> m_Idle;  // open connections for reuse, newest last
 };
 
 }  // namespace platform
