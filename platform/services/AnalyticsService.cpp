@@ -37,18 +37,20 @@ AnalyticsService& AnalyticsService::Instance() {
 
 void AnalyticsService::Record(std::string name, Parameters parameters) {
     if (!parameters.is_object()) parameters = Json{{"value", std::move(parameters)}};
-    m_Pending.push_back(Json{{"name", std::move(name)}, {"params", std::move(parameters)}, {"time", PlatformServices::NowMs()}});
-    while (m_Pending.size() > k_MaxPending) m_Pending.pop_front();
-    if (m_Pending.size() >= k_BatchSize && !m_AutoFlushRunning && m_Services.IsInitialized()) {
-        m_AutoFlushRunning = true;
-        engine::FireAndForget([](AnalyticsService* self) -> engine::Task<void> {
+    auto& pending = m_Queue->pending;
+    pending.push_back(Json{{"name", std::move(name)}, {"params", std::move(parameters)}, {"time", PlatformServices::NowMs()}});
+    while (pending.size() > k_MaxPending) pending.pop_front();
+    if (pending.size() >= k_BatchSize && !m_Queue->autoFlushRunning && m_Services.IsInitialized()) {
+        m_Queue->autoFlushRunning = true;
+        engine::FireAndForget([](const std::shared_ptr<Queue>& sharedQueue, PlatformServices& services) -> engine::Task<void> {
+            std::shared_ptr<Queue> queue = sharedQueue;
             try {
-                co_await self->SendBatch();
+                co_await SendBatch(queue, services);
             } catch (const std::exception& e) {
                 engine::Log::Warning(std::string("Analytics events not sent yet: ") + e.what());
             }
-            self->m_AutoFlushRunning = false;
-        }(this));
+            queue->autoFlushRunning = false;
+        }(m_Queue, m_Services));
     }
 }
 
@@ -77,35 +79,53 @@ void AnalyticsService::FirstInteraction(const std::string& uniqueEventName) {
     Record("firstInteraction", Json{{"uniqueEventName", uniqueEventName}});
 }
 
-engine::Task<void> AnalyticsService::SendBatch() {
-    std::vector<Json> batch;
-    while (!m_Pending.empty() && batch.size() < k_BatchSize) {
-        batch.push_back(std::move(m_Pending.front()));
-        m_Pending.pop_front();
+void AnalyticsService::GiveBack(Queue& queue, nlohmann::json& batch) {
+    for (auto it = batch.rbegin(); it != batch.rend(); ++it) queue.pending.push_front(std::move(*it));
+    while (queue.pending.size() > k_MaxPending) queue.pending.pop_front();
+}
+
+std::string AnalyticsService::BatchBody(const Json& batch) {
+    Json body = Json::object();
+    body["events"] = batch;
+    return body.dump();
+}
+
+Json AnalyticsService::TakeBatch(Queue& queue) {
+    Json batch = Json::array();
+    while (!queue.pending.empty() && batch.size() < k_BatchSize) {
+        batch.push_back(std::move(queue.pending.front()));
+        queue.pending.pop_front();
     }
+    return batch;
+}
+
+engine::Task<void> AnalyticsService::SendBatch(const std::shared_ptr<Queue>& sharedQueue, PlatformServices& services) {
+    // A copy in the frame, made before the first wait. (Not a by-value parameter: g++ 12 at
+    // -O2 releases such a parameter once too often.)
+    std::shared_ptr<Queue> queue = sharedQueue;
+    Json batch = TakeBatch(*queue);
     if (batch.empty()) co_return;
-    Json body{{"events", batch}};
+    HttpRequest request("POST", "/v1/analytics/events", BatchBody(batch));
     HttpResponse response;
     try {
-        response = co_await m_Services.Send(HttpRequest{"POST", "/v1/analytics/events", body.dump()}, true);
-        // An ended session does not lose the events: they go without a player.
-        if (response.status == 401)
-            response = co_await m_Services.Send(HttpRequest{"POST", "/v1/analytics/events", body.dump()}, false);
+        // Nothing but the queue is touched after this wait: the service may be gone by then.
+        response = co_await services.Send(std::move(request), true);
     } catch (...) {
-        for (auto it = batch.rbegin(); it != batch.rend(); ++it) m_Pending.push_front(std::move(*it));
+        GiveBack(*queue, batch);
         throw;
     }
     if (response.Ok()) co_return;
-    if (response.status == 0 || response.status >= 500) {
-        // Worth another try later.
-        for (auto it = batch.rbegin(); it != batch.rend(); ++it) m_Pending.push_front(std::move(*it));
-        while (m_Pending.size() > k_MaxPending) m_Pending.pop_front();
-    }
+    if (response.status == 0 || response.status >= 500) GiveBack(*queue, batch);  // worth another try later
     ThrowServiceError(ServiceArea::Analytics, response);
 }
 
 engine::Task<void> AnalyticsService::FlushAsync() {
-    while (!m_Pending.empty()) co_await SendBatch();
+    auto queue = m_Queue;
+    PlatformServices& services = m_Services;
+    while (!queue->pending.empty()) {
+        engine::Task<void> batch = SendBatch(queue, services);
+        co_await batch;
+    }
 }
 
 }  // namespace platform

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,7 +40,8 @@ public:
 
     static AnalyticsService& Instance();  // bound to PlatformServices::Instance()
 
-    explicit AnalyticsService(PlatformServices& services) : m_Services(services) {}
+    explicit AnalyticsService(PlatformServices& services)
+        : m_Services(services), m_Queue(std::make_shared<Queue>()) {}
 
     // Custom events
     void CustomData(const std::string& eventName, Parameters parameters = Parameters::object());
@@ -56,18 +59,30 @@ public:
     // cannot be reached (the events stay queued) or refuses a batch (that batch is dropped).
     engine::Task<void> FlushAsync();
 
-    size_t PendingCount() const { return m_Pending.size(); }
+    size_t PendingCount() const { return m_Queue->pending.size(); }
+    // True while a batch that went out by itself is still on its way.
+    bool IsSending() const { return m_Queue->autoFlushRunning; }
 
     static constexpr size_t k_BatchSize = 50;     // events per request
     static constexpr size_t k_MaxPending = 2000;  // the oldest go first beyond this
 
 private:
+    // Shared with batches on their way, so that the service may go away before they land.
+    struct Queue {
+        std::deque<nlohmann::json> pending;
+        bool autoFlushRunning = false;
+    };
+
     void Record(std::string name, Parameters parameters);
-    engine::Task<void> SendBatch();
+    // Takes up to a batch of events off the front of the queue, as a JSON array.
+    static nlohmann::json TakeBatch(Queue& queue);
+    static std::string BatchBody(const nlohmann::json& batch);
+    // Puts a batch that did not go out back in front of the queue.
+    static void GiveBack(Queue& queue, nlohmann::json& batch);
+    static engine::Task<void> SendBatch(const std::shared_ptr<Queue>& sharedQueue, PlatformServices& services);
 
     PlatformServices& m_Services;
-    std::deque<nlohmann::json> m_Pending;
-    bool m_AutoFlushRunning = false;
+    std::shared_ptr<Queue> m_Queue;
 };
 
 }  // namespace platform

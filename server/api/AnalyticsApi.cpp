@@ -13,7 +13,12 @@ void AnalyticsApi::Register(httplib::Server& http) {
 }
 
 void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& response) {
-    auto caller = m_Auth.Optional(request);
+    std::optional<Authenticator::Caller> caller;
+    try {
+        caller = m_Auth.Optional(request);
+    } catch (const ApiError&) {
+        // An ended session does not lose a device's events: they count without a player.
+    }
     const auto& limits = m_Context.config.limits;
     Json body = HttpJson::ParseObject(request);
     const Json& events = HttpJson::RequireMember(body, "events");

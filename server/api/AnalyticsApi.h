@@ -10,7 +10,7 @@ namespace server {
 // Event ingestion, in batches:
 //   POST /v1/analytics/events  {events: [{name, params?, time?}, ...]} -> 202 {accepted}
 // `time` is the device's clock in milliseconds since the epoch. A session token is
-// optional (events before sign-in have no player) but a bad one is refused.
+// optional: events sent before sign-in, or with a session that has ended, have no player.
 class AnalyticsApi {
 public:
     explicit AnalyticsApi(ApiContext context) : m_Context(context), m_Auth(context) {}

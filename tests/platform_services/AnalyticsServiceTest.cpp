@@ -58,8 +58,9 @@ TEST(AnalyticsServiceTest, FullBatchesGoOutByThemselvesAndEventsBeforeSignInAreA
     // The full batch is on its way without a flush; wait for it to land.
     for (int i = 0; i < 200 && device.analytics.PendingCount() > 0; ++i)
         engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
-    for (int i = 0; i < 200 && Stats(server)["analyticsEvents"] != platform::AnalyticsService::k_BatchSize; ++i)
+    for (int i = 0; i < 200 && device.analytics.IsSending(); ++i)
         engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
+    EXPECT_FALSE(device.analytics.IsSending());
     EXPECT_EQ(Stats(server)["analyticsEvents"], platform::AnalyticsService::k_BatchSize);
 }
 
@@ -75,4 +76,27 @@ TEST(AnalyticsServiceTest, EventsWaitWhileTheServerCannotBeReached) {
     EXPECT_EQ(failure.kind, "request");
     EXPECT_EQ(failure.code, 0);
     EXPECT_EQ(device.analytics.PendingCount(), 1u);
+}
+
+TEST(AnalyticsServiceTest, EventsOfAnEndedSessionStillCount) {
+    TestServer server([](server::ServerConfig& c) { c.sessionLifetime = std::chrono::hours(1); });
+    TestDevice device(server.Url());
+    device.SignUp("lapsed");
+    server.Advance(std::chrono::hours(2));
+    device.analytics.CustomData("after_expiry");
+    Await(device.analytics.FlushAsync());
+    EXPECT_EQ(Stats(server)["analyticsByName"].value("after_expiry", 0), 1);
+}
+
+TEST(AnalyticsServiceTest, TheServiceMayGoAwayWhileABatchIsOnItsWay) {
+    TestServer server;
+    {
+        TestDevice device(server.Url());
+        for (size_t i = 0; i < platform::AnalyticsService::k_BatchSize; ++i) device.analytics.CustomData("orphan");
+    }
+    // The batch lands and its task finishes without the service that sent it.
+    for (int i = 0; i < 100 && Stats(server)["analyticsEvents"] != platform::AnalyticsService::k_BatchSize; ++i)
+        engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
+    for (int i = 0; i < 20; ++i) engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(5));
+    EXPECT_EQ(Stats(server)["analyticsEvents"], platform::AnalyticsService::k_BatchSize);
 }
