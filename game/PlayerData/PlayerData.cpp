@@ -146,6 +146,8 @@ engine::Task<void> PlayerData::Read() {
             RestoreMissions(text->second);
     } catch (const std::exception& e) {
         failure = e.what();
+    } catch (...) {
+        failure = "unknown error";
     }
 
     if (failure) {
@@ -208,6 +210,8 @@ engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<Player
             co_await cloud->SaveAsync(Items(SaveDocument::k_MissionsKey, std::move(snapshot.missions)));
         } catch (const std::exception& e) {
             failure = e.what();
+        } catch (...) {
+            failure = "unknown error";  // the loop must go on, or saving would stop for good
         }
         if (failure)
             engine::Log::Error("Failed to save data to cloud: " + *failure);
