@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/async/Task.h"
+#include "platform/services/AnalyticsService.h"
 #include "platform/services/AuthenticationService.h"
 #include "platform/services/CloudSaveService.h"
 #include "platform/services/PlatformServices.h"
@@ -29,9 +30,12 @@ private:
     std::filesystem::path m_Path;
 };
 
-// The game server on 127.0.0.1 with its database in `folder`.
-inline std::unique_ptr<server::EmbeddedServer> StartLoopbackServer(const std::filesystem::path& folder) {
+// The game server on 127.0.0.1 with its database in `folder`; the operators' API is open
+// with `adminToken` when one is given.
+inline std::unique_ptr<server::EmbeddedServer> StartLoopbackServer(const std::filesystem::path& folder,
+                                                                   const std::string& adminToken = {}) {
     server::ServerConfig config = server::EmbeddedServer::DefaultConfig(folder);
+    config.adminToken = adminToken;
     config.hashCost = server::PasswordHasher::Cost::Minimum;  // tests only: cheap hashes
     config.fullSync = false;
     return server::EmbeddedServer::Start(std::move(config));
@@ -42,6 +46,7 @@ struct Device {
     platform::PlatformServices services;
     platform::AuthenticationService auth{services};
     platform::CloudSaveService cloud{services};
+    platform::AnalyticsService analytics{services};
 
     Device(const std::string& serverUrl, const std::filesystem::path& folder) {
         platform::PlatformOptions options;
