@@ -15,7 +15,7 @@ build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 play: build
-	@$(BUILD_DIR)/app/tarnwick $(ARGS)
+	@$(BUILD_DIR)/app/tarnwick/tarnwick $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300

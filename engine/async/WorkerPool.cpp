@@ -2,9 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/async/MainThreadQueue.h"
+
 namespace engine {
 
 WorkerPool& WorkerPool::Instance() {
+    // Workers post their results to the main-thread queue, so the queue must outlive the
+    // pool: making it first puts its destruction after the pool's at exit.
+    MainThreadQueue::Instance();
     // Service calls block on the network, so a few more threads than cores is right.
     static WorkerPool pool(std::clamp(std::thread::hardware_concurrency() * 2, 4u, 16u));
     return pool;

@@ -91,9 +91,32 @@ Transform* Transform::Find(std::string_view path) const {
     return found ? &found->transform() : nullptr;
 }
 
+namespace {
+// Objects whose watched transform changed since the feed was drained. Handles, because an
+// object may be destroyed before the watcher looks.
+std::vector<Handle<GameObject>>& ChangeFeed() {
+    static std::vector<Handle<GameObject>> feed;
+    return feed;
+}
+}  // namespace
+
+void Transform::TakeChangedWatched(std::vector<GameObject*>& out) {
+    out.clear();
+    for (const auto& handle : ChangeFeed())
+        if (GameObject* object = handle.Get()) {
+            object->transform().m_ChangeQueued = false;
+            out.push_back(object);
+        }
+    ChangeFeed().clear();
+}
+
 void Transform::MarkWorldDirty() {
     m_WorldDirty = true;
     ++m_ChangeVersion;
+    if (m_WatchCount > 0 && !m_ChangeQueued) {
+        m_ChangeQueued = true;
+        ChangeFeed().emplace_back(&m_Owner);
+    }
     for (const auto& child : m_Owner.children()) child->transform().MarkWorldDirty();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -62,6 +63,17 @@ public:
     // renderer notice moved objects without comparing matrices.
     uint64_t ChangeVersion() const { return m_ChangeVersion; }
 
+    // A change feed for systems that mirror transforms (physics): while a transform is
+    // watched, the first change of its world placement since the feed was last drained
+    // queues its object, so the watcher visits only what moved.
+    void AddChangeWatch() { ++m_WatchCount; }
+    void RemoveChangeWatch() {
+        if (m_WatchCount > 0) --m_WatchCount;
+    }
+    // Moves the queued objects into `out` (cleared first); their transforms queue again on
+    // their next change.
+    static void TakeChangedWatched(std::vector<GameObject*>& out);
+
 private:
     friend class GameObject;
     void MarkWorldDirty();
@@ -73,6 +85,8 @@ private:
     mutable glm::mat4 m_World{1.0f};
     mutable bool m_WorldDirty = true;
     uint64_t m_ChangeVersion = 1;
+    uint32_t m_WatchCount = 0;
+    bool m_ChangeQueued = false;
 };
 
 }  // namespace engine

@@ -40,3 +40,27 @@ TEST(Transform, WorldPlacementFollowsParentsAndReparentingKeepsIt) {
     ExpectNear(coin.transform().position(), {15, 0, 0});
     EXPECT_THROW(runner.SetParent(&coin), std::invalid_argument);
 }
+
+TEST(Transform, ChangeFeedQueuesEachWatchedObjectOnceUntilDrained) {
+    World world;
+    std::vector<GameObject*> moved;
+    Transform::TakeChangedWatched(moved);
+    GameObject& segment = world.CreateObject("segment");
+    GameObject& obstacle = segment.CreateChild("obstacle");
+    GameObject& unwatched = world.CreateObject("scenery");
+    obstacle.transform().AddChangeWatch();
+
+    segment.transform().Translate({0, 0, -100});  // a parent's move reaches the watched child
+    obstacle.transform().SetLocalPosition({1, 0, 0});
+    unwatched.transform().SetLocalPosition({5, 0, 0});
+    Transform::TakeChangedWatched(moved);
+    EXPECT_EQ(moved, (std::vector<GameObject*>{&obstacle}));
+
+    Transform::TakeChangedWatched(moved);
+    EXPECT_TRUE(moved.empty());
+    obstacle.transform().SetLocalPosition({2, 0, 0});
+    world.Destroy(segment);
+    world.FlushDestroyed();
+    Transform::TakeChangedWatched(moved);
+    EXPECT_TRUE(moved.empty()) << "a destroyed object is not handed out";
+}

@@ -1,0 +1,71 @@
+// tarnwick-server: the game's backend as a process of its own.
+//
+//   tarnwick-server [--config FILE] [--host ADDRESS] [--port N] [--data DIR] ...
+//
+// Settings come from the built-in defaults, then the config file, then the environment
+// (TARNWICK_ADMIN_TOKEN), then the flags. It serves until SIGINT or SIGTERM.
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "engine/log/Log.h"
+#include "server/Server.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tarnwick's backend: accounts, cloud save, leaderboards, remote document, analytics"};
+    std::string configFile, host, dataFolder, hashCost, durability;
+    int port = -1;
+    unsigned threads = 0;
+    app.add_option("--config", configFile, "JSON config file")->check(CLI::ExistingFile);
+    app.add_option("--host", host, "address to listen on (default 127.0.0.1)");
+    app.add_option("--port", port, "port to listen on; 0 picks a free one and prints it")->check(CLI::Range(0, 65535));
+    app.add_option("--data", dataFolder, "folder of the database");
+    app.add_option("--hash-cost", hashCost, "password hash cost: interactive, moderate, sensitive or minimum")
+        ->check(CLI::IsMember({"minimum", "interactive", "moderate", "sensitive"}));
+    app.add_option("--threads", threads, "request threads")->check(CLI::Range(1, 1024));
+    app.add_option("--durability", durability, "full (survives power cuts) or normal (survives crashes)")
+        ->check(CLI::IsMember({"full", "normal"}));
+    CLI11_PARSE(app, argc, argv);
+
+    server::ServerConfig config;
+    try {
+        if (!configFile.empty()) config.LoadFile(configFile);
+        config.ApplyEnvironment();
+        if (!host.empty()) config.host = host;
+        if (port >= 0) config.port = port;
+        if (!dataFolder.empty()) config.dataFolder = dataFolder;
+        if (!hashCost.empty()) config.hashCost = server::PasswordHasher::ParseCost(hashCost);
+        if (threads > 0) config.threads = threads;
+        if (!durability.empty()) config.fullSync = durability == "full";
+    } catch (const std::exception& e) {
+        std::cerr << "tarnwick-server: " << e.what() << "\n";
+        return 2;
+    }
+
+    // Signals are taken by sigwait below, not by a handler, so every thread blocks them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    server::Server service(config);
+    try {
+        service.Start();
+    } catch (const std::exception& e) {
+        std::cerr << "tarnwick-server: " << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "tarnwick-server listening on " << service.Url() << std::endl;
+    if (config.adminToken.empty()) engine::Log::Info("No admin token configured: the operators' API is closed");
+
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    engine::Log::Info("tarnwick-server stopping");
+    service.Stop();
+    return 0;
+}

@@ -1,0 +1,140 @@
+// tarnwick: the game. With a display it opens the window; without one it says so and points
+// to the headless mode. --screenshot and --bench-render draw off-screen, with no display.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "DemoScene.h"
+#include "engine/core/Engine.h"
+#include "engine/core/World.h"
+#include "engine/device/Application.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/log/Log.h"
+#include "host/Host.h"
+#include "host/HostError.h"
+#include "host/RenderBench.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    double seconds = 5.0;
+    std::string screenshot;
+    int frames = 60;
+    bool benchRender = false;
+    bool gles = false;
+    bool noVsync = false;
+    int width = 540;
+    int height = 960;
+    std::string dataDir;
+    std::string server;  // the game's online services, from a later issue
+    bool offline = false;
+};
+
+int RunHeadless(const Options& options) {
+    engine::World world;
+    engine::Engine engine(world, engine::Engine::Clock::Simulated);
+    tarnwick::DemoScene::Load(world);
+    engine.Advance(options.seconds, 1.0f / 60.0f);
+    std::cout << "headless: ran the demo scene for " << options.seconds << " s at 60 frames/s: "
+              << tarnwick::DemoScene::Summary(world) << "\n";
+    return 0;
+}
+
+host::HostOptions WindowedOptions(const Options& options, bool offscreen) {
+    host::HostOptions host;
+    host.window.width = options.width;
+    host.window.height = options.height;
+    host.window.gles = options.gles;
+    host.window.vsync = !options.noVsync && !offscreen;
+    host.window.offscreen = offscreen;
+    host.window.hidden = offscreen;
+    host.drawOffscreen = offscreen;
+    return host;
+}
+
+int RunScreenshot(const Options& options) {
+    engine::World world;
+    engine::Engine engine(world, engine::Engine::Clock::Simulated);
+    host::Host host(WindowedOptions(options, true));
+    tarnwick::DemoScene::Load(world);
+    host.RunFrames(engine, std::max(options.frames, 1), 1.0f / 60.0f);
+    if (!host.SaveScreenshot(options.screenshot)) return 1;
+    std::cout << "screenshot: " << options.screenshot << " (" << host.frameSize().x << "x" << host.frameSize().y
+              << ", " << options.frames << " frames, " << host.window().description() << ")\n";
+    return 0;
+}
+
+int RunBench(const Options& options) {
+    Options bench = options;
+    bench.width = 1280;
+    bench.height = 720;
+    engine::World world;
+    engine::Engine engine(world, engine::Engine::Clock::Simulated);
+    auto hostOptions = WindowedOptions(bench, true);
+    hostOptions.drawOffscreen = false;  // straight into the back buffer, as the window does
+    host::Host host(hostOptions);
+    tarnwick::DemoScene::Load(world, 10);
+    const auto result = host::RenderBench::Run(host, engine, options.frames > 60 ? options.frames : 600);
+    std::cout << "bench-render: 1280x720, vsync off, " << engine::RenderRegistry::Of(world).renderers().size()
+              << " objects in the scene, " << host.window().description() << "\n"
+              << "bench-render: " << host::RenderBench::Describe(result) << "\n";
+    return 0;
+}
+
+int RunWindow(const Options& options) {
+    const auto dataFolder =
+        options.dataDir.empty() ? engine::Application::DefaultDataFolder() : std::filesystem::path(options.dataDir);
+    engine::Application application(dataFolder);
+    engine::World world;
+    engine::Engine engine(world, engine::Engine::Clock::Real);
+    host::Host host(WindowedOptions(options, false));
+    host.AttachAudio(world);
+    tarnwick::DemoScene::Load(world);
+    host.Play(engine, &application);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Tarnwick: a three-lane endless runner"};
+    Options options;
+    app.add_flag("--headless", options.headless, "Run the demo scene without a window and print what happened");
+    app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
+    app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
+    app.add_option("--frames", options.frames, "Frames to render for --screenshot (or --bench-render)")
+        ->check(CLI::PositiveNumber);
+    app.add_flag("--bench-render", options.benchRender, "Time rendering of a run-sized scene at 1280x720, vsync off");
+    app.add_flag("--gles", options.gles, "Use OpenGL ES 3.0 (the phones' API) instead of OpenGL 3.3 core");
+    app.add_flag("--no-vsync", options.noVsync, "Do not wait for the display between frames");
+    app.add_option("--width", options.width, "Window width")->check(CLI::Range(64, 8192));
+    app.add_option("--height", options.height, "Window height")->check(CLI::Range(64, 8192));
+    app.add_option("--data-dir", options.dataDir, "Folder for the game's data on this device");
+    app.add_option("--server", options.server, "Address of the game's online services");
+    app.add_flag("--offline", options.offline, "Act as if the device had no network");
+    CLI11_PARSE(app, argc, argv);
+
+    try {
+        if (options.headless) return RunHeadless(options);
+        if (options.benchRender) return RunBench(options);
+        if (!options.screenshot.empty()) return RunScreenshot(options);
+        return RunWindow(options);
+    } catch (const host::HostError& error) {
+        if (error.kind() == host::HostError::Kind::NoDisplay) {
+            std::cerr << "tarnwick: cannot open a window (" << error.what() << ").\n"
+                      << "tarnwick: run `tarnwick --headless` to play the demo without a window, or\n"
+                      << "tarnwick: `tarnwick --screenshot demo.png` to draw it off-screen into a picture.\n";
+            return 2;
+        }
+        std::cerr << "tarnwick: no usable OpenGL: " << error.what() << "\n";
+        return 3;
+    } catch (const std::exception& error) {
+        std::cerr << "tarnwick: " << error.what() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,141 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <cmath>
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudioOutput.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+namespace {
+
+// A voice id carries its pool slot in the low bits, so lookups need no search.
+constexpr int k_SlotBits = 20;
+constexpr uint64_t k_SlotMask = (uint64_t{1} << k_SlotBits) - 1;
+
+}  // namespace
+
+AudioSystem::AudioSystem(World&) : m_Output(std::make_unique<NullAudioOutput>()) {}
+
+AudioSystem::~AudioSystem() {
+    for (Voice& voice : m_Voices)
+        if (voice.id != 0) m_Output->VoiceStopped(voice.id);
+}
+
+void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) {
+    for (Voice& voice : m_Voices)
+        if (voice.id != 0) m_Output->VoiceStopped(voice.id);
+    m_Output = output ? std::move(output) : std::make_unique<NullAudioOutput>();
+    for (Voice& voice : m_Voices)
+        if (voice.id != 0) m_Output->VoiceStarted(StateOf(voice, voice.source.Get()));
+}
+
+NullAudioOutput* AudioSystem::nullOutput() { return dynamic_cast<NullAudioOutput*>(m_Output.get()); }
+
+VoiceId AudioSystem::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volumeScale) {
+    if (!clip || clip->frames() == 0) return 0;  // nothing to hear
+    uint32_t slot;
+    if (!m_FreeSlots.empty()) {
+        slot = m_FreeSlots.back();
+        m_FreeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(m_Voices.size());
+        if (slot > k_SlotMask) return 0;  // over a million voices at once: something is wrong upstream
+        m_Voices.emplace_back();
+    }
+    Voice& voice = m_Voices[slot];
+    voice.id = (m_NextSerial++ << k_SlotBits) | slot;
+    voice.source = Handle<AudioSource>(&source);
+    voice.clip = std::move(clip);
+    voice.position = 0.0;
+    voice.volumeScale = volumeScale;
+    voice.oneShot = oneShot;
+    voice.seeked = false;
+    ++m_ActiveVoices;
+    m_Output->VoiceStarted(StateOf(voice, &source));
+    return voice.id;
+}
+
+AudioSystem::Voice* AudioSystem::Find(VoiceId id) {
+    if (id == 0) return nullptr;
+    size_t slot = static_cast<size_t>(id & k_SlotMask);
+    return slot < m_Voices.size() && m_Voices[slot].id == id ? &m_Voices[slot] : nullptr;
+}
+
+const AudioSystem::Voice* AudioSystem::Find(VoiceId id) const { return const_cast<AudioSystem*>(this)->Find(id); }
+
+void AudioSystem::Release(Voice& voice) {
+    VoiceId id = voice.id;
+    if (AudioSource* source = voice.source.Get(); source && source->m_MainVoice == id) source->m_MainVoice = 0;
+    voice.id = 0;
+    voice.source.Reset();
+    voice.clip.reset();
+    m_FreeSlots.push_back(static_cast<uint32_t>(id & k_SlotMask));
+    --m_ActiveVoices;
+    m_Output->VoiceStopped(id);
+}
+
+void AudioSystem::Stop(VoiceId id) {
+    if (Voice* voice = Find(id)) Release(*voice);
+}
+
+void AudioSystem::StopAll(const AudioSource& source) {
+    Handle<AudioSource> handle(const_cast<AudioSource*>(&source));
+    for (Voice& voice : m_Voices)
+        if (voice.id != 0 && voice.source == handle) Release(voice);
+}
+
+bool AudioSystem::HasVoices(const AudioSource& source) const {
+    Handle<AudioSource> handle(const_cast<AudioSource*>(&source));
+    for (const Voice& voice : m_Voices)
+        if (voice.id != 0 && voice.source == handle) return true;
+    return false;
+}
+
+VoiceState AudioSystem::StateOf(const Voice& voice, const AudioSource* source) const {
+    VoiceState state;
+    state.id = voice.id;
+    state.clip = voice.clip;
+    state.position = voice.position;
+    state.seeked = voice.seeked;
+    if (source) {
+        state.gain = source->EffectiveGain(voice.volumeScale);
+        state.pitch = source->pitch();
+        state.loop = !voice.oneShot && source->loop;
+        state.paused = source->isPaused() || (AudioListener::pause() && !source->ignoreListenerPause);
+    }
+    return state;
+}
+
+void AudioSystem::AfterUpdate() {
+    const double delta = Time::unscaledDeltaTime();
+    for (Voice& voice : m_Voices) {
+        if (voice.id == 0) continue;
+        AudioSource* source = voice.source.Get();
+        // A source torn down without its hooks still must not leave its sound behind.
+        if (!source || !source->IsActiveAndEnabled()) {
+            Release(voice);
+            continue;
+        }
+        VoiceState state = StateOf(voice, source);
+        if (!state.paused) {
+            voice.position += delta * state.pitch;
+            const double length = voice.clip->lengthSeconds();
+            if (voice.position >= length) {
+                if (!state.loop) {
+                    Release(voice);
+                    continue;
+                }
+                voice.position = std::fmod(voice.position, length);
+            }
+            state.position = voice.position;
+        }
+        m_Output->VoiceUpdated(state);
+        voice.seeked = false;
+    }
+    m_Output->FrameDone();
+}
+
+}  // namespace engine

@@ -1,0 +1,36 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+Collider::~Collider() {
+    // A world torn down without hooks still must not leave the broad phase pointing here.
+    if (m_Physics) m_Physics->Remove(*this);
+}
+
+void Collider::SetIsTrigger(bool isTrigger) {
+    if (m_IsTrigger == isTrigger) return;
+    m_IsTrigger = isTrigger;
+    ShapeChanged();
+}
+
+void Collider::SetCenter(const glm::vec3& center) {
+    m_Center = center;
+    ShapeChanged();
+}
+
+int Collider::layer() const { return gameObject().layer(); }
+
+void Collider::ShapeChanged() {
+    if (m_Physics) m_Physics->Refresh(*this);
+}
+
+void Collider::OnEnable() { PhysicsWorld::Current().Add(*this); }
+
+void Collider::OnDisable() {
+    if (m_Physics) m_Physics->Remove(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+// Triangle mesh data built in code: positions, normals, vertex colours and a triangle index
+// list. Meshes are shared (std::shared_ptr) between every filter that shows them; the renderer
+// uploads each mesh once and uploads again only when MarkChanged bumped its version.
+class Mesh {
+public:
+    explicit Mesh(std::string name = "Mesh");
+
+    const std::string& name() const { return m_Name; }
+
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;  // one per position; RecalculateNormals fills them
+    std::vector<glm::vec4> colors;   // one per position, or empty for white
+    std::vector<uint32_t> indices;   // three per triangle, wound so that cross(b - a, c - a) points outward
+
+    // Adds a vertex and returns its index.
+    uint32_t AddVertex(const glm::vec3& position, const glm::vec3& normal, const glm::vec4& color = glm::vec4(1.0f));
+    void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+    // Appends another mesh's triangles, placed by `transform`.
+    void Append(const Mesh& other, const glm::mat4& transform = glm::mat4(1.0f));
+
+    // Smooth normals from the triangles (area weighted).
+    void RecalculateNormals();
+    void RecalculateBounds();
+    // Call after editing the arrays of a mesh that is already on screen.
+    void MarkChanged();
+
+    size_t vertexCount() const { return positions.size(); }
+    size_t triangleCount() const { return indices.size() / 3; }
+    const glm::vec3& boundsMin() const { return m_BoundsMin; }
+    const glm::vec3& boundsMax() const { return m_BoundsMax; }
+    glm::vec3 boundsCenter() const { return (m_BoundsMin + m_BoundsMax) * 0.5f; }
+    float boundsRadius() const { return glm::length(m_BoundsMax - m_BoundsMin) * 0.5f; }
+
+    // A coarser version the renderer draws instead when the mesh covers only a few pixels
+    // on screen; null for none. The primitives come with one.
+    std::shared_ptr<Mesh> lowDetail;
+
+    uint64_t id() const { return m_Id; }          // unique for the life of the process
+    uint64_t version() const { return m_Version; }
+
+private:
+    std::string m_Name;
+    glm::vec3 m_BoundsMin{0.0f};
+    glm::vec3 m_BoundsMax{0.0f};
+    uint64_t m_Id;
+    uint64_t m_Version = 1;
+};
+
+using MeshPtr = std::shared_ptr<Mesh>;
+
+}  // namespace engine

@@ -1,0 +1,243 @@
+#include "engine/render/MeshPrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+
+constexpr float k_Tau = 2.0f * std::numbers::pi_v<float>;
+
+MeshPtr Finish(MeshPtr mesh) {
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+MeshPtr WithLowDetail(MeshPtr mesh, MeshPtr coarse) {
+    mesh->lowDetail = std::move(coarse);
+    return mesh;
+}
+
+// A quad a-b-c-d (in order around its edge) facing `normal`.
+void AddQuad(Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal) {
+    const uint32_t i = mesh.AddVertex(a, normal);
+    mesh.AddVertex(b, normal);
+    mesh.AddVertex(c, normal);
+    mesh.AddVertex(d, normal);
+    if (glm::dot(glm::cross(b - a, c - a), normal) >= 0.0f) {
+        mesh.AddTriangle(i, i + 1, i + 2);
+        mesh.AddTriangle(i, i + 2, i + 3);
+    } else {
+        mesh.AddTriangle(i, i + 2, i + 1);
+        mesh.AddTriangle(i, i + 3, i + 2);
+    }
+}
+
+// A grid of (columns + 1) x (rows + 1) vertices from `point(u, v)`, u and v in [0, 1], with
+// triangles facing the side the normals point to.
+template <class Point, class Normal>
+void AddSurface(Mesh& mesh, int columns, int rows, Point point, Normal normal) {
+    const auto base = static_cast<uint32_t>(mesh.positions.size());
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) {
+            const float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
+            mesh.AddVertex(point(u, v), normal(u, v));
+        }
+    const auto stride = static_cast<uint32_t>(columns + 1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const uint32_t i00 = base + r * stride + c, i10 = i00 + 1, i01 = i00 + stride, i11 = i01 + 1;
+            // Pick the winding from the actual geometry, so every generator is right by construction.
+            const glm::vec3 p00 = mesh.positions[i00], p10 = mesh.positions[i10], p11 = mesh.positions[i11],
+                            p01 = mesh.positions[i01];
+            const glm::vec3 n = mesh.normals[i00] + mesh.normals[i11] + mesh.normals[i10] + mesh.normals[i01];
+            if (glm::dot(glm::cross(p10 - p00, p11 - p00) + glm::cross(p11 - p00, p01 - p00), n) >= 0.0f) {
+                mesh.AddTriangle(i00, i10, i11);
+                mesh.AddTriangle(i00, i11, i01);
+            } else {
+                mesh.AddTriangle(i00, i11, i10);
+                mesh.AddTriangle(i00, i01, i11);
+            }
+        }
+}
+
+// A flat disc at height y facing up (+1) or down (-1).
+void AddDisc(Mesh& mesh, float radius, float y, float facing, int segments) {
+    const glm::vec3 normal(0, facing, 0);
+    const uint32_t centre = mesh.AddVertex({0, y, 0}, normal);
+    for (int s = 0; s <= segments; ++s) {
+        const float a = k_Tau * s / segments;
+        mesh.AddVertex({radius * std::cos(a), y, radius * std::sin(a)}, normal);
+    }
+    for (int s = 0; s < segments; ++s) {
+        const uint32_t a = centre + 1 + s, b = a + 1;
+        const glm::vec3 cross = glm::cross(mesh.positions[a] - mesh.positions[centre], mesh.positions[b] - mesh.positions[centre]);
+        if (glm::dot(cross, normal) >= 0.0f)
+            mesh.AddTriangle(centre, a, b);
+        else
+            mesh.AddTriangle(centre, b, a);
+    }
+}
+
+glm::vec3 OnCircle(float u, float radius, float y) {
+    const float a = k_Tau * u;
+    return {radius * std::cos(a), y, radius * std::sin(a)};
+}
+
+}  // namespace
+
+MeshPtr MeshPrimitives::Box() {
+    static const MeshPtr shared = Box(glm::vec3(1.0f));
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Box(const glm::vec3& size) {
+    auto mesh = std::make_shared<Mesh>("Box");
+    const glm::vec3 h = size * 0.5f;
+    AddQuad(*mesh, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z}, {1, 0, 0});
+    AddQuad(*mesh, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0});
+    AddQuad(*mesh, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {0, 1, 0});
+    AddQuad(*mesh, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0});
+    AddQuad(*mesh, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
+    AddQuad(*mesh, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z}, {0, 0, -1});
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::Sphere() {
+    static const MeshPtr shared = WithLowDetail(Sphere(0.5f, 16, 10), Sphere(0.5f, 8, 5));
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Sphere(float radius, int segments, int rings) {
+    auto mesh = std::make_shared<Mesh>("Sphere");
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
+    auto direction = [](float u, float v) {
+        const float polar = std::numbers::pi_v<float> * v;  // 0 at the top
+        const float a = k_Tau * u;
+        return glm::vec3(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
+    };
+    AddSurface(*mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius; }, direction);
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::Cylinder() {
+    static const MeshPtr shared = WithLowDetail(Cylinder(0.5f, 2.0f, 16), Cylinder(0.5f, 2.0f, 6));
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Cylinder(float radius, float height, int segments) {
+    auto mesh = std::make_shared<Mesh>("Cylinder");
+    segments = std::max(segments, 3);
+    const float h = height * 0.5f;
+    AddSurface(
+        *mesh, segments, 1, [&](float u, float v) { return OnCircle(u, radius, h - v * height); },
+        [](float u, float) { return OnCircle(u, 1.0f, 0.0f); });
+    AddDisc(*mesh, radius, h, 1.0f, segments);
+    AddDisc(*mesh, radius, -h, -1.0f, segments);
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::Capsule() {
+    static const MeshPtr shared = WithLowDetail(Capsule(0.5f, 2.0f, 16, 4), Capsule(0.5f, 2.0f, 8, 2));
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Capsule(float radius, float height, int segments, int rings) {
+    auto mesh = std::make_shared<Mesh>("Capsule");
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
+    const float body = std::max(height - 2.0f * radius, 0.0f) * 0.5f;
+    const float halfPi = std::numbers::pi_v<float> * 0.5f;
+    // Top cap, body, bottom cap: one surface each, v running downwards.
+    auto cap = [&](float top, float sign) {
+        auto direction = [=](float u, float v) {
+            const float polar = sign > 0 ? halfPi * v : halfPi + halfPi * v;
+            return glm::vec3(std::sin(polar) * std::cos(k_Tau * u), std::cos(polar), std::sin(polar) * std::sin(k_Tau * u));
+        };
+        AddSurface(
+            *mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius + glm::vec3(0, top, 0); }, direction);
+    };
+    cap(body, 1.0f);
+    AddSurface(
+        *mesh, segments, 1, [&](float u, float v) { return OnCircle(u, radius, body - v * 2.0f * body); },
+        [](float u, float) { return OnCircle(u, 1.0f, 0.0f); });
+    cap(-body, -1.0f);
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::Plane() {
+    static const MeshPtr shared = Plane(10.0f, 10.0f, 1, 1);
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Plane(float width, float depth, int cellsX, int cellsZ) {
+    auto mesh = std::make_shared<Mesh>("Plane");
+    AddSurface(
+        *mesh, std::max(cellsX, 1), std::max(cellsZ, 1),
+        [&](float u, float v) { return glm::vec3((u - 0.5f) * width, 0.0f, (v - 0.5f) * depth); },
+        [](float, float) { return glm::vec3(0, 1, 0); });
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::Cone() {
+    static const MeshPtr shared = WithLowDetail(Cone(0.5f, 1.0f, 12), Cone(0.5f, 1.0f, 6));
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Cone(float radius, float height, int segments) {
+    auto mesh = std::make_shared<Mesh>("Cone");
+    segments = std::max(segments, 3);
+    const float slope = radius / height;
+    auto normal = [&](float u, float) {
+        const glm::vec3 side = OnCircle(u, 1.0f, 0.0f);
+        return glm::normalize(glm::vec3(side.x, slope, side.z));
+    };
+    // The apex row is a ring of coincident points, so each side triangle gets its own normal.
+    AddSurface(*mesh, segments, 1, [&](float u, float v) { return OnCircle(u, radius * v, height * (1.0f - v)); }, normal);
+    AddDisc(*mesh, radius, 0.0f, -1.0f, segments);
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::Torus() {
+    static const MeshPtr shared = WithLowDetail(Torus(0.5f, 0.15f, 24, 10), Torus(0.5f, 0.15f, 10, 5));
+    return shared;
+}
+
+MeshPtr MeshPrimitives::Torus(float ringRadius, float tubeRadius, int ringSegments, int tubeSegments) {
+    auto mesh = std::make_shared<Mesh>("Torus");
+    ringSegments = std::max(ringSegments, 3);
+    tubeSegments = std::max(tubeSegments, 3);
+    auto normal = [](float u, float v) {
+        const glm::vec3 out = OnCircle(u, 1.0f, 0.0f);
+        const float b = k_Tau * v;
+        return out * std::cos(b) + glm::vec3(0, std::sin(b), 0);
+    };
+    AddSurface(
+        *mesh, ringSegments, tubeSegments,
+        [&](float u, float v) { return OnCircle(u, ringRadius, 0.0f) + normal(u, v) * tubeRadius; }, normal);
+    return Finish(mesh);
+}
+
+MeshPtr MeshPrimitives::SkyDome(float radius, const glm::vec4& horizon, const glm::vec4& zenith) {
+    auto mesh = std::make_shared<Mesh>("Sky");
+    const int segments = 24, rings = 8;
+    // A hemisphere down to a little below the horizon, normals pointing in: seen from inside.
+    auto direction = [](float u, float v) {
+        const float polar = (std::numbers::pi_v<float> * 0.55f) * v;
+        const float a = k_Tau * u;
+        return glm::vec3(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
+    };
+    AddSurface(*mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius; },
+               [&](float u, float v) { return -direction(u, v); });
+    mesh->colors.resize(mesh->positions.size());
+    for (size_t i = 0; i < mesh->positions.size(); ++i) {
+        const float up = std::clamp(mesh->positions[i].y / radius, 0.0f, 1.0f);
+        mesh->colors[i] = glm::mix(horizon, zenith, std::sqrt(up));
+    }
+    return Finish(mesh);
+}
+
+}  // namespace engine

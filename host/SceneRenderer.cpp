@@ -1,0 +1,357 @@
+#include "host/SceneRenderer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderRegistry.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/ShaderGlobals.h"
+
+namespace host {
+
+namespace {
+
+// Everything is worked out per vertex: a run's flat-shaded props and subdivided track gain
+// nothing from per-pixel light, and a trivial fragment stage keeps software rendering fast.
+constexpr const char* k_VertexShader = R"(
+layout(location = 0) in vec3 a_Position;
+layout(location = 1) in vec3 a_Normal;
+layout(location = 2) in vec4 a_Color;
+layout(location = 3) in vec4 i_Model0;
+layout(location = 4) in vec4 i_Model1;
+layout(location = 5) in vec4 i_Model2;
+layout(location = 6) in vec4 i_Model3;
+layout(location = 7) in vec4 i_Color;
+layout(location = 8) in vec4 i_Params;  // lit, blinking, curved, fog kind (0 none, 1 distance, 2 horizon)
+
+uniform mat4 u_View;
+uniform mat4 u_Projection;
+uniform vec3 u_CameraPosition;
+uniform float u_CurveStrength;
+uniform float u_BlinkingValue;
+uniform float u_FogEnabled;
+uniform vec4 u_FogColor;
+uniform vec4 u_FogParams;  // start, end, density
+uniform int u_FogMode;     // 0 linear, 1 exponential, 2 exponential squared
+uniform vec3 u_Ambient;
+uniform vec3 u_LightDirections[2];
+uniform vec3 u_LightColors[2];
+
+out vec4 v_Color;
+
+const float k_SidewaysBend = 0.35;
+const float k_BendScale = 0.1;  // "_CurveStrength" 0.01 drops a point 100 m ahead by 10 m
+
+float FogAmount(float distance) {
+    float visible;
+    if (u_FogMode == 0) {
+        float span = u_FogParams.y - u_FogParams.x;
+        visible = span > 0.0 ? (u_FogParams.y - distance) / span : step(distance, u_FogParams.y);
+    } else if (u_FogMode == 1) {
+        visible = exp(-u_FogParams.z * distance);
+    } else {
+        float d = u_FogParams.z * distance;
+        visible = exp(-d * d);
+    }
+    return 1.0 - clamp(visible, 0.0, 1.0);
+}
+
+void main() {
+    mat4 model = mat4(i_Model0, i_Model1, i_Model2, i_Model3);
+    vec4 world = model * vec4(a_Position, 1.0);
+    vec4 view = u_View * world;
+
+    // The curved world: bend down and sideways with the square of the distance ahead.
+    if (i_Params.z > 0.5) {
+        float ahead = max(-view.z, 0.0);
+        float bend = u_CurveStrength * k_BendScale * ahead * ahead;
+        view.y -= bend;
+        view.x -= bend * k_SidewaysBend;
+    }
+    gl_Position = u_Projection * view;
+
+    vec4 color = i_Color * a_Color;
+    if (i_Params.x > 0.5) {
+        // Normals through the inverse transpose of a rotation-and-scale matrix: divide by the
+        // squared axis lengths, then rotate.
+        mat3 m = mat3(model);
+        vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+        vec3 n = normalize(m * (a_Normal / max(scale2, vec3(1e-8))));
+        vec3 light = u_Ambient;
+        for (int i = 0; i < 2; ++i) light += u_LightColors[i] * max(dot(n, -u_LightDirections[i]), 0.0);
+        color.rgb *= light;
+    }
+    if (i_Params.y > 0.5) color.rgb = mix(color.rgb, vec3(1.0), 0.7 * clamp(u_BlinkingValue, 0.0, 1.0));
+
+    float fog = 0.0;
+    if (u_FogEnabled > 0.5) {
+        if (i_Params.w > 1.5) {
+            // The sky: fog thickest at the horizon, thinning towards the zenith.
+            vec3 toPoint = normalize(world.xyz - u_CameraPosition);
+            fog = 1.0 - smoothstep(0.0, 0.35, toPoint.y);
+        } else if (i_Params.w > 0.5) {
+            fog = FogAmount(length(view.xyz));
+        }
+    }
+    v_Color = vec4(mix(color.rgb, u_FogColor.rgb, fog), color.a);
+}
+)";
+
+constexpr const char* k_FragmentShader = R"(
+in vec4 v_Color;
+out vec4 o_Color;
+void main() { o_Color = v_Color; }
+)";
+
+constexpr GLuint k_FirstInstanceAttribute = 3;
+// Below this radius on screen, as a fraction of half the viewport's height, a mesh with a
+// coarse version is drawn coarse (about 40 pixels on a 960-pixel-high phone screen).
+constexpr float k_LowDetailScreenRadius = 0.08f;
+constexpr int k_InstanceAttributes = 6;  // four matrix columns, colour, params
+
+float FogKind(engine::Material::Fog fog) {
+    switch (fog) {
+    case engine::Material::Fog::None: return 0.0f;
+    case engine::Material::Fog::Distance: return 1.0f;
+    case engine::Material::Fog::Horizon: return 2.0f;
+    }
+    return 1.0f;
+}
+
+// Positive floats keep their order as unsigned integers.
+uint32_t DistanceBits(float distance) { return std::bit_cast<uint32_t>(std::max(distance, 0.0f)); }
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(const std::string& shaderHeader)
+    : m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
+    const GLuint p = m_Program.name();
+    u_View = glGetUniformLocation(p, "u_View");
+    u_Projection = glGetUniformLocation(p, "u_Projection");
+    u_CameraPosition = glGetUniformLocation(p, "u_CameraPosition");
+    u_CurveStrength = glGetUniformLocation(p, "u_CurveStrength");
+    u_BlinkingValue = glGetUniformLocation(p, "u_BlinkingValue");
+    u_FogEnabled = glGetUniformLocation(p, "u_FogEnabled");
+    u_FogColor = glGetUniformLocation(p, "u_FogColor");
+    u_FogParams = glGetUniformLocation(p, "u_FogParams");
+    u_FogMode = glGetUniformLocation(p, "u_FogMode");
+    u_Ambient = glGetUniformLocation(p, "u_Ambient");
+    u_LightDirections = glGetUniformLocation(p, "u_LightDirections");
+    u_LightColors = glGetUniformLocation(p, "u_LightColors");
+}
+
+glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveStrength) {
+    const float ahead = std::max(-viewPosition.z, 0.0f);
+    const float bend = curveStrength * k_BendScale * ahead * ahead;
+    return {-bend * k_SidewaysBend, -bend, 0.0f};
+}
+
+void SceneRenderer::Render(engine::World& world, glm::ivec2 size) {
+    m_Stats = {};
+    if (size.x <= 0 || size.y <= 0) return;
+    auto& registry = engine::RenderRegistry::Of(world);
+    m_Cameras.assign(registry.cameras().begin(), registry.cameras().end());
+    std::stable_sort(m_Cameras.begin(), m_Cameras.end(),
+                     [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
+
+    glViewport(0, 0, size.x, size.y);
+    if (m_Cameras.empty()) {
+        // Nothing looks at the scene: show the sky colour rather than last frame's garbage.
+        const glm::vec4 sky = engine::RenderSettings::Of(world).skyColor;
+        glClearColor(sky.r, sky.g, sky.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (engine::Camera* camera : m_Cameras) RenderCamera(world, *camera, size);
+    glBindVertexArray(0);
+    if (++m_Frame % 600 == 0) m_Meshes.Sweep();
+}
+
+void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& camera, glm::ivec2 size) {
+    const glm::vec4 rect = glm::clamp(camera.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+    const int x = static_cast<int>(std::lround(rect.x * size.x));
+    const int y = static_cast<int>(std::lround(rect.y * size.y));
+    const int w = static_cast<int>(std::lround(rect.z * size.x));
+    const int h = static_cast<int>(std::lround(rect.w * size.y));
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    // Only a camera that covers part of the screen clears with a scissor: a scissored clear
+    // is far slower than a whole one on tiled and software renderers.
+    const bool partial = x > 0 || y > 0 || w < size.x || h < size.y;
+    if (partial) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    }
+
+    const auto& settings = engine::RenderSettings::Of(world);
+    GLbitfield clear = GL_DEPTH_BUFFER_BIT;
+    if (camera.clearFlags != engine::Camera::ClearFlags::DepthOnly) {
+        const glm::vec4 color =
+            camera.clearFlags == engine::Camera::ClearFlags::Skybox ? settings.skyColor : camera.backgroundColor;
+        glClearColor(color.r, color.g, color.b, 1.0f);
+        clear |= GL_COLOR_BUFFER_BIT;
+    }
+    glDepthMask(GL_TRUE);
+    glClear(clear);
+    glDisable(GL_SCISSOR_TEST);
+
+    const glm::mat4 view = camera.viewMatrix();
+    const glm::mat4 projection = camera.projectionMatrix(static_cast<float>(w) / static_cast<float>(h));
+    auto& globals = engine::ShaderGlobals::Of(world);
+    static const int curveId = engine::ShaderGlobals::PropertyToID("_CurveStrength");
+    static const int blinkId = engine::ShaderGlobals::PropertyToID("_BlinkingValue");
+    const float curve = globals.Get(curveId);
+
+    CollectItems(world, camera, view, projection, curve);
+    if (m_Items.empty()) return;
+
+    m_Program.Use();
+    glUniformMatrix4fv(u_View, 1, GL_FALSE, &view[0][0]);
+    glUniformMatrix4fv(u_Projection, 1, GL_FALSE, &projection[0][0]);
+    const glm::vec3 eye = camera.transform().position();
+    glUniform3f(u_CameraPosition, eye.x, eye.y, eye.z);
+    glUniform1f(u_CurveStrength, curve);
+    glUniform1f(u_BlinkingValue, globals.Get(blinkId));
+    glUniform1f(u_FogEnabled, settings.fog ? 1.0f : 0.0f);
+    glUniform4f(u_FogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogColor.a);
+    glUniform4f(u_FogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity, 0.0f);
+    glUniform1i(u_FogMode, static_cast<int>(settings.fogMode));
+    glUniform3f(u_Ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    glm::vec3 directions[2] = {glm::vec3(0, -1, 0), glm::vec3(0, -1, 0)};
+    glm::vec3 colors[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
+    int lightCount = 0;
+    for (const engine::Light* light : engine::RenderRegistry::Of(world).lights()) {
+        if (lightCount == 2) break;
+        directions[lightCount] = light->direction();
+        colors[lightCount] = light->color * light->intensity;
+        ++lightCount;
+    }
+    glUniform3fv(u_LightDirections, 2, &directions[0][0]);
+    glUniform3fv(u_LightColors, 2, &colors[0][0]);
+
+    DrawItems();
+}
+
+void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& camera, const glm::mat4& view,
+                                 const glm::mat4& projection, float curve) {
+    m_Items.clear();
+    const float farPlane = camera.farClipPlane;
+    // Side planes of the view frustum in view space, from the projection's scale factors.
+    const float sx = projection[0][0], sy = projection[1][1];
+    const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
+    const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
+
+    for (engine::MeshRenderer* renderer : engine::RenderRegistry::Of(world).renderers()) {
+        const engine::GameObject& object = renderer->gameObject();
+        if (!camera.SeesLayer(object.layer())) continue;
+        const engine::Material* material = renderer->material().get();
+        const engine::MeshFilter* filter = renderer->filter();
+        if (!material || !filter || !filter->mesh() || filter->mesh()->indices.empty()) continue;
+        const engine::Mesh& mesh = *filter->mesh();
+
+        const glm::mat4& model = object.transform().localToWorldMatrix();
+        const glm::vec3 centre = glm::vec3(view * model * glm::vec4(mesh.boundsCenter(), 1.0f));
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        const float ahead = -centre.z;
+        float radius = mesh.boundsRadius() * scale;
+        // The bend moves far vertices by up to curve * distance^2: widen the sphere by as much.
+        if (material->curved) {
+            const float reach = std::max(ahead + radius, 0.0f);
+            radius += std::abs(curve) * k_BendScale * reach * reach * (1.0f + k_SidewaysBend);
+        }
+        const bool visible = ahead + radius > camera.nearClipPlane && ahead - radius < farPlane &&
+                             sideX.x * centre.x + sideX.y * centre.z < radius &&
+                             -sideX.x * centre.x + sideX.y * centre.z < radius &&
+                             sideY.x * centre.y + sideY.y * centre.z < radius &&
+                             -sideY.x * centre.y + sideY.y * centre.z < radius;
+        if (!visible) {
+            ++m_Stats.culled;
+            continue;
+        }
+
+        // Small on screen: the coarse version looks the same and costs a fraction.
+        const std::shared_ptr<engine::Mesh>* drawn = &filter->mesh();
+        if (mesh.lowDetail && mesh.boundsRadius() * scale * sy < k_LowDetailScreenRadius * std::max(ahead, 1e-3f))
+            drawn = &mesh.lowDetail;
+
+        const bool transparent = material->color.a < 0.999f;
+        const Pass pass = transparent ? Transparent : material->fog == engine::Material::Fog::Horizon ? Sky : Opaque;
+        const uint32_t distance = DistanceBits(ahead);
+        uint64_t key = static_cast<uint64_t>(pass) << 62;
+        if (pass == Transparent)
+            key |= static_cast<uint64_t>(~distance);  // back to front
+        else
+            key |= (((*drawn)->id() & 0x3FFFFFFFull) << 32) | distance;  // by mesh, then front to back
+        m_Items.push_back({key, drawn,
+                           {model, material->color,
+                            glm::vec4(material->lit ? 1.0f : 0.0f, material->blinking ? 1.0f : 0.0f,
+                                      material->curved ? 1.0f : 0.0f, FogKind(material->fog))}});
+    }
+    std::sort(m_Items.begin(), m_Items.end(), [](const DrawItem& a, const DrawItem& b) { return a.sortKey < b.sortKey; });
+}
+
+void SceneRenderer::DrawItems() {
+    m_Instances.clear();
+    for (const DrawItem& item : m_Items) m_Instances.push_back(item.instance);
+    glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer.name());
+    const size_t bytes = m_Instances.size() * sizeof(Instance);
+    if (bytes > m_InstanceCapacity) m_InstanceCapacity = std::max(bytes, m_InstanceCapacity * 2);
+    // Fresh storage each frame (orphaning), so the driver need not wait for last frame's draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_InstanceCapacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), m_Instances.data());
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind outward faces counter-clockwise in the left-handed scene; the mirrored view
+    // turns that into clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+
+    bool blending = false;
+    size_t first = 0;
+    while (first < m_Items.size()) {
+        const auto& mesh = *m_Items[first].mesh;
+        const uint64_t pass = m_Items[first].sortKey >> 62;
+        size_t last = first + 1;
+        while (last < m_Items.size() && m_Items[last].mesh->get() == mesh.get() && (m_Items[last].sortKey >> 62) == pass)
+            ++last;
+        if (pass == Transparent && !blending) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            blending = true;
+        }
+        GpuMeshCache::GpuMesh& gpu = m_Meshes.Bind(mesh);
+        // GL 3.3 and ES 3.0 have no base instance: point the instance attributes at this run.
+        glBindBuffer(GL_ARRAY_BUFFER, m_InstanceBuffer.name());
+        const auto base = static_cast<uintptr_t>(first * sizeof(Instance));
+        for (int a = 0; a < k_InstanceAttributes; ++a) {
+            const GLuint location = k_FirstInstanceAttribute + a;
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                                  reinterpret_cast<void*>(base + a * sizeof(glm::vec4)));
+            glVertexAttribDivisor(location, 1);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(last - first));
+        ++m_Stats.drawCalls;
+        m_Stats.instances += static_cast<int>(last - first);
+        m_Stats.triangles += static_cast<int>(last - first) * gpu.indexCount / 3;
+        first = last;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "host/GlObjects.h"
+#include "host/GpuMeshCache.h"
+#include "host/ShaderProgram.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace host {
+
+// Draws the live render components of a world, camera by camera: every renderer on a layer
+// the camera sees, lit by the first two directional lights, fogged, bent by "_CurveStrength"
+// and flashed by "_BlinkingValue". Renderers that share a mesh are drawn with one instanced
+// call, so the draw calls of a frame grow with the number of distinct meshes, not objects.
+class SceneRenderer {
+public:
+    explicit SceneRenderer(const std::string& shaderHeader);
+
+    // Draws into the framebuffer that is bound, of `size` pixels.
+    void Render(engine::World& world, glm::ivec2 size);
+
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;
+        int triangles = 0;
+        int culled = 0;
+    };
+    const Stats& lastFrame() const { return m_Stats; }
+
+    // The bend the vertex shader applies, for code that must agree with it (tests, picking).
+    static glm::vec3 CurveOffset(const glm::vec3& viewPosition, float curveStrength);
+    // A point d metres ahead drops by curveStrength * k_BendScale * d^2 and moves left by
+    // k_SidewaysBend times as much: the game's 0.01 drops the track 10 m at 100 m.
+    static constexpr float k_BendScale = 0.1f;
+    static constexpr float k_SidewaysBend = 0.35f;
+
+private:
+    // Per-instance data, straight into the instance buffer.
+    struct Instance {
+        glm::mat4 model;
+        glm::vec4 color;
+        glm::vec4 params;  // lit, blinking, curved, fog kind
+    };
+    struct DrawItem {
+        uint64_t sortKey;  // pass, then mesh, then distance
+        const std::shared_ptr<engine::Mesh>* mesh;
+        Instance instance;
+    };
+    enum Pass : uint64_t { Opaque = 0, Sky = 1, Transparent = 2 };
+
+    void RenderCamera(engine::World& world, const engine::Camera& camera, glm::ivec2 size);
+    void CollectItems(engine::World& world, const engine::Camera& camera, const glm::mat4& view,
+                      const glm::mat4& projection, float curve);
+    void DrawItems();
+
+    ShaderProgram m_Program;
+    GLint u_View, u_Projection, u_CurveStrength, u_BlinkingValue, u_FogEnabled, u_FogColor, u_FogParams,
+        u_FogMode, u_Ambient, u_LightDirections, u_LightColors, u_CameraPosition;
+    GpuMeshCache m_Meshes;
+    GlBuffer m_InstanceBuffer;
+    size_t m_InstanceCapacity = 0;
+    std::vector<DrawItem> m_Items;         // reused every frame
+    std::vector<Instance> m_Instances;     // reused every frame
+    std::vector<engine::Camera*> m_Cameras;
+    Stats m_Stats;
+    uint64_t m_Frame = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace httplib {
+class Client;
+}
+
+namespace platform {
+
+struct HttpRequest {
+    HttpRequest() = default;
+    HttpRequest(std::string method_, std::string target_, std::string body_ = {}, std::string bearerToken_ = {})
+        : method(std::move(method_)), target(std::move(target_)), body(std::move(body_)),
+          bearerToken(std::move(bearerToken_)) {}
+
+    std::string method = "GET";  // GET, POST, PUT, DELETE
+    std::string target;          // path and query, for example "/v1/cloudsave/items?keys=saveData"
+    std::string body;            // JSON text; empty for none
+    std::string bearerToken;     // empty: no Authorization header
+};
+
+struct HttpResponse {
+    int status = 0;     // 0 when no answer arrived
+    std::string body;
+    std::string error;  // why no answer arrived (refused, timed out, ...)
+
+    bool Ok() const { return status >= 200 && status < 300; }
+};
+
+// A blocking HTTP client for one server, meant for worker threads: any number of threads
+// may send at once. Connections are kept open and reused; every request has time limits
+// for connecting, sending and waiting for the answer.
+class HttpClient {
+public:
+    struct Timeouts {
+        std::chrono::milliseconds connect{5000};
+        std::chrono::milliseconds read{15000};
+        std::chrono::milliseconds write{15000};
+    };
+
+    // `baseUrl` is "http://host:port" or "https://host:port"; throws std::invalid_argument
+    // for anything else.
+    HttpClient(std::string baseUrl, Timeouts timeouts);
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // Never throws for network trouble: that comes back as status 0 with an error text.
+    HttpResponse Send(const HttpRequest& request);
+
+    const std::string& BaseUrl() const { return m_BaseUrl; }
+
+    // Percent-encoding for a path segment or a query value.
+    static std::string Encode(std::string_view text);
+    // Splits "http://host:port/path?query" into "http://host:port" and "/path?query".
+    // Throws std::invalid_argument when it is not an http or https address.
+    static std::pair<std::string, std::string> SplitUrl(const std::string& url);
+
+private:
+    std::unique_ptr<httplib::Client> Take();
+    void Give(std::unique_ptr<httplib::Client> client);
+
+    std::string m_BaseUrl;
+    Timeouts m_Timeouts;
+    std::mutex m_Mutex;
+    struct IdleConnection {
+        std::unique_ptr<httplib::Client> client;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::vector<IdleConnection> m_Idle;  // open connections for reuse, newest last
+};
+
+}  // namespace platform

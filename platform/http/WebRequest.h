@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/async/Task.h"
+
+namespace platform {
+
+// One HTTP GET of a whole address (the remote permission document). Send it, then either
+// look at IsDone() once per frame or await SendAsync(); the result, status code, error text
+// and body can be read once it is done. The request runs on a worker thread with a time
+// limit, and may be dropped while it runs.
+class WebRequest {
+public:
+    enum class Result {
+        InProgress,           // not sent, or no answer yet
+        Success,              // a 2xx answer
+        ConnectionError,      // no answer: refused, unreachable, timed out
+        ProtocolError,        // an answer with an error status
+        DataProcessingError,  // the address could not be used
+    };
+
+    explicit WebRequest(std::string url, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    ~WebRequest();
+    WebRequest(const WebRequest&) = delete;
+    WebRequest& operator=(const WebRequest&) = delete;
+
+    // Starts the request; a second call does nothing.
+    void SendWebRequest();
+    // Starts the request and completes on the main thread when it is done.
+    engine::Task<void> SendAsync();
+
+    bool IsDone() const;
+    Result GetResult() const;
+    long ResponseCode() const;  // 0 when no answer arrived
+    std::string Error() const;  // empty on success
+    std::string Text() const;   // the body as text
+    const std::string& Url() const { return m_Url; }
+
+private:
+    struct State;
+    bool MarkStarted();
+
+    std::string m_Url;
+    std::chrono::milliseconds m_Timeout;
+    std::shared_ptr<State> m_State;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#include "platform/services/AuthenticationService.h"
+
+#include "engine/async/ServiceExceptions.h"
+#include "engine/log/Log.h"
+#include "platform/services/ServiceErrors.h"
+
+namespace platform {
+
+using Json = nlohmann::json;
+
+AuthenticationService& AuthenticationService::Instance() {
+    static AuthenticationService service(PlatformServices::Instance());
+    return service;
+}
+
+engine::Task<void> AuthenticationService::StartSession(std::string path, std::string username, std::string password) {
+    HttpRequest request{"POST", std::move(path), Json{{"username", username}, {"password", password}}.dump()};
+    HttpResponse response = co_await m_Services.Send(std::move(request), false);
+    Json answer = ReadServiceAnswer(ServiceArea::Authentication, response);
+    try {
+        m_Services.Session().Set(answer.at("playerId").get<std::string>(), answer.at("sessionToken").get<std::string>(),
+                                 answer.at("expiresAt").get<std::int64_t>());
+    } catch (const Json::exception&) {
+        throw engine::RequestFailedException(response.status, "The game server sent an unreadable session.");
+    } catch (const std::runtime_error& e) {
+        // Signed in for this run; the next start will ask again.
+        engine::Log::Warning(e.what());
+    }
+}
+
+engine::Task<void> AuthenticationService::SignInWithUsernamePasswordAsync(std::string username, std::string password) {
+    co_await StartSession("/v1/accounts/sign-in", std::move(username), std::move(password));
+}
+
+engine::Task<void> AuthenticationService::SignUpWithUsernamePasswordAsync(std::string username, std::string password) {
+    co_await StartSession("/v1/accounts/sign-up", std::move(username), std::move(password));
+}
+
+engine::Task<void> AuthenticationService::UpdatePasswordAsync(std::string currentPassword, std::string newPassword) {
+    HttpRequest request{"PUT", "/v1/accounts/me/password",
+                        Json{{"currentPassword", currentPassword}, {"newPassword", newPassword}}.dump()};
+    HttpResponse response = co_await m_Services.Send(std::move(request), true);
+    ReadServiceAnswer(ServiceArea::Authentication, response);
+}
+
+engine::Task<void> AuthenticationService::SignOutAsync() {
+    ServiceSession& session = m_Services.Session();
+    std::string token = session.Token();
+    session.Clear();
+    if (token.empty()) co_return;
+    HttpRequest request{"POST", "/v1/accounts/sign-out", "", token};
+    HttpResponse response = co_await m_Services.Send(std::move(request), false);
+    // A session the server no longer knows is signed out already.
+    if (response.status != 401) ReadServiceAnswer(ServiceArea::Authentication, response);
+}
+
+bool AuthenticationService::IsSignedIn() const {
+    return m_Services.IsInitialized() && m_Services.Session().IsSignedIn();
+}
+
+std::string AuthenticationService::PlayerId() const {
+    return m_Services.IsInitialized() ? m_Services.Session().PlayerId() : std::string();
+}
+
+engine::Task<std::string> AuthenticationService::GetPlayerNameAsync() {
+    HttpResponse response = co_await m_Services.Send(HttpRequest{"GET", "/v1/accounts/me/name"}, true);
+    Json answer = ReadServiceAnswer(ServiceArea::Authentication, response);
+    co_return answer.value("name", std::string());
+}
+
+engine::Task<std::string> AuthenticationService::UpdatePlayerNameAsync(std::string name) {
+    HttpRequest request{"PUT", "/v1/accounts/me/name", Json{{"name", name}}.dump()};
+    HttpResponse response = co_await m_Services.Send(std::move(request), true);
+    Json answer = ReadServiceAnswer(ServiceArea::Authentication, response);
+    co_return answer.value("name", std::string());
+}
+
+}  // namespace platform

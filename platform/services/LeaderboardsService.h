@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/async/Task.h"
+#include "platform/services/LeaderboardEntry.h"
+#include "platform/services/PlatformServices.h"
+
+namespace platform {
+
+// The leaderboards of the signed-in player. Failures are LeaderboardException (among
+// them: no entry of the player on the board, an unknown board), AuthenticationException
+// (no valid session) or RequestFailedException (no answer).
+class LeaderboardsService {
+public:
+    using Metadata = std::map<std::string, std::string>;
+
+    static LeaderboardsService& Instance();  // bound to PlatformServices::Instance()
+
+    explicit LeaderboardsService(PlatformServices& services) : m_Services(services) {}
+
+    // Posts a score with optional metadata and returns the player's entry afterwards (which
+    // holds the better score on boards that keep the best).
+    engine::Task<LeaderboardEntry> AddPlayerScoreAsync(std::string leaderboardId, double score, Metadata metadata = {});
+    // The player's own entry with its metadata.
+    engine::Task<LeaderboardEntry> GetPlayerScoreAsync(std::string leaderboardId);
+    // A page of one tier.
+    engine::Task<LeaderboardScoresPage> GetScoresByTierAsync(std::string leaderboardId, std::string tier,
+                                                             int offset = 0, int limit = 10);
+    // A page of the whole board, all tiers together.
+    engine::Task<LeaderboardScoresPage> GetScoresAsync(std::string leaderboardId, int offset = 0, int limit = 10);
+
+private:
+    engine::Task<LeaderboardScoresPage> GetPage(std::string target);
+
+    PlatformServices& m_Services;
+};
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#include "server/EmbeddedServer.h"
+
+namespace server {
+
+ServerConfig EmbeddedServer::DefaultConfig(const std::filesystem::path& playerDataFolder) {
+    ServerConfig config;
+    config.host = "127.0.0.1";
+    config.port = 0;
+    config.dataFolder = playerDataFolder / "server";
+    config.threads = 4;  // one player: a few connections at most
+    config.keepAliveSeconds = 2;  // quitting the game waits for idle connections this long at most
+    config.ApplyEnvironment();
+    return config;
+}
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(const std::filesystem::path& playerDataFolder) {
+    return Start(DefaultConfig(playerDataFolder));
+}
+
+std::unique_ptr<EmbeddedServer> EmbeddedServer::Start(ServerConfig config) {
+    config.host = "127.0.0.1";  // never reachable from other machines
+    std::unique_ptr<EmbeddedServer> embedded(new EmbeddedServer(std::move(config)));
+    embedded->m_Server.Start();
+    return embedded;
+}
+
+EmbeddedServer::~EmbeddedServer() { m_Server.Stop(); }
+
+}  // namespace server

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "server/ServerConfig.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+class Storage;
+class AccountsApi;
+class CloudSaveApi;
+class LeaderboardApi;
+class RemoteDocumentApi;
+class AnalyticsApi;
+class AdminApi;
+
+// tarnwick-server: the HTTP+JSON service over its storage. Start opens the database in
+// the data folder, binds the address and serves on background threads until Stop.
+class Server {
+public:
+    explicit Server(ServerConfig config);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Throws std::runtime_error (or StorageError) when the storage cannot be opened or the
+    // address cannot be bound. Returns once requests are accepted.
+    void Start();
+    void Stop();
+    bool IsRunning() const;
+
+    int Port() const { return m_Port; }
+    // Base address for clients, for example "http://127.0.0.1:8080".
+    std::string Url() const;
+    const ServerConfig& Config() const { return m_Config; }
+
+private:
+    void Route();
+
+    ServerConfig m_Config;
+    std::unique_ptr<Storage> m_Storage;
+    std::unique_ptr<httplib::Server> m_Http;
+    std::unique_ptr<AccountsApi> m_Accounts;
+    std::unique_ptr<CloudSaveApi> m_CloudSave;
+    std::unique_ptr<LeaderboardApi> m_Leaderboards;
+    std::unique_ptr<RemoteDocumentApi> m_RemoteDocument;
+    std::unique_ptr<AnalyticsApi> m_Analytics;
+    std::unique_ptr<AdminApi> m_Admin;
+    std::thread m_Listener;
+    int m_Port = 0;
+};
+
+}  // namespace server

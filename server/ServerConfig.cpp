@@ -1,0 +1,185 @@
+#include "server/ServerConfig.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+void RejectUnknown(const json& object, const std::set<std::string>& known, const std::string& where) {
+    for (const auto& [key, value] : object.items())
+        if (!known.count(key)) throw std::runtime_error("unknown setting \"" + key + "\" in " + where);
+}
+
+template <class T>
+void Read(const json& object, const char* key, T& target) {
+    if (object.contains(key)) target = object.at(key).get<T>();
+}
+
+BoardConfig ReadBoard(const json& settings) {
+    if (!settings.is_object()) throw std::runtime_error("each board is an object");
+    RejectUnknown(settings, {"id", "order", "keep", "reset", "tiers"}, "a board");
+    BoardConfig board;
+    board.id = settings.at("id").get<std::string>();
+    if (board.id.empty() || board.id.size() > 64) throw std::runtime_error("board ids have 1 to 64 characters");
+    std::string order = settings.value("order", "descending");
+    if (order != "descending" && order != "ascending")
+        throw std::runtime_error("board order is \"descending\" or \"ascending\"");
+    board.descending = order == "descending";
+    std::string keep = settings.value("keep", "best");
+    if (keep != "best" && keep != "latest") throw std::runtime_error("board keep is \"best\" or \"latest\"");
+    board.keepBest = keep == "best";
+    try {
+        board.reset = ResetSchedule::Parse(settings.value("reset", "never"));
+    } catch (const std::invalid_argument& e) {
+        throw std::runtime_error(e.what());
+    }
+    if (settings.contains("tiers")) {
+        board.tiers.clear();
+        for (const auto& tier : settings.at("tiers")) {
+            RejectUnknown(tier, {"id", "minScore"}, "a tier");
+            TierConfig t{tier.at("id").get<std::string>()};
+            if (tier.contains("minScore")) t.minScore = tier.at("minScore").get<double>();
+            board.tiers.push_back(t);
+        }
+        if (board.tiers.empty()) throw std::runtime_error("a board needs at least one tier");
+    }
+    return board;
+}
+
+}  // namespace
+
+std::vector<BoardConfig> ServerConfig::DefaultBoards() {
+    BoardConfig main{"Tarnwick"};
+    BoardConfig weekly{"Weekly_Leaderboard"};
+    weekly.reset = ResetSchedule::Kind::Weekly;
+    BoardConfig diamonds{"Diamonds_Leaderboard"};
+    return {main, weekly, diamonds};
+}
+
+json ServerConfig::DefaultPermissionDocument() {
+    return json{{"activeVersionAndroid", "0.1.0"},
+                {"activeVersionIOS", "0.1.0"},
+                {"checkExistingPlayerfromPrevLeaderboard", false},
+                {"enableGameplay", true},
+                {"enableLeaderboard", true},
+                {"enableStore", true},
+                {"msgLeaderboard", ""},
+                {"msgMainMenu", ""}};
+}
+
+TimeMs ServerConfig::SystemNow() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void ServerConfig::LoadFile(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    if (!in) throw std::runtime_error("cannot read config file " + file.string());
+    json settings;
+    try {
+        settings = json::parse(in);
+    } catch (const json::exception& e) {
+        throw std::runtime_error("config file " + file.string() + " is not valid JSON: " + e.what());
+    }
+    try {
+        Apply(settings);
+    } catch (const json::exception& e) {
+        throw std::runtime_error("config file " + file.string() + ": " + e.what());
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("config file " + file.string() + ": " + e.what());
+    }
+}
+
+void ServerConfig::Apply(const json& settings) {
+    if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
+    RejectUnknown(settings,
+                  {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "sessionLifetimeHours", "threads",
+                   "keepAliveSeconds", "durability", "boards", "limits", "rateLimits", "permissionDocument"},
+                  "the config");
+    Read(settings, "host", host);
+    Read(settings, "port", port);
+    if (port < 0 || port > 65535) throw std::runtime_error("port is 0 to 65535");
+    if (settings.contains("dataFolder")) dataFolder = settings.at("dataFolder").get<std::string>();
+    Read(settings, "adminToken", adminToken);
+    if (settings.contains("passwordHashCost")) {
+        try {
+            hashCost = PasswordHasher::ParseCost(settings.at("passwordHashCost").get<std::string>());
+        } catch (const std::invalid_argument& e) {
+            throw std::runtime_error(e.what());
+        }
+    }
+    if (settings.contains("sessionLifetimeHours")) {
+        double hours = settings.at("sessionLifetimeHours").get<double>();
+        if (!(hours > 0)) throw std::runtime_error("sessionLifetimeHours is above 0");
+        sessionLifetime = std::chrono::seconds(static_cast<std::int64_t>(hours * 3600));
+    }
+    Read(settings, "threads", threads);
+    if (threads < 1 || threads > 1024) throw std::runtime_error("threads is 1 to 1024");
+    Read(settings, "keepAliveSeconds", keepAliveSeconds);
+    if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
+    if (settings.contains("durability")) {
+        std::string durability = settings.at("durability").get<std::string>();
+        if (durability != "full" && durability != "normal")
+            throw std::runtime_error("durability is \"full\" or \"normal\"");
+        fullSync = durability == "full";
+    }
+    if (settings.contains("boards")) {
+        boards.clear();
+        std::set<std::string> ids;
+        for (const auto& board : settings.at("boards")) {
+            boards.push_back(ReadBoard(board));
+            if (!ids.insert(boards.back().id).second)
+                throw std::runtime_error("board \"" + boards.back().id + "\" is configured twice");
+        }
+    }
+    if (settings.contains("limits")) {
+        const json& l = settings.at("limits");
+        RejectUnknown(l,
+                      {"maxBodyBytes", "maxKeyLength", "maxKeysPerRequest", "maxItemsPerPlayer", "maxValueBytes",
+                       "maxMetadataKeys", "maxMetadataKeyLength", "maxMetadataValueBytes", "maxPageSize",
+                       "maxAnalyticsBatch", "maxAnalyticsEventBytes", "maxDocumentBytes"},
+                      "limits");
+        Read(l, "maxBodyBytes", limits.maxBodyBytes);
+        Read(l, "maxKeyLength", limits.maxKeyLength);
+        Read(l, "maxKeysPerRequest", limits.maxKeysPerRequest);
+        Read(l, "maxItemsPerPlayer", limits.maxItemsPerPlayer);
+        Read(l, "maxValueBytes", limits.maxValueBytes);
+        Read(l, "maxMetadataKeys", limits.maxMetadataKeys);
+        Read(l, "maxMetadataKeyLength", limits.maxMetadataKeyLength);
+        Read(l, "maxMetadataValueBytes", limits.maxMetadataValueBytes);
+        Read(l, "maxPageSize", limits.maxPageSize);
+        Read(l, "maxAnalyticsBatch", limits.maxAnalyticsBatch);
+        Read(l, "maxAnalyticsEventBytes", limits.maxAnalyticsEventBytes);
+        Read(l, "maxDocumentBytes", limits.maxDocumentBytes);
+    }
+    if (settings.contains("rateLimits")) {
+        const json& r = settings.at("rateLimits");
+        RejectUnknown(r, {"failuresPerUsername", "attemptsPerAddress", "windowSeconds"}, "rateLimits");
+        Read(r, "failuresPerUsername", rateLimits.failuresPerUsername);
+        Read(r, "attemptsPerAddress", rateLimits.attemptsPerAddress);
+        if (r.contains("windowSeconds")) rateLimits.window = std::chrono::seconds(r.at("windowSeconds").get<int>());
+    }
+    if (settings.contains("permissionDocument")) {
+        if (!settings.at("permissionDocument").is_object())
+            throw std::runtime_error("permissionDocument is a JSON object");
+        defaultPermissionDocument = settings.at("permissionDocument");
+    }
+}
+
+void ServerConfig::ApplyEnvironment() {
+    if (const char* token = std::getenv("TARNWICK_ADMIN_TOKEN"); token && *token) adminToken = token;
+}
+
+const BoardConfig* ServerConfig::FindBoard(const std::string& id) const {
+    for (const auto& board : boards)
+        if (board.id == id) return &board;
+    return nullptr;
+}
+
+}  // namespace server

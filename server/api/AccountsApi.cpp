@@ -1,0 +1,173 @@
+#include "server/api/AccountsApi.h"
+
+#include "server/api/HttpJson.h"
+#include "server/security/AccountRules.h"
+#include "server/security/NameGenerator.h"
+#include "server/security/SessionTokens.h"
+
+namespace server {
+
+using Json = nlohmann::json;
+
+namespace {
+
+const char* const k_BadCredentials = "Invalid username or password.";
+constexpr unsigned k_SweepEverySessions = 256;  // expired sessions are removed now and then
+
+}  // namespace
+
+AccountsApi::AccountsApi(ApiContext context)
+    : m_Context(context),
+      m_Auth(context),
+      m_Hasher(context.config.hashCost),
+      m_UsernameFailures(context.config.rateLimits.failuresPerUsername, context.config.rateLimits.window),
+      m_AddressAttempts(context.config.rateLimits.attemptsPerAddress, context.config.rateLimits.window) {}
+
+void AccountsApi::Register(httplib::Server& http) {
+    auto bind = [this](void (AccountsApi::*method)(const httplib::Request&, httplib::Response&)) {
+        return HttpJson::Guard([this, method](const httplib::Request& q, httplib::Response& r) { (this->*method)(q, r); });
+    };
+    http.Post("/v1/accounts/sign-up", bind(&AccountsApi::SignUp));
+    http.Post("/v1/accounts/sign-in", bind(&AccountsApi::SignIn));
+    http.Post("/v1/accounts/sign-out", bind(&AccountsApi::SignOut));
+    http.Put("/v1/accounts/me/password", bind(&AccountsApi::ChangePassword));
+    http.Get("/v1/accounts/me", bind(&AccountsApi::GetMe));
+    http.Get("/v1/accounts/me/name", bind(&AccountsApi::GetName));
+    http.Put("/v1/accounts/me/name", bind(&AccountsApi::UpdateName));
+}
+
+void AccountsApi::CheckAddress(const httplib::Request& request) {
+    const std::string key = request.remote_addr;
+    if (m_AddressAttempts.IsLimited(key)) {
+        throw ApiError(429, "rate_limited",
+                       "Too many attempts from this device. Please wait " +
+                           std::to_string(m_AddressAttempts.SecondsUntilFree(key)) + " seconds and try again.");
+    }
+    m_AddressAttempts.Record(key);
+}
+
+void AccountsApi::CheckUsernameNotPaused(const std::string& usernameKey) {
+    if (m_UsernameFailures.IsLimited(usernameKey)) {
+        throw ApiError(429, "rate_limited",
+                       "Too many failed sign-in attempts. Please wait " +
+                           std::to_string(m_UsernameFailures.SecondsUntilFree(usernameKey)) +
+                           " seconds and try again.");
+    }
+}
+
+AccountRecord AccountsApi::RequireAccount(const std::string& playerId) {
+    auto account = m_Context.storage.FindAccountById(playerId);
+    if (!account) throw ApiError(401, "invalid_session", "Your session is not valid. Please sign in again.");
+    return *account;
+}
+
+void AccountsApi::StartSession(const std::string& playerId, int status, httplib::Response& response) {
+    const TimeMs now = m_Context.Now();
+    if (++m_SessionsSinceSweep % k_SweepEverySessions == 0) m_Context.storage.DeleteExpiredSessions(now);
+    std::string token = SessionTokens::NewToken();
+    SessionRecord session{SessionTokens::Hash(token), playerId, now,
+                          now + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    m_Context.config.sessionLifetime).count()};
+    m_Context.storage.CreateSession(session);
+    HttpJson::Send(response, status,
+                   Json{{"playerId", playerId}, {"sessionToken", token}, {"expiresAt", session.expiresAt}});
+}
+
+void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& response) {
+    Json body = HttpJson::ParseObject(request);
+    std::string username = HttpJson::RequireString(body, "username");
+    std::string password = HttpJson::RequireString(body, "password");
+    CheckAddress(request);
+    if (auto problem = AccountRules::CheckUsername(username)) throw ApiError(400, "invalid_username", *problem);
+    if (auto problem = AccountRules::CheckPassword(password)) throw ApiError(400, "invalid_password", *problem);
+    AccountRecord account;
+    account.playerId = SessionTokens::NewPlayerId();
+    account.username = username;
+    account.usernameKey = AccountRules::UsernameKey(username);
+    account.passwordHash = m_Hasher.Hash(password);
+    account.displayName = NameGenerator::NewName();
+    account.createdAt = m_Context.Now();
+    if (!m_Context.storage.CreateAccount(account))
+        throw ApiError(409, "username_taken", "That username is already taken. Please choose another.");
+    StartSession(account.playerId, 201, response);
+}
+
+void AccountsApi::SignIn(const httplib::Request& request, httplib::Response& response) {
+    Json body = HttpJson::ParseObject(request);
+    std::string username = HttpJson::RequireString(body, "username");
+    std::string password = HttpJson::RequireString(body, "password");
+    CheckAddress(request);
+    const std::string key = AccountRules::UsernameKey(username);
+    CheckUsernameNotPaused(key);
+    auto account = username.size() <= 20 ? m_Context.storage.FindAccountByUsername(key) : std::nullopt;
+    bool valid = false;
+    if (account) {
+        valid = m_Hasher.Verify(account->passwordHash, password);
+    } else {
+        m_Hasher.VerifyAgainstNothing(password);  // same time as a wrong password
+    }
+    if (!valid) {
+        m_UsernameFailures.Record(key);
+        throw ApiError(401, "invalid_credentials", k_BadCredentials);
+    }
+    m_UsernameFailures.Forget(key);
+    if (m_Hasher.NeedsRehash(account->passwordHash))
+        m_Context.storage.UpdatePasswordHash(account->playerId, m_Hasher.Hash(password));
+    StartSession(account->playerId, 200, response);
+}
+
+void AccountsApi::SignOut(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    m_Context.storage.DeleteSession(caller.tokenHash);
+    response.status = 204;
+}
+
+void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    Json body = HttpJson::ParseObject(request);
+    std::string current = HttpJson::RequireString(body, "currentPassword");
+    std::string next = HttpJson::RequireString(body, "newPassword");
+    AccountRecord account = RequireAccount(caller.playerId);
+    // A stolen session must not become a way to guess the password.
+    CheckUsernameNotPaused(account.usernameKey);
+    if (!m_Hasher.Verify(account.passwordHash, current)) {
+        m_UsernameFailures.Record(account.usernameKey);
+        throw ApiError(403, "invalid_credentials", "The current password is not correct.");
+    }
+    if (auto problem = AccountRules::CheckPassword(next)) throw ApiError(400, "invalid_password", *problem);
+    m_Context.storage.UpdatePasswordHash(account.playerId, m_Hasher.Hash(next));
+    m_Context.storage.DeleteOtherSessions(account.playerId, caller.tokenHash);
+    response.status = 204;
+}
+
+void AccountsApi::GetMe(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    AccountRecord account = RequireAccount(caller.playerId);
+    HttpJson::Send(response, 200,
+                   Json{{"playerId", account.playerId},
+                        {"username", account.username},
+                        {"displayName", account.displayName}});
+}
+
+void AccountsApi::GetName(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    AccountRecord account = RequireAccount(caller.playerId);
+    if (account.displayName.empty()) {
+        account.displayName = NameGenerator::NewName();
+        m_Context.storage.UpdateDisplayName(account.playerId, account.displayName);
+    }
+    HttpJson::Send(response, 200, Json{{"name", account.displayName}});
+}
+
+void AccountsApi::UpdateName(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    Json body = HttpJson::ParseObject(request);
+    std::string name = HttpJson::RequireString(body, "name");
+    if (auto problem = AccountRules::CheckDisplayName(name)) throw ApiError(400, "invalid_name", *problem);
+    name = AccountRules::Trim(name);
+    RequireAccount(caller.playerId);
+    m_Context.storage.UpdateDisplayName(caller.playerId, name);
+    HttpJson::Send(response, 200, Json{{"name", name}});
+}
+
+}  // namespace server

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <atomic>
+
+#include <httplib.h>
+
+#include "server/api/ApiContext.h"
+#include "server/api/Authenticator.h"
+#include "server/security/PasswordHasher.h"
+#include "server/security/RateLimiter.h"
+
+namespace server {
+
+// Accounts and sessions:
+//   POST /v1/accounts/sign-up      {username, password} -> session
+//   POST /v1/accounts/sign-in      {username, password} -> session
+//   POST /v1/accounts/sign-out     ends the caller's session
+//   PUT  /v1/accounts/me/password  {currentPassword, newPassword}; ends the other sessions
+//   GET  /v1/accounts/me           {playerId, username, displayName}
+//   GET  /v1/accounts/me/name      {name}
+//   PUT  /v1/accounts/me/name      {name} -> {name} as stored
+// A session answer is {playerId, sessionToken, expiresAt}.
+class AccountsApi {
+public:
+    explicit AccountsApi(ApiContext context);
+
+    void Register(httplib::Server& http);
+
+private:
+    void SignUp(const httplib::Request& request, httplib::Response& response);
+    void SignIn(const httplib::Request& request, httplib::Response& response);
+    void SignOut(const httplib::Request& request, httplib::Response& response);
+    void ChangePassword(const httplib::Request& request, httplib::Response& response);
+    void GetMe(const httplib::Request& request, httplib::Response& response);
+    void GetName(const httplib::Request& request, httplib::Response& response);
+    void UpdateName(const httplib::Request& request, httplib::Response& response);
+
+    void StartSession(const std::string& playerId, int status, httplib::Response& response);
+    void CheckAddress(const httplib::Request& request);
+    void CheckUsernameNotPaused(const std::string& usernameKey);
+    AccountRecord RequireAccount(const std::string& playerId);
+
+    ApiContext m_Context;
+    Authenticator m_Auth;
+    PasswordHasher m_Hasher;
+    RateLimiter m_UsernameFailures;
+    RateLimiter m_AddressAttempts;
+    std::atomic<unsigned> m_SessionsSinceSweep{0};
+};
+
+}  // namespace server

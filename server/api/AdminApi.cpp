@@ -1,0 +1,73 @@
+#include "server/api/AdminApi.h"
+
+#include "engine/log/Log.h"
+#include "server/api/Authenticator.h"
+#include "server/api/HttpJson.h"
+#include "server/api/LeaderboardApi.h"
+#include "server/api/RemoteDocumentApi.h"
+#include "server/security/SessionTokens.h"
+
+namespace server {
+
+using Json = nlohmann::json;
+
+void AdminApi::Register(httplib::Server& http) {
+    http.Post(R"(/v1/admin/leaderboards/([^/]+)/reset)",
+              HttpJson::Guard([this](const auto& q, auto& r) { ResetBoard(q, r); }));
+    http.Put("/v1/admin/permissionData", HttpJson::Guard([this](const auto& q, auto& r) { ReplaceDocument(q, r); }));
+    http.Get("/v1/admin/stats", HttpJson::Guard([this](const auto& q, auto& r) { Stats(q, r); }));
+}
+
+void AdminApi::RequireAdmin(const httplib::Request& request) const {
+    const std::string& expected = m_Context.config.adminToken;
+    if (expected.empty())
+        throw ApiError(403, "admin_closed", "The operators' API is closed: no admin token is configured.");
+    auto token = Authenticator::BearerToken(request);
+    if (!token || !SessionTokens::SecretsEqual(*token, expected))
+        throw ApiError(401, "not_admin", "This needs the operators' admin token.");
+}
+
+void AdminApi::ResetBoard(const httplib::Request& request, httplib::Response& response) {
+    RequireAdmin(request);
+    std::string id = request.matches[1];
+    const BoardConfig* board = m_Context.config.FindBoard(id);
+    if (!board) throw ApiError(404, "unknown_leaderboard", "There is no leaderboard named \"" + id + "\".");
+    m_Leaderboards.CatchUpPeriod(*board);  // a scheduled reset that is due goes first
+    std::int64_t archived = m_Context.storage.ResetBoard(id, m_Context.Now());
+    m_Leaderboards.ForgetPeriod(id);
+    engine::Log::Info("Leaderboard " + id + " reset by an operator; " + std::to_string(archived) + " entries archived");
+    HttpJson::Send(response, 200, Json{{"boardId", id}, {"archivedEntries", archived}});
+}
+
+void AdminApi::ReplaceDocument(const httplib::Request& request, httplib::Response& response) {
+    RequireAdmin(request);
+    Json document = HttpJson::ParseObject(request);
+    if (auto problem = RemoteDocumentApi::Check(document, m_Context.config.limits.maxDocumentBytes))
+        throw ApiError(400, "invalid_document", *problem);
+    m_Context.storage.SaveDocument(RemoteDocumentApi::k_DocumentName, document.dump(), m_Context.Now());
+    HttpJson::Send(response, 200, Json{{"stored", true}});
+}
+
+void AdminApi::Stats(const httplib::Request& request, httplib::Response& response) {
+    RequireAdmin(request);
+    std::vector<std::string> ids;
+    for (const auto& board : m_Context.config.boards) {
+        m_Leaderboards.CatchUpPeriod(board);
+        ids.push_back(board.id);
+    }
+    auto counts = m_Context.storage.ReadCounts(ids);
+    Json boards = Json::object();
+    for (const auto& board : counts.boards)
+        boards[board.boardId] = Json{{"liveEntries", board.liveEntries},
+                                     {"archivedEntries", board.archivedEntries},
+                                     {"periodStart", HttpJson::FormatTime(board.periodStart)}};
+    HttpJson::Send(response, 200,
+                   Json{{"accounts", counts.accounts},
+                        {"sessions", counts.sessions},
+                        {"cloudItems", counts.cloudItems},
+                        {"analyticsEvents", counts.analyticsEvents},
+                        {"analyticsByName", counts.analyticsByName},
+                        {"leaderboards", boards}});
+}
+
+}  // namespace server

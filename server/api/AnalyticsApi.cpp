@@ -1,0 +1,65 @@
+#include "server/api/AnalyticsApi.h"
+
+#include <algorithm>
+
+#include "server/api/HttpJson.h"
+
+namespace server {
+
+using Json = nlohmann::json;
+
+void AnalyticsApi::Register(httplib::Server& http) {
+    http.Post("/v1/analytics/events", HttpJson::Guard([this](const auto& q, auto& r) { Ingest(q, r); }));
+}
+
+void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& response) {
+    std::optional<Authenticator::Caller> caller;
+    try {
+        caller = m_Auth.Optional(request);
+    } catch (const ApiError&) {
+        // An ended session does not lose a device's events: they count without a player.
+    }
+    const auto& limits = m_Context.config.limits;
+    Json body = HttpJson::ParseObject(request);
+    const Json& events = HttpJson::RequireMember(body, "events");
+    if (!events.is_array() || events.empty() || events.size() > limits.maxAnalyticsBatch)
+        throw ApiError(400, "invalid_batch",
+                       "The field \"events\" must be a list of 1 to " + std::to_string(limits.maxAnalyticsBatch) +
+                           " events.");
+    const TimeMs now = m_Context.Now();
+    std::vector<AnalyticsEventRecord> records;
+    records.reserve(events.size());
+    for (const auto& event : events) {
+        if (!event.is_object()) throw ApiError(400, "invalid_event", "Each event must be an object.");
+        std::string name = HttpJson::RequireString(event, "name");
+        bool nameFine = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+        if (!nameFine)
+            throw ApiError(400, "invalid_event", "Event names have 1 to 64 letters, digits or underscores.");
+        Json params = event.value("params", Json::object());
+        if (!params.is_object()) throw ApiError(400, "invalid_event", "The params of \"" + name + "\" must be an object.");
+        std::string paramsJson = params.dump();
+        if (paramsJson.size() > limits.maxAnalyticsEventBytes)
+            throw ApiError(413, "event_too_large",
+                           "The params of \"" + name + "\" are larger than " +
+                               std::to_string(limits.maxAnalyticsEventBytes) + " bytes.");
+        TimeMs time = now;
+        if (event.contains("time")) {
+            if (!event.at("time").is_number_integer())
+                throw ApiError(400, "invalid_event", "An event's time is whole milliseconds since 1970.");
+            time = event.at("time").get<TimeMs>();
+        }
+        AnalyticsEventRecord record;
+        if (caller) record.playerId = caller->playerId;
+        record.name = std::move(name);
+        record.paramsJson = std::move(paramsJson);
+        record.clientTime = time;
+        record.receivedAt = now;
+        records.push_back(std::move(record));
+    }
+    m_Context.storage.AppendAnalyticsEvents(records);
+    HttpJson::Send(response, 202, Json{{"accepted", records.size()}});
+}
+
+}  // namespace server

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <httplib.h>
+
+#include "server/api/ApiContext.h"
+#include "server/api/Authenticator.h"
+
+namespace server {
+
+// Event ingestion, in batches:
+//   POST /v1/analytics/events  {events: [{name, params?, time?}, ...]} -> 202 {accepted}
+// `time` is the device's clock in milliseconds since the epoch. A session token is
+// optional: events sent before sign-in, or with a session that has ended, have no player.
+class AnalyticsApi {
+public:
+    explicit AnalyticsApi(ApiContext context) : m_Context(context), m_Auth(context) {}
+
+    void Register(httplib::Server& http);
+
+private:
+    void Ingest(const httplib::Request& request, httplib::Response& response);
+
+    ApiContext m_Context;
+    Authenticator m_Auth;
+};
+
+}  // namespace server

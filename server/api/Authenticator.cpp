@@ -1,0 +1,42 @@
+#include "server/api/Authenticator.h"
+
+#include "server/api/ApiError.h"
+#include "server/security/SessionTokens.h"
+
+namespace server {
+
+std::optional<std::string> Authenticator::BearerToken(const httplib::Request& request) {
+    if (!request.has_header("Authorization")) return std::nullopt;
+    std::string header = request.get_header_value("Authorization");
+    const std::string prefix = "Bearer ";
+    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return std::string();
+    return header.substr(prefix.size());
+}
+
+Authenticator::Caller Authenticator::Check(const std::string& token) const {
+    // Tokens we issue are 43 characters; anything far off is not worth a lookup.
+    if (token.empty() || token.size() > 128)
+        throw ApiError(401, "invalid_session", "Your session is not valid. Please sign in again.");
+    std::string tokenHash = SessionTokens::Hash(token);
+    auto session = m_Context.storage.FindSession(tokenHash);
+    if (!session) throw ApiError(401, "invalid_session", "Your session is not valid. Please sign in again.");
+    if (session->expiresAt <= m_Context.Now()) {
+        m_Context.storage.DeleteSession(tokenHash);
+        throw ApiError(401, "session_expired", "Your session has expired. Please sign in again.");
+    }
+    return Caller{session->playerId, tokenHash};
+}
+
+Authenticator::Caller Authenticator::Require(const httplib::Request& request) const {
+    auto token = BearerToken(request);
+    if (!token) throw ApiError(401, "not_signed_in", "You are not signed in. Please sign in first.");
+    return Check(*token);
+}
+
+std::optional<Authenticator::Caller> Authenticator::Optional(const httplib::Request& request) const {
+    auto token = BearerToken(request);
+    if (!token) return std::nullopt;
+    return Check(*token);
+}
+
+}  // namespace server

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <httplib.h>
+
+#include "server/api/ApiContext.h"
+
+namespace server {
+
+// Who is calling: the player behind the bearer token of a request.
+class Authenticator {
+public:
+    struct Caller {
+        std::string playerId;
+        std::string tokenHash;
+    };
+
+    explicit Authenticator(ApiContext context) : m_Context(context) {}
+
+    // The caller, or a 401 when the token is missing, unknown or expired.
+    Caller Require(const httplib::Request& request) const;
+    // The caller when a token is sent (a bad one is still a 401), nothing when none is.
+    std::optional<Caller> Optional(const httplib::Request& request) const;
+
+    // The token of an "Authorization: Bearer ..." header, if there is one.
+    static std::optional<std::string> BearerToken(const httplib::Request& request);
+
+private:
+    Caller Check(const std::string& token) const;
+
+    ApiContext m_Context;
+};
+
+}  // namespace server

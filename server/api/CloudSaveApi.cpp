@@ -1,0 +1,95 @@
+#include "server/api/CloudSaveApi.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "server/api/HttpJson.h"
+
+namespace server {
+
+using Json = nlohmann::json;
+
+void CloudSaveApi::Register(httplib::Server& http) {
+    http.Put("/v1/cloudsave/items", HttpJson::Guard([this](const auto& q, auto& r) { Save(q, r); }));
+    http.Get("/v1/cloudsave/items", HttpJson::Guard([this](const auto& q, auto& r) { Load(q, r); }));
+}
+
+void CloudSaveApi::CheckKey(const std::string& key) const {
+    const auto& limits = m_Context.config.limits;
+    bool fine = !key.empty() && key.size() <= limits.maxKeyLength &&
+                std::all_of(key.begin(), key.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == '-' || c == '.';
+                });
+    if (!fine) {
+        throw ApiError(400, "invalid_key",
+                       "Keys have 1 to " + std::to_string(limits.maxKeyLength) +
+                           " characters: letters, digits and . _ -");
+    }
+}
+
+void CloudSaveApi::Save(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    const auto& limits = m_Context.config.limits;
+    auto body = HttpJson::ParseOrderedObject(request);  // keeps the member order of stored objects
+    auto items = body.find("items");
+    if (items == body.end() || !items->is_object() || items->empty())
+        throw ApiError(400, "invalid_request", "The field \"items\" must be an object with at least one key.");
+    if (items->size() > limits.maxKeysPerRequest)
+        throw ApiError(400, "too_many_keys",
+                       "At most " + std::to_string(limits.maxKeysPerRequest) + " keys can be saved at once.");
+    std::vector<std::pair<std::string, std::string>> writes;
+    for (const auto& [key, value] : items->items()) {
+        CheckKey(key);
+        std::string text = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
+        if (text.size() > limits.maxValueBytes)
+            throw ApiError(413, "value_too_large",
+                           "The value of \"" + key + "\" is larger than " + std::to_string(limits.maxValueBytes) +
+                               " bytes.");
+        writes.emplace_back(key, std::move(text));
+    }
+    std::vector<CloudItemRecord> saved;
+    try {
+        saved = m_Context.storage.SaveCloudItems(caller.playerId, writes, m_Context.Now(), limits.maxItemsPerPlayer);
+    } catch (const std::length_error&) {
+        throw ApiError(422, "too_many_items",
+                       "A player can keep at most " + std::to_string(limits.maxItemsPerPlayer) + " items.");
+    }
+    Json answer = Json::object();
+    for (const auto& item : saved)
+        answer[item.key] = Json{{"version", item.version}, {"modified", HttpJson::FormatTime(item.modifiedAt)}};
+    HttpJson::Send(response, 200, Json{{"items", answer}});
+}
+
+void CloudSaveApi::Load(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    const auto& limits = m_Context.config.limits;
+    size_t count = request.get_param_value_count("keys");
+    if (count == 0) throw ApiError(400, "invalid_request", "Name at least one key: ?keys=name");
+    if (count > limits.maxKeysPerRequest)
+        throw ApiError(400, "too_many_keys",
+                       "At most " + std::to_string(limits.maxKeysPerRequest) + " keys can be loaded at once.");
+    std::vector<std::string> keys;
+    for (size_t i = 0; i < count; ++i) {
+        std::string key = request.get_param_value("keys", i);
+        CheckKey(key);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
+    }
+    // Built as text so that each value goes out exactly as it was stored.
+    std::string out = "{\"items\":{";
+    bool first = true;
+    for (const auto& item : m_Context.storage.LoadCloudItems(caller.playerId, keys)) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(item.key).dump();
+        out += ":{\"value\":";
+        out += item.valueJson;
+        out += ",\"version\":" + std::to_string(item.version);
+        out += ",\"modified\":\"" + HttpJson::FormatTime(item.modifiedAt) + "\"}";
+    }
+    out += "}}";
+    response.status = 200;
+    response.set_content(out, "application/json");
+}
+
+}  // namespace server

@@ -1,0 +1,141 @@
+#include "server/api/LeaderboardApi.h"
+
+#include <cmath>
+
+#include "server/api/HttpJson.h"
+
+namespace server {
+
+using Json = nlohmann::json;
+
+namespace {
+
+Json EntryJson(const LeaderboardEntryRecord& entry, bool withMetadata) {
+    Json out{{"playerId", entry.playerId},
+             {"playerName", entry.playerName},
+             {"rank", entry.rank},
+             {"score", entry.score},
+             {"tier", entry.tier},
+             {"updatedTime", HttpJson::FormatTime(entry.updatedAt)}};
+    if (withMetadata) out["metadata"] = entry.metadataJson;
+    return out;
+}
+
+}  // namespace
+
+void LeaderboardApi::Register(httplib::Server& http) {
+    http.Post(R"(/v1/leaderboards/([^/]+)/scores)", HttpJson::Guard([this](const auto& q, auto& r) { AddScore(q, r); }));
+    http.Get(R"(/v1/leaderboards/([^/]+)/scores/me)",
+             HttpJson::Guard([this](const auto& q, auto& r) { GetOwnEntry(q, r); }));
+    http.Get(R"(/v1/leaderboards/([^/]+)/tiers/([^/]+)/scores)",
+             HttpJson::Guard([this](const auto& q, auto& r) { GetTierPage(q, r); }));
+    http.Get(R"(/v1/leaderboards/([^/]+)/scores)", HttpJson::Guard([this](const auto& q, auto& r) { GetPage(q, r); }));
+}
+
+const BoardConfig& LeaderboardApi::RequireBoard(const std::string& id) {
+    const BoardConfig* board = m_Context.config.FindBoard(id);
+    if (!board) throw ApiError(404, "unknown_leaderboard", "There is no leaderboard named \"" + id + "\".");
+    CatchUpPeriod(*board);
+    return *board;
+}
+
+void LeaderboardApi::CatchUpPeriod(const BoardConfig& board) {
+    const TimeMs start = ResetSchedule::PeriodStart(board.reset, m_Context.Now());
+    {
+        std::lock_guard lock(m_PeriodMutex);
+        auto known = m_KnownPeriod.find(board.id);
+        if (known != m_KnownPeriod.end() && known->second == start) return;
+    }
+    m_Context.storage.RollOverBoard(board.id, start);
+    std::lock_guard lock(m_PeriodMutex);
+    m_KnownPeriod[board.id] = start;
+}
+
+void LeaderboardApi::ForgetPeriod(const std::string& boardId) {
+    std::lock_guard lock(m_PeriodMutex);
+    m_KnownPeriod.erase(boardId);
+}
+
+std::string LeaderboardApi::CheckMetadata(const Json& body) const {
+    const auto& limits = m_Context.config.limits;
+    auto found = body.find("metadata");
+    if (found == body.end() || found->is_null()) return "{}";
+    if (!found->is_object()) throw ApiError(400, "invalid_metadata", "The metadata must be an object of strings.");
+    if (found->size() > limits.maxMetadataKeys)
+        throw ApiError(400, "invalid_metadata",
+                       "The metadata can hold at most " + std::to_string(limits.maxMetadataKeys) + " keys.");
+    for (const auto& [key, value] : found->items()) {
+        if (key.empty() || key.size() > limits.maxMetadataKeyLength)
+            throw ApiError(400, "invalid_metadata",
+                           "Metadata keys have 1 to " + std::to_string(limits.maxMetadataKeyLength) + " characters.");
+        if (!value.is_string())
+            throw ApiError(400, "invalid_metadata", "The metadata value of \"" + key + "\" must be a string.");
+        if (value.get_ref<const std::string&>().size() > limits.maxMetadataValueBytes)
+            throw ApiError(400, "invalid_metadata",
+                           "Metadata values have at most " + std::to_string(limits.maxMetadataValueBytes) +
+                               " bytes.");
+    }
+    return found->dump();
+}
+
+void LeaderboardApi::AddScore(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    const BoardConfig& board = RequireBoard(request.matches[1]);
+    Json body = HttpJson::ParseObject(request);
+    const Json& score = HttpJson::RequireMember(body, "score");
+    if (!score.is_number() || !std::isfinite(score.get<double>()))
+        throw ApiError(400, "invalid_score", "The score must be a finite number.");
+    ScoreSubmission post;
+    post.boardId = board.id;
+    post.playerId = caller.playerId;
+    post.score = score.get<double>();
+    post.tier = board.TierFor(post.score);
+    post.descending = board.descending;
+    post.keepBest = board.keepBest;
+    post.metadataJson = CheckMetadata(body);
+    post.now = m_Context.Now();
+    HttpJson::Send(response, 200, EntryJson(m_Context.storage.SubmitScore(post), true));
+}
+
+void LeaderboardApi::GetOwnEntry(const httplib::Request& request, httplib::Response& response) {
+    auto caller = m_Auth.Require(request);
+    const BoardConfig& board = RequireBoard(request.matches[1]);
+    auto entry = m_Context.storage.FindEntry(board.id, caller.playerId);
+    if (!entry) throw ApiError(404, "entry_not_found", "You have no score on this leaderboard yet.");
+    HttpJson::Send(response, 200, EntryJson(*entry, true));
+}
+
+void LeaderboardApi::GetTierPage(const httplib::Request& request, httplib::Response& response) {
+    m_Auth.Require(request);
+    const BoardConfig& board = RequireBoard(request.matches[1]);
+    std::string tier = request.matches[2];
+    if (!board.HasTier(tier))
+        throw ApiError(404, "unknown_tier", "The leaderboard \"" + board.id + "\" has no tier \"" + tier + "\".");
+    SendPage(request, response, board, tier);
+}
+
+void LeaderboardApi::GetPage(const httplib::Request& request, httplib::Response& response) {
+    m_Auth.Require(request);
+    SendPage(request, response, RequireBoard(request.matches[1]), std::nullopt);
+}
+
+void LeaderboardApi::SendPage(const httplib::Request& request, httplib::Response& response, const BoardConfig& board,
+                              const std::optional<std::string>& tier) {
+    const std::int64_t maxLimit = m_Context.config.limits.maxPageSize;
+    std::int64_t offset = HttpJson::QueryInt(request, "offset", 0);
+    std::int64_t limit = HttpJson::QueryInt(request, "limit", 10);
+    if (offset < 0 || offset > 1000000000)
+        throw ApiError(400, "invalid_request", "The offset must be 0 or more.");
+    if (limit < 1 || limit > maxLimit)
+        throw ApiError(400, "invalid_request", "The limit must be 1 to " + std::to_string(maxLimit) + ".");
+    Json results = Json::array();
+    for (const auto& entry : m_Context.storage.ListEntries(board.id, tier, offset, limit))
+        results.push_back(EntryJson(entry, false));
+    HttpJson::Send(response, 200,
+                   Json{{"offset", offset},
+                        {"limit", limit},
+                        {"total", m_Context.storage.CountEntries(board.id, tier)},
+                        {"results", results}});
+}
+
+}  // namespace server

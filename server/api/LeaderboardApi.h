@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+
+#include <httplib.h>
+
+#include "server/api/ApiContext.h"
+#include "server/api/Authenticator.h"
+
+namespace server {
+
+// The configured boards:
+//   POST /v1/leaderboards/{board}/scores                {score, metadata?} -> own entry
+//   GET  /v1/leaderboards/{board}/scores/me             -> own entry (404 when none)
+//   GET  /v1/leaderboards/{board}/tiers/{tier}/scores   ?offset&limit -> page of the tier
+//   GET  /v1/leaderboards/{board}/scores                ?offset&limit -> page of the board
+// An entry is {playerId, playerName, rank, score, tier, updatedTime}; the caller's own entry
+// also carries its metadata as JSON text. Pages never carry metadata: it holds contact
+// details that only their owner may read.
+class LeaderboardApi {
+public:
+    explicit LeaderboardApi(ApiContext context) : m_Context(context), m_Auth(context) {}
+
+    void Register(httplib::Server& http);
+
+    // Starts the board's new period when its schedule says so (before every use).
+    void CatchUpPeriod(const BoardConfig& board);
+    // After an operator's reset: forget what was known about the board's period.
+    void ForgetPeriod(const std::string& boardId);
+
+private:
+    void AddScore(const httplib::Request& request, httplib::Response& response);
+    void GetOwnEntry(const httplib::Request& request, httplib::Response& response);
+    void GetTierPage(const httplib::Request& request, httplib::Response& response);
+    void GetPage(const httplib::Request& request, httplib::Response& response);
+
+    const BoardConfig& RequireBoard(const std::string& id);
+    void SendPage(const httplib::Request& request, httplib::Response& response, const BoardConfig& board,
+                  const std::optional<std::string>& tier);
+    std::string CheckMetadata(const nlohmann::json& body) const;
+
+    ApiContext m_Context;
+    Authenticator m_Auth;
+    std::mutex m_PeriodMutex;
+    std::map<std::string, TimeMs> m_KnownPeriod;  // board id -> period start already in storage
+};
+
+}  // namespace server

@@ -1,0 +1,33 @@
+#include "server/api/RemoteDocumentApi.h"
+
+#include "server/api/HttpJson.h"
+
+namespace server {
+
+void RemoteDocumentApi::Register(httplib::Server& http) {
+    http.Get("/permissionData.json", HttpJson::Guard([this](const httplib::Request&, httplib::Response& response) {
+                 auto stored = m_Context.storage.LoadDocument(k_DocumentName);
+                 response.status = 200;
+                 response.set_header("Cache-Control", "no-cache");
+                 response.set_content(stored ? *stored : m_Context.config.defaultPermissionDocument.dump(),
+                                      "application/json");
+             }));
+}
+
+std::optional<std::string> RemoteDocumentApi::Check(const nlohmann::json& document, size_t maxBytes) {
+    if (!document.is_object()) return "The document must be a JSON object.";
+    if (document.dump().size() > maxBytes)
+        return "The document is larger than " + std::to_string(maxBytes) + " bytes.";
+    static const char* const texts[] = {"activeVersionAndroid", "activeVersionIOS", "msgLeaderboard", "msgMainMenu"};
+    static const char* const switches[] = {"checkExistingPlayerfromPrevLeaderboard", "enableGameplay",
+                                           "enableLeaderboard", "enableStore"};
+    for (const char* key : texts)
+        if (document.contains(key) && !document.at(key).is_string())
+            return std::string("\"") + key + "\" must be a string.";
+    for (const char* key : switches)
+        if (document.contains(key) && !document.at(key).is_boolean())
+            return std::string("\"") + key + "\" must be true or false.";
+    return std::nullopt;
+}
+
+}  // namespace server

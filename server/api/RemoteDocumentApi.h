@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "server/api/ApiContext.h"
+
+namespace server {
+
+// The operators' switch document, open to everyone:
+//   GET /permissionData.json
+// It is the stored document, or the configured default until an operator stores one.
+class RemoteDocumentApi {
+public:
+    static constexpr const char* k_DocumentName = "permissionData";
+
+    explicit RemoteDocumentApi(ApiContext context) : m_Context(context) {}
+
+    void Register(httplib::Server& http);
+
+    // What is wrong with a document an operator wants to store, or nothing. The game reads
+    // the known members with fixed types, so those types are checked here.
+    static std::optional<std::string> Check(const nlohmann::json& document, size_t maxBytes);
+
+private:
+    ApiContext m_Context;
+};
+
+}  // namespace server

@@ -1,0 +1,534 @@
+#include "server/storage/SqliteStorage.h"
+
+#include <stdexcept>
+
+namespace server {
+
+// A connection borrowed from the pool for the length of one operation.
+class SqliteStorage::Lease {
+public:
+    Lease(SqliteStorage& owner, std::unique_ptr<SqliteConnection> connection)
+        : m_Owner(owner), m_Connection(std::move(connection)) {}
+    Lease(Lease&& other) noexcept : m_Owner(other.m_Owner), m_Connection(std::move(other.m_Connection)) {}
+    ~Lease() {
+        if (m_Connection) m_Owner.Release(std::move(m_Connection));
+    }
+    SqliteConnection& operator*() { return *m_Connection; }
+    SqliteConnection* operator->() { return m_Connection.get(); }
+
+private:
+    SqliteStorage& m_Owner;
+    std::unique_ptr<SqliteConnection> m_Connection;
+};
+
+namespace {
+
+constexpr const char* k_Schema = R"sql(
+CREATE TABLE IF NOT EXISTS accounts(
+  player_id TEXT PRIMARY KEY,
+  username TEXT NOT NULL,
+  username_key TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  display_name TEXT NOT NULL,
+  created_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS sessions(
+  token_hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  created_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS sessions_by_player ON sessions(player_id);
+CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires_at);
+CREATE TABLE IF NOT EXISTS cloud_items(
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  item_key TEXT NOT NULL,
+  value_json TEXT NOT NULL,
+  version INTEGER NOT NULL,
+  modified_at INTEGER NOT NULL,
+  PRIMARY KEY(player_id, item_key)) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS board_periods(
+  board_id TEXT PRIMARY KEY,
+  period_start INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS leaderboard_entries(
+  board_id TEXT NOT NULL,
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  tier TEXT NOT NULL,
+  score REAL NOT NULL,
+  rank_key REAL NOT NULL,
+  updated_at INTEGER NOT NULL,
+  metadata_json TEXT NOT NULL,
+  PRIMARY KEY(board_id, player_id)) WITHOUT ROWID;
+CREATE INDEX IF NOT EXISTS entries_by_tier_rank ON leaderboard_entries(board_id, tier, rank_key, updated_at, player_id);
+CREATE INDEX IF NOT EXISTS entries_by_rank ON leaderboard_entries(board_id, rank_key, updated_at, player_id);
+CREATE TABLE IF NOT EXISTS leaderboard_archive(
+  board_id TEXT NOT NULL,
+  period_start INTEGER NOT NULL,
+  period_end INTEGER NOT NULL,
+  player_id TEXT NOT NULL,
+  tier TEXT NOT NULL,
+  score REAL NOT NULL,
+  updated_at INTEGER NOT NULL,
+  metadata_json TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS archive_by_board ON leaderboard_archive(board_id, period_start);
+CREATE TABLE IF NOT EXISTS documents(
+  name TEXT PRIMARY KEY,
+  body TEXT NOT NULL,
+  updated_at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS analytics_events(
+  id INTEGER PRIMARY KEY,
+  player_id TEXT,
+  name TEXT NOT NULL,
+  params_json TEXT NOT NULL,
+  client_time INTEGER NOT NULL,
+  received_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS analytics_by_name ON analytics_events(name);
+PRAGMA user_version = 1;
+)sql";
+
+AccountRecord ReadAccount(const SqliteStatement& row) {
+    return AccountRecord{row.Text(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5)};
+}
+
+constexpr const char* k_AccountColumns =
+    "SELECT player_id, username, username_key, password_hash, display_name, created_at FROM accounts ";
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync, unsigned connections)
+    : m_File(file), m_FullSync(fullSync), m_MaxConnections(std::max(1u, connections)) {
+    auto first = std::make_unique<SqliteConnection>(m_File, m_FullSync);
+    CreateSchema(*first);
+    m_Idle.push_back(std::move(first));
+    m_Open = 1;
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+void SqliteStorage::CreateSchema(SqliteConnection& connection) {
+    std::lock_guard write(m_WriteMutex);
+    connection.Execute("BEGIN IMMEDIATE");
+    try {
+        connection.Execute(k_Schema);
+        connection.Execute("COMMIT");
+    } catch (...) {
+        connection.Rollback();
+        throw;
+    }
+}
+
+SqliteStorage::Lease SqliteStorage::Acquire() {
+    std::unique_lock lock(m_PoolMutex);
+    m_PoolSignal.wait(lock, [this] { return !m_Idle.empty() || m_Open < m_MaxConnections; });
+    if (!m_Idle.empty()) {
+        auto connection = std::move(m_Idle.back());
+        m_Idle.pop_back();
+        return Lease(*this, std::move(connection));
+    }
+    ++m_Open;
+    lock.unlock();
+    try {
+        return Lease(*this, std::make_unique<SqliteConnection>(m_File, m_FullSync));
+    } catch (...) {
+        std::lock_guard relock(m_PoolMutex);
+        --m_Open;
+        m_PoolSignal.notify_one();
+        throw;
+    }
+}
+
+void SqliteStorage::Release(std::unique_ptr<SqliteConnection> connection) {
+    {
+        std::lock_guard lock(m_PoolMutex);
+        m_Idle.push_back(std::move(connection));
+    }
+    m_PoolSignal.notify_one();
+}
+
+// ---- Accounts ----
+
+bool SqliteStorage::CreateAccount(const AccountRecord& account) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    auto changed = db->Prepare("INSERT INTO accounts(player_id, username, username_key, password_hash, display_name, "
+                               "created_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(username_key) DO NOTHING")
+                       .Bind(1, account.playerId)
+                       .Bind(2, account.username)
+                       .Bind(3, account.usernameKey)
+                       .Bind(4, account.passwordHash)
+                       .Bind(5, account.displayName)
+                       .Bind(6, account.createdAt)
+                       .Run();
+    transaction.Commit();
+    return changed == 1;
+}
+
+std::optional<AccountRecord> SqliteStorage::FindAccountByUsername(const std::string& usernameKey) {
+    auto db = Acquire();
+    auto row = db->Prepare(std::string(k_AccountColumns) + "WHERE username_key = ?1");
+    row.Bind(1, usernameKey);
+    if (!row.Step()) return std::nullopt;
+    return ReadAccount(row);
+}
+
+std::optional<AccountRecord> SqliteStorage::FindAccountById(const std::string& playerId) {
+    auto db = Acquire();
+    auto row = db->Prepare(std::string(k_AccountColumns) + "WHERE player_id = ?1");
+    row.Bind(1, playerId);
+    if (!row.Step()) return std::nullopt;
+    return ReadAccount(row);
+}
+
+void SqliteStorage::UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    db->Prepare("UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1").Bind(1, playerId).Bind(2, passwordHash).Run();
+}
+
+void SqliteStorage::UpdateDisplayName(const std::string& playerId, const std::string& displayName) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    db->Prepare("UPDATE accounts SET display_name = ?2 WHERE player_id = ?1").Bind(1, playerId).Bind(2, displayName).Run();
+}
+
+// ---- Sessions ----
+
+void SqliteStorage::CreateSession(const SessionRecord& session) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    db->Prepare("INSERT INTO sessions(token_hash, player_id, created_at, expires_at) VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, session.tokenHash)
+        .Bind(2, session.playerId)
+        .Bind(3, session.createdAt)
+        .Bind(4, session.expiresAt)
+        .Run();
+}
+
+std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& tokenHash) {
+    auto db = Acquire();
+    auto row = db->Prepare("SELECT token_hash, player_id, created_at, expires_at FROM sessions WHERE token_hash = ?1");
+    row.Bind(1, tokenHash);
+    if (!row.Step()) return std::nullopt;
+    return SessionRecord{row.Text(0), row.Text(1), row.Int(2), row.Int(3)};
+}
+
+void SqliteStorage::DeleteSession(const std::string& tokenHash) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    db->Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, tokenHash).Run();
+}
+
+void SqliteStorage::DeleteOtherSessions(const std::string& playerId, const std::string& keepTokenHash) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    db->Prepare("DELETE FROM sessions WHERE player_id = ?1 AND token_hash <> ?2")
+        .Bind(1, playerId)
+        .Bind(2, keepTokenHash)
+        .Run();
+}
+
+std::int64_t SqliteStorage::DeleteExpiredSessions(TimeMs now) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    return db->Prepare("DELETE FROM sessions WHERE expires_at <= ?1").Bind(1, now).Run();
+}
+
+// ---- Cloud save ----
+
+std::vector<CloudItemRecord> SqliteStorage::SaveCloudItems(const std::string& playerId,
+                                                           const std::vector<std::pair<std::string, std::string>>& items,
+                                                           TimeMs now, std::int64_t maxItemsPerPlayer) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    std::vector<CloudItemRecord> saved;
+    saved.reserve(items.size());
+    for (const auto& [key, valueJson] : items) {
+        auto row = db->Prepare(
+            "INSERT INTO cloud_items(player_id, item_key, value_json, version, modified_at) VALUES(?1, ?2, ?3, 1, ?4) "
+            "ON CONFLICT(player_id, item_key) DO UPDATE SET value_json = excluded.value_json, "
+            "version = version + 1, modified_at = excluded.modified_at RETURNING version");
+        row.Bind(1, playerId).Bind(2, key).Bind(3, valueJson).Bind(4, now);
+        if (!row.Step()) throw StorageError("cloud save wrote no row");
+        saved.push_back(CloudItemRecord{key, std::string(), row.Int(0), now});
+        while (row.Step()) {
+        }
+    }
+    auto count = db->Prepare("SELECT COUNT(*) FROM cloud_items WHERE player_id = ?1");
+    count.Bind(1, playerId);
+    count.Step();
+    if (count.Int(0) > maxItemsPerPlayer) throw std::length_error("too many stored items");
+    transaction.Commit();
+    return saved;
+}
+
+std::vector<CloudItemRecord> SqliteStorage::LoadCloudItems(const std::string& playerId,
+                                                           const std::vector<std::string>& keys) {
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, false);  // one consistent view of all keys
+    std::vector<CloudItemRecord> found;
+    for (const auto& key : keys) {
+        auto row = db->Prepare(
+            "SELECT value_json, version, modified_at FROM cloud_items WHERE player_id = ?1 AND item_key = ?2");
+        row.Bind(1, playerId).Bind(2, key);
+        if (row.Step()) found.push_back(CloudItemRecord{key, row.Text(0), row.Int(1), row.Int(2)});
+    }
+    transaction.Commit();
+    return found;
+}
+
+// ---- Leaderboards ----
+
+void SqliteStorage::ArchiveLiveEntries(SqliteConnection& db, const std::string& boardId, TimeMs periodEnd) {
+    db.Prepare("INSERT INTO leaderboard_archive(board_id, period_start, period_end, player_id, tier, score, "
+               "updated_at, metadata_json) SELECT e.board_id, COALESCE(p.period_start, 0), ?2, e.player_id, e.tier, "
+               "e.score, e.updated_at, e.metadata_json FROM leaderboard_entries e "
+               "LEFT JOIN board_periods p ON p.board_id = e.board_id WHERE e.board_id = ?1")
+        .Bind(1, boardId)
+        .Bind(2, periodEnd)
+        .Run();
+    db.Prepare("DELETE FROM leaderboard_entries WHERE board_id = ?1").Bind(1, boardId).Run();
+}
+
+bool SqliteStorage::RollOverBoard(const std::string& boardId, TimeMs periodStart) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    auto row = db->Prepare("SELECT period_start FROM board_periods WHERE board_id = ?1");
+    row.Bind(1, boardId);
+    bool known = row.Step();
+    TimeMs stored = known ? row.Int(0) : 0;
+    bool rolled = false;
+    if (!known) {
+        db->Prepare("INSERT INTO board_periods(board_id, period_start) VALUES(?1, ?2)")
+            .Bind(1, boardId)
+            .Bind(2, periodStart)
+            .Run();
+    } else if (stored < periodStart) {
+        ArchiveLiveEntries(*db, boardId, periodStart);
+        db->Prepare("UPDATE board_periods SET period_start = ?2 WHERE board_id = ?1")
+            .Bind(1, boardId)
+            .Bind(2, periodStart)
+            .Run();
+        rolled = true;
+    }
+    transaction.Commit();
+    return rolled;
+}
+
+std::int64_t SqliteStorage::ResetBoard(const std::string& boardId, TimeMs now) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    auto count = db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1");
+    count.Bind(1, boardId);
+    count.Step();
+    std::int64_t archived = count.Int(0);
+    ArchiveLiveEntries(*db, boardId, now);
+    db->Prepare("INSERT INTO board_periods(board_id, period_start) VALUES(?1, ?2) "
+                "ON CONFLICT(board_id) DO UPDATE SET period_start = excluded.period_start")
+        .Bind(1, boardId)
+        .Bind(2, now)
+        .Run();
+    transaction.Commit();
+    return archived;
+}
+
+LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
+    const double rankKey = post.descending ? -post.score : post.score;
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    std::optional<double> storedKey;
+    {
+        auto row = db->Prepare("SELECT rank_key FROM leaderboard_entries WHERE board_id = ?1 AND player_id = ?2");
+        row.Bind(1, post.boardId).Bind(2, post.playerId);
+        if (row.Step()) storedKey = row.Real(0);
+    }
+    if (!storedKey) {
+        db->Prepare("INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, updated_at, "
+                    "metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+            .Bind(1, post.boardId)
+            .Bind(2, post.playerId)
+            .Bind(3, post.tier)
+            .Bind(4, post.score)
+            .Bind(5, rankKey)
+            .Bind(6, post.now)
+            .Bind(7, post.metadataJson)
+            .Run();
+    } else if (!post.keepBest || rankKey < *storedKey) {
+        db->Prepare("UPDATE leaderboard_entries SET tier = ?3, score = ?4, rank_key = ?5, updated_at = ?6, "
+                    "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2")
+            .Bind(1, post.boardId)
+            .Bind(2, post.playerId)
+            .Bind(3, post.tier)
+            .Bind(4, post.score)
+            .Bind(5, rankKey)
+            .Bind(6, post.now)
+            .Bind(7, post.metadataJson)
+            .Run();
+    } else {
+        // The kept best stays with its own time, so ties keep their order; the contact
+        // details are the player's latest.
+        db->Prepare("UPDATE leaderboard_entries SET metadata_json = ?3 WHERE board_id = ?1 AND player_id = ?2")
+            .Bind(1, post.boardId)
+            .Bind(2, post.playerId)
+            .Bind(3, post.metadataJson)
+            .Run();
+    }
+    auto entry = FindEntry(*db, post.boardId, post.playerId);
+    transaction.Commit();
+    if (!entry) throw StorageError("score entry vanished");
+    return *entry;
+}
+
+std::optional<LeaderboardEntryRecord> SqliteStorage::FindEntry(SqliteConnection& db, const std::string& boardId,
+                                                               const std::string& playerId) {
+    auto row = db.Prepare(
+        "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name FROM leaderboard_entries e "
+        "JOIN accounts a ON a.player_id = e.player_id WHERE e.board_id = ?1 AND e.player_id = ?2");
+    row.Bind(1, boardId).Bind(2, playerId);
+    if (!row.Step()) return std::nullopt;
+    LeaderboardEntryRecord entry;
+    entry.boardId = boardId;
+    entry.playerId = playerId;
+    entry.tier = row.Text(0);
+    entry.score = row.Real(1);
+    double rankKey = row.Real(2);
+    entry.updatedAt = row.Int(3);
+    entry.metadataJson = row.Text(4);
+    entry.playerName = row.Text(5);
+    auto ahead = db.Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1 AND tier = ?2 AND "
+                            "(rank_key, updated_at, player_id) < (?3, ?4, ?5)");
+    ahead.Bind(1, boardId).Bind(2, entry.tier).Bind(3, rankKey).Bind(4, entry.updatedAt).Bind(5, playerId);
+    ahead.Step();
+    entry.rank = ahead.Int(0);
+    return entry;
+}
+
+std::optional<LeaderboardEntryRecord> SqliteStorage::FindEntry(const std::string& boardId, const std::string& playerId) {
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, false);
+    auto entry = FindEntry(*db, boardId, playerId);
+    transaction.Commit();
+    return entry;
+}
+
+std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntries(const std::string& boardId,
+                                                               const std::optional<std::string>& tier,
+                                                               std::int64_t offset, std::int64_t limit) {
+    auto db = Acquire();
+    // Metadata is not even read here: pages go to other players.
+    auto rows = tier ? db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                                   "WHERE e.board_id = ?1 AND e.tier = ?4 "
+                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3")
+                     : db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                                   "WHERE e.board_id = ?1 "
+                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
+    rows.Bind(1, boardId).Bind(2, limit).Bind(3, offset);
+    if (tier) rows.Bind(4, *tier);
+    std::vector<LeaderboardEntryRecord> page;
+    while (rows.Step()) {
+        LeaderboardEntryRecord entry;
+        entry.boardId = boardId;
+        entry.playerId = rows.Text(0);
+        entry.playerName = rows.Text(1);
+        entry.tier = rows.Text(2);
+        entry.score = rows.Real(3);
+        entry.updatedAt = rows.Int(4);
+        entry.rank = offset + static_cast<std::int64_t>(page.size());
+        page.push_back(std::move(entry));
+    }
+    return page;
+}
+
+std::int64_t SqliteStorage::CountEntries(const std::string& boardId, const std::optional<std::string>& tier) {
+    auto db = Acquire();
+    auto row = tier ? db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1 AND tier = ?2")
+                    : db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1");
+    row.Bind(1, boardId);
+    if (tier) row.Bind(2, *tier);
+    row.Step();
+    return row.Int(0);
+}
+
+// ---- Documents ----
+
+std::optional<std::string> SqliteStorage::LoadDocument(const std::string& name) {
+    auto db = Acquire();
+    auto row = db->Prepare("SELECT body FROM documents WHERE name = ?1");
+    row.Bind(1, name);
+    if (!row.Step()) return std::nullopt;
+    return row.Text(0);
+}
+
+void SqliteStorage::SaveDocument(const std::string& name, const std::string& body, TimeMs now) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    db->Prepare("INSERT INTO documents(name, body, updated_at) VALUES(?1, ?2, ?3) ON CONFLICT(name) DO UPDATE SET "
+                "body = excluded.body, updated_at = excluded.updated_at")
+        .Bind(1, name)
+        .Bind(2, body)
+        .Bind(3, now)
+        .Run();
+}
+
+// ---- Analytics ----
+
+void SqliteStorage::AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    for (const auto& event : events) {
+        db->Prepare("INSERT INTO analytics_events(player_id, name, params_json, client_time, received_at) "
+                    "VALUES(?1, ?2, ?3, ?4, ?5)")
+            .Bind(1, event.playerId)
+            .Bind(2, event.name)
+            .Bind(3, event.paramsJson)
+            .Bind(4, event.clientTime)
+            .Bind(5, event.receivedAt)
+            .Run();
+    }
+    transaction.Commit();
+}
+
+// ---- Counts ----
+
+Storage::Counts SqliteStorage::ReadCounts(const std::vector<std::string>& boardIds) {
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, false);
+    auto single = [&](const std::string& sql) {
+        auto row = db->Prepare(sql);
+        row.Step();
+        return row.Int(0);
+    };
+    Counts counts;
+    counts.accounts = single("SELECT COUNT(*) FROM accounts");
+    counts.sessions = single("SELECT COUNT(*) FROM sessions");
+    counts.cloudItems = single("SELECT COUNT(*) FROM cloud_items");
+    counts.analyticsEvents = single("SELECT COUNT(*) FROM analytics_events");
+    {
+        auto rows = db->Prepare("SELECT name, COUNT(*) FROM analytics_events GROUP BY name");
+        while (rows.Step()) counts.analyticsByName[rows.Text(0)] = rows.Int(1);
+    }
+    for (const auto& boardId : boardIds) {
+        BoardCounts board{boardId};
+        auto live = db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1");
+        live.Bind(1, boardId);
+        live.Step();
+        board.liveEntries = live.Int(0);
+        auto archived = db->Prepare("SELECT COUNT(*) FROM leaderboard_archive WHERE board_id = ?1");
+        archived.Bind(1, boardId);
+        archived.Step();
+        board.archivedEntries = archived.Int(0);
+        auto period = db->Prepare("SELECT period_start FROM board_periods WHERE board_id = ?1");
+        period.Bind(1, boardId);
+        if (period.Step()) board.periodStart = period.Int(0);
+        counts.boards.push_back(std::move(board));
+    }
+    transaction.Commit();
+    return counts;
+}
+
+}  // namespace server

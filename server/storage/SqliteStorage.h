@@ -1,0 +1,76 @@
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "server/storage/SqliteConnection.h"
+#include "server/storage/Storage.h"
+
+namespace server {
+
+// The embedded default: one SQLite file in WAL mode. Readers run side by side on their own
+// connections; writers take turns (one writer lock in the process, SQLite's own lock
+// against other processes). Every query is a prepared statement with bound values.
+class SqliteStorage : public Storage {
+public:
+    // `fullSync` also makes every commit survive a power cut, not only a crash of the
+    // process. `connections` bounds the requests that use the database at once.
+    SqliteStorage(const std::filesystem::path& file, bool fullSync, unsigned connections);
+    ~SqliteStorage() override;
+
+    bool CreateAccount(const AccountRecord& account) override;
+    std::optional<AccountRecord> FindAccountByUsername(const std::string& usernameKey) override;
+    std::optional<AccountRecord> FindAccountById(const std::string& playerId) override;
+    void UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) override;
+    void UpdateDisplayName(const std::string& playerId, const std::string& displayName) override;
+
+    void CreateSession(const SessionRecord& session) override;
+    std::optional<SessionRecord> FindSession(const std::string& tokenHash) override;
+    void DeleteSession(const std::string& tokenHash) override;
+    void DeleteOtherSessions(const std::string& playerId, const std::string& keepTokenHash) override;
+    std::int64_t DeleteExpiredSessions(TimeMs now) override;
+
+    std::vector<CloudItemRecord> SaveCloudItems(const std::string& playerId,
+                                                const std::vector<std::pair<std::string, std::string>>& items,
+                                                TimeMs now, std::int64_t maxItemsPerPlayer) override;
+    std::vector<CloudItemRecord> LoadCloudItems(const std::string& playerId,
+                                                const std::vector<std::string>& keys) override;
+
+    bool RollOverBoard(const std::string& boardId, TimeMs periodStart) override;
+    std::int64_t ResetBoard(const std::string& boardId, TimeMs now) override;
+    LeaderboardEntryRecord SubmitScore(const ScoreSubmission& submission) override;
+    std::optional<LeaderboardEntryRecord> FindEntry(const std::string& boardId, const std::string& playerId) override;
+    std::vector<LeaderboardEntryRecord> ListEntries(const std::string& boardId, const std::optional<std::string>& tier,
+                                                    std::int64_t offset, std::int64_t limit) override;
+    std::int64_t CountEntries(const std::string& boardId, const std::optional<std::string>& tier) override;
+
+    std::optional<std::string> LoadDocument(const std::string& name) override;
+    void SaveDocument(const std::string& name, const std::string& body, TimeMs now) override;
+
+    void AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) override;
+
+    Counts ReadCounts(const std::vector<std::string>& boardIds) override;
+
+private:
+    class Lease;
+    Lease Acquire();
+    void Release(std::unique_ptr<SqliteConnection> connection);
+    void CreateSchema(SqliteConnection& connection);
+    std::optional<LeaderboardEntryRecord> FindEntry(SqliteConnection& connection, const std::string& boardId,
+                                                    const std::string& playerId);
+    void ArchiveLiveEntries(SqliteConnection& connection, const std::string& boardId, TimeMs periodEnd);
+
+    std::filesystem::path m_File;
+    bool m_FullSync;
+    std::mutex m_PoolMutex;
+    std::condition_variable m_PoolSignal;
+    std::vector<std::unique_ptr<SqliteConnection>> m_Idle;
+    unsigned m_Open = 0;
+    unsigned m_MaxConnections;
+    std::mutex m_WriteMutex;  // one writer at a time inside this process
+};
+
+}  // namespace server

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/storage/Records.h"
+
+namespace server {
+
+// The storage failed (disk full, database locked too long, corrupt file). The API answers
+// such failures with a 5xx; nothing the client sent can cause one.
+class StorageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Everything the service keeps. Each operation is one transaction: it happens whole or not
+// at all, and once it returns, it survives a crash of the process. The interface speaks in
+// records, not in SQL, so that another database can stand behind it.
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // Accounts
+    // False when the username (case-insensitively) is taken already.
+    virtual bool CreateAccount(const AccountRecord& account) = 0;
+    virtual std::optional<AccountRecord> FindAccountByUsername(const std::string& usernameKey) = 0;
+    virtual std::optional<AccountRecord> FindAccountById(const std::string& playerId) = 0;
+    virtual void UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) = 0;
+    virtual void UpdateDisplayName(const std::string& playerId, const std::string& displayName) = 0;
+
+    // Sessions
+    virtual void CreateSession(const SessionRecord& session) = 0;
+    virtual std::optional<SessionRecord> FindSession(const std::string& tokenHash) = 0;
+    virtual void DeleteSession(const std::string& tokenHash) = 0;
+    // Ends every session of the player but the one named (after a password change).
+    virtual void DeleteOtherSessions(const std::string& playerId, const std::string& keepTokenHash) = 0;
+    virtual std::int64_t DeleteExpiredSessions(TimeMs now) = 0;
+
+    // Cloud save
+    // Writes all items or none; each written item's version goes up by one. Fails with
+    // std::length_error when the player would hold more than `maxItemsPerPlayer` items.
+    virtual std::vector<CloudItemRecord> SaveCloudItems(const std::string& playerId,
+                                                        const std::vector<std::pair<std::string, std::string>>& items,
+                                                        TimeMs now, std::int64_t maxItemsPerPlayer) = 0;
+    // Keys without a stored item are missing from the answer.
+    virtual std::vector<CloudItemRecord> LoadCloudItems(const std::string& playerId,
+                                                        const std::vector<std::string>& keys) = 0;
+
+    // Leaderboards
+    // Starts a new period when `periodStart` is later than the stored one: the live entries
+    // move to the archive under the period that ended. Returns true when it did.
+    virtual bool RollOverBoard(const std::string& boardId, TimeMs periodStart) = 0;
+    // Archives and empties the board at once (an operator's reset); the new period starts now.
+    virtual std::int64_t ResetBoard(const std::string& boardId, TimeMs now) = 0;
+    // Applies a score post and returns the player's entry with its rank afterwards.
+    virtual LeaderboardEntryRecord SubmitScore(const ScoreSubmission& submission) = 0;
+    virtual std::optional<LeaderboardEntryRecord> FindEntry(const std::string& boardId,
+                                                            const std::string& playerId) = 0;
+    // Best first (in the board's order, fixed by its first post); ties go to the earlier
+    // update. Without a tier the ranks span the whole board.
+    virtual std::vector<LeaderboardEntryRecord> ListEntries(const std::string& boardId,
+                                                            const std::optional<std::string>& tier,
+                                                            std::int64_t offset, std::int64_t limit) = 0;
+    virtual std::int64_t CountEntries(const std::string& boardId, const std::optional<std::string>& tier) = 0;
+
+    // Documents served as they are (the remote permission document)
+    virtual std::optional<std::string> LoadDocument(const std::string& name) = 0;
+    virtual void SaveDocument(const std::string& name, const std::string& body, TimeMs now) = 0;
+
+    // Analytics
+    virtual void AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) = 0;
+
+    // Operators' figures
+    struct Counts {
+        std::int64_t accounts = 0;
+        std::int64_t sessions = 0;
+        std::int64_t cloudItems = 0;
+        std::int64_t analyticsEvents = 0;
+        std::map<std::string, std::int64_t> analyticsByName;
+        std::vector<BoardCounts> boards;
+    };
+    virtual Counts ReadCounts(const std::vector<std::string>& boardIds) = 0;
+};
+
+}  // namespace server

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "host/SdlAudioOutput.h"
+
+using engine::AudioClip;
+using engine::VoiceState;
+
+namespace {
+
+// A clip of one second whose sample value is its frame's position in the clip (0..1).
+std::shared_ptr<const AudioClip> Ramp(int rate) {
+    std::vector<float> samples(static_cast<size_t>(rate));
+    for (int i = 0; i < rate; ++i) samples[static_cast<size_t>(i)] = static_cast<float>(i) / rate;
+    return AudioClip::FromFloat("Ramp", std::move(samples), 1, rate);
+}
+
+VoiceState Voice(engine::VoiceId id, std::shared_ptr<const AudioClip> clip, float gain = 1.0f) {
+    VoiceState state;
+    state.id = id;
+    state.clip = std::move(clip);
+    state.gain = gain;
+    return state;
+}
+
+}  // namespace
+
+TEST(SdlAudioOutputTest, MixesVoicesFromTheirPositionAtTheirGainAndHoldsPausedOnes) {
+    auto output = host::SdlAudioOutput::CreateForTest(1000);
+    auto clip = Ramp(1000);
+    VoiceState a = Voice(1, clip, 0.5f);
+    output->VoiceStarted(a);
+    VoiceState b = Voice(2, clip, 1.0f);
+    b.position = 0.5;  // starts half way
+    output->VoiceStarted(b);
+    output->FrameDone();
+
+    std::vector<float> out(2 * 10);
+    output->Mix(out.data(), 10);
+    // Frame 4: voice a at 0.004 x 0.5, voice b at 0.504 x 1; both channels alike (mono clip).
+    EXPECT_NEAR(out[8], 0.004f * 0.5f + 0.504f, 1e-4f);
+    EXPECT_FLOAT_EQ(out[8], out[9]);
+
+    b.paused = true;
+    output->VoiceUpdated(b);
+    output->FrameDone();
+    output->Mix(out.data(), 10);
+    EXPECT_NEAR(out[0], 0.010f * 0.5f + 0.0f, 1e-4f) << "only a plays; b holds";
+    b.paused = false;
+    output->VoiceUpdated(b);
+    output->FrameDone();
+    output->Mix(out.data(), 1);
+    EXPECT_NEAR(out[0], 0.020f * 0.5f + 0.510f, 1e-4f) << "b goes on where it stopped";
+
+    b.position = 0.9;
+    b.seeked = true;
+    output->VoiceUpdated(b);
+    output->VoiceStopped(1);
+    output->FrameDone();
+    output->Mix(out.data(), 1);
+    EXPECT_NEAR(out[0], 0.9f, 1e-4f) << "a stopped, b jumped to where game code put it";
+}
+
+TEST(SdlAudioOutputTest, LoopingVoicesWrapAndOthersEndAtTheClipEnd) {
+    auto output = host::SdlAudioOutput::CreateForTest(1000);
+    auto clip = Ramp(1000);
+    VoiceState looping = Voice(1, clip);
+    looping.loop = true;
+    looping.position = 0.998;
+    output->VoiceStarted(looping);
+    VoiceState once = Voice(2, clip);
+    once.position = 0.998;
+    output->VoiceStarted(once);
+    output->FrameDone();
+
+    std::vector<float> out(2 * 4);
+    output->Mix(out.data(), 4);
+    EXPECT_NEAR(out[2 * 3], 0.001f, 1e-4f) << "frame 3: the loop is back at its start, the other is over";
+    const auto voices = output->voices();
+    ASSERT_EQ(voices.size(), 2u);
+    EXPECT_FALSE(voices[0].finished);
+    EXPECT_TRUE(voices[1].finished);
+}
+
+TEST(SdlAudioOutputTest, GainChangesRampOverOneBufferInsteadOfJumping) {
+    auto output = host::SdlAudioOutput::CreateForTest(1000);
+    std::vector<float> ones(1000, 1.0f);
+    auto clip = AudioClip::FromFloat("Ones", std::move(ones), 1, 1000);
+    VoiceState voice = Voice(1, clip, 1.0f);
+    voice.loop = true;
+    output->VoiceStarted(voice);
+    output->FrameDone();
+    std::vector<float> out(2 * 100);
+    output->Mix(out.data(), 100);
+    EXPECT_FLOAT_EQ(out[0], 1.0f) << "a new voice starts at its level";
+    voice.gain = 0.0f;
+    output->VoiceUpdated(voice);
+    output->FrameDone();
+    output->Mix(out.data(), 100);
+    EXPECT_NEAR(out[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(out[2 * 50], 0.5f, 1e-6f);
+    EXPECT_LT(out[2 * 99], 0.02f);
+    output->Mix(out.data(), 100);
+    EXPECT_EQ(out[0], 0.0f);
+}

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshPrimitives.h"
+
+using engine::Mesh;
+using engine::MeshPrimitives;
+using engine::MeshPtr;
+
+namespace {
+
+struct Shape {
+    std::string name;
+    std::function<MeshPtr()> make;
+    glm::vec3 boundsMin, boundsMax;
+};
+
+// Every generator: indices in range, unit normals, faces wound the way their normals point
+// (so back-face culling keeps the outside), and the documented size.
+void ExpectWellFormed(const Mesh& mesh, const std::string& name) {
+    ASSERT_FALSE(mesh.indices.empty()) << name;
+    ASSERT_EQ(mesh.indices.size() % 3, 0u) << name;
+    ASSERT_EQ(mesh.normals.size(), mesh.positions.size()) << name;
+    for (uint32_t index : mesh.indices) ASSERT_LT(index, mesh.vertexCount()) << name;
+    for (const auto& n : mesh.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-4f) << name;
+    int inward = 0, faces = 0;
+    for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+        const glm::vec3 a = mesh.positions[mesh.indices[i]], b = mesh.positions[mesh.indices[i + 1]],
+                        c = mesh.positions[mesh.indices[i + 2]];
+        const glm::vec3 face = glm::cross(b - a, c - a);
+        if (glm::length(face) < 1e-7f) continue;  // the degenerate slivers at a pole
+        const glm::vec3 normal =
+            mesh.normals[mesh.indices[i]] + mesh.normals[mesh.indices[i + 1]] + mesh.normals[mesh.indices[i + 2]];
+        ++faces;
+        if (glm::dot(face, normal) <= 0.0f) ++inward;
+    }
+    EXPECT_GT(faces, 0) << name;
+    EXPECT_EQ(inward, 0) << name << ": faces wound against their normals";
+}
+
+}  // namespace
+
+TEST(MeshPrimitivesTest, EveryShapeIsWellFormedAndOfItsDocumentedSize) {
+    const Shape shapes[] = {
+        {"box", [] { return MeshPrimitives::Box(); }, glm::vec3(-0.5f), glm::vec3(0.5f)},
+        {"box 2x3x4", [] { return MeshPrimitives::Box({2, 3, 4}); }, {-1, -1.5f, -2}, {1, 1.5f, 2}},
+        {"sphere", [] { return MeshPrimitives::Sphere(); }, glm::vec3(-0.5f), glm::vec3(0.5f)},
+        {"cylinder", [] { return MeshPrimitives::Cylinder(); }, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"capsule", [] { return MeshPrimitives::Capsule(); }, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"plane", [] { return MeshPrimitives::Plane(); }, {-5, 0, -5}, {5, 0, 5}},
+        {"cone", [] { return MeshPrimitives::Cone(); }, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}},
+        {"torus", [] { return MeshPrimitives::Torus(); }, {-0.65f, -0.15f, -0.65f}, {0.65f, 0.15f, 0.65f}},
+        {"sky", [] { return MeshPrimitives::SkyDome(100, glm::vec4(1), glm::vec4(0)); }, {-100, -15.643f, -100}, {100, 100, 100}},
+    };
+    for (const Shape& shape : shapes) {
+        const MeshPtr mesh = shape.make();
+        ExpectWellFormed(*mesh, shape.name);
+        for (int axis = 0; axis < 3; ++axis) {
+            // Round shapes reach their full width only where a ring of vertices falls: allow 0.2 %.
+            const float slack = 0.02f + 0.002f * std::abs(shape.boundsMax[axis] - shape.boundsMin[axis]);
+            EXPECT_NEAR(mesh->boundsMin()[axis], shape.boundsMin[axis], slack) << shape.name << " axis " << axis;
+            EXPECT_NEAR(mesh->boundsMax()[axis], shape.boundsMax[axis], slack) << shape.name << " axis " << axis;
+        }
+        if (mesh->lowDetail) {
+            ExpectWellFormed(*mesh->lowDetail, shape.name + " (low detail)");
+            EXPECT_LT(mesh->lowDetail->triangleCount(), mesh->triangleCount()) << shape.name;
+        }
+    }
+}
+
+TEST(MeshPrimitivesTest, SharedShapesAreOneMeshSoTheyBatch) {
+    EXPECT_EQ(MeshPrimitives::Box().get(), MeshPrimitives::Box().get());
+    EXPECT_NE(MeshPrimitives::Box({1, 1, 1}).get(), MeshPrimitives::Box().get());
+    EXPECT_NE(MeshPrimitives::Box({1, 1, 1})->id(), MeshPrimitives::Box({1, 1, 1})->id());
+}
+
+TEST(MeshTest, AppendPlacesTrianglesAndKeepsThemFacingOutEvenWhenMirrored) {
+    Mesh combined("Combined");
+    const MeshPtr box = MeshPrimitives::Box();
+    combined.Append(*box, glm::translate(glm::mat4(1.0f), glm::vec3(10, 0, 0)));
+    combined.Append(*box, glm::scale(glm::mat4(1.0f), glm::vec3(-1, 1, 1)));  // a mirror image
+    EXPECT_EQ(combined.vertexCount(), 2 * box->vertexCount());
+    EXPECT_EQ(combined.triangleCount(), 2 * box->triangleCount());
+    EXPECT_NEAR(combined.boundsMax().x, 10.5f, 1e-5f);
+    EXPECT_NEAR(combined.boundsMin().x, -0.5f, 1e-5f);
+    ExpectWellFormed(combined, "combined");
+}
+
+TEST(MeshTest, MarkChangedBumpsTheVersionAndRecalculateNormalsPointsOut) {
+    Mesh mesh;
+    const uint32_t a = mesh.AddVertex({0, 0, 0}, {0, 0, 0});
+    const uint32_t b = mesh.AddVertex({0, 0, 1}, {0, 0, 0});
+    const uint32_t c = mesh.AddVertex({1, 0, 0}, {0, 0, 0});
+    mesh.AddTriangle(a, b, c);
+    mesh.RecalculateNormals();
+    for (const auto& n : mesh.normals) EXPECT_NEAR(n.y, 1.0f, 1e-6f);  // cross((0,0,1), (1,0,0)) is +y
+    const uint64_t before = mesh.version();
+    mesh.positions[c].x = 2.0f;
+    mesh.MarkChanged();
+    EXPECT_GT(mesh.version(), before);
+    EXPECT_FLOAT_EQ(mesh.boundsMax().x, 2.0f);
+}

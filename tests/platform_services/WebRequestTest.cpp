@@ -1,0 +1,73 @@
+// The GET client used for the remote permission document: result state, status code,
+// error text and body, by polling or by awaiting.
+
+#include <gtest/gtest.h>
+
+#include "platform/http/WebRequest.h"
+#include "tests/platform_services/TestDevice.h"
+
+using namespace tarnwick_test;
+using platform::WebRequest;
+
+TEST(WebRequestTest, FetchesThePermissionDocument) {
+    TestServer server;
+    WebRequest request(server.Url() + "/permissionData.json");
+    EXPECT_FALSE(request.IsDone());
+    EXPECT_EQ(request.GetResult(), WebRequest::Result::InProgress);
+    Await(request.SendAsync());
+    EXPECT_TRUE(request.IsDone());
+    EXPECT_EQ(request.GetResult(), WebRequest::Result::Success);
+    EXPECT_EQ(request.ResponseCode(), 200);
+    EXPECT_TRUE(request.Error().empty());
+    auto document = nlohmann::json::parse(request.Text());
+    EXPECT_EQ(document["enableStore"], true);
+    EXPECT_EQ(document["msgMainMenu"], "");
+}
+
+TEST(WebRequestTest, PollingUntilDoneGivesTheSameAnswer) {
+    TestServer server;
+    WebRequest request(server.Url() + "/permissionData.json");
+    request.SendWebRequest();
+    request.SendWebRequest();  // a second send is ignored
+    for (int i = 0; i < 500 && !request.IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(request.IsDone());
+    EXPECT_EQ(request.ResponseCode(), 200);
+    EXPECT_FALSE(request.Text().empty());
+}
+
+TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
+    TestServer server;
+    std::string live = server.Url();
+    std::string dead;
+    {
+        TestServer gone;
+        dead = gone.Url();
+    }
+    struct Case {
+        std::string url;
+        WebRequest::Result result;
+        long code;
+        std::string errorPart;
+    };
+    const Case cases[] = {
+        {live + "/nothing.json", WebRequest::Result::ProtocolError, 404, "404 Not Found"},
+        {dead + "/permissionData.json", WebRequest::Result::ConnectionError, 0, "Connection"},
+        {"ftp://example.invalid/x", WebRequest::Result::DataProcessingError, 0, "not an http"},
+    };
+    for (const auto& c : cases) {
+        WebRequest request(c.url, std::chrono::milliseconds(500));
+        Await(request.SendAsync());
+        EXPECT_EQ(request.GetResult(), c.result) << c.url;
+        EXPECT_EQ(request.ResponseCode(), c.code) << c.url;
+        EXPECT_NE(request.Error().find(c.errorPart), std::string::npos) << request.Error();
+    }
+}
+
+TEST(WebRequestTest, DroppingARequestInFlightIsSafe) {
+    TestServer server;
+    for (int i = 0; i < 10; ++i) {
+        WebRequest request(server.Url() + "/permissionData.json");
+        request.SendWebRequest();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}

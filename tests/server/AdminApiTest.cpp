@@ -1,0 +1,72 @@
+// The operators' API: replacing the remote permission document, resetting a board now,
+// and reading the counts.
+
+#include <gtest/gtest.h>
+
+#include "tests/server/TestServer.h"
+
+using namespace tarnwick_test;
+using nlohmann::json;
+
+TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
+    TestServer server;
+    RawApi raw(server.Url());
+    auto defaults = raw.Call("GET", "/permissionData.json");
+    ASSERT_EQ(defaults.status, 200);
+    EXPECT_EQ(defaults.json, server::ServerConfig::DefaultPermissionDocument());
+
+    json document{{"activeVersionAndroid", "1.2.0"}, {"enableStore", false}, {"enableLeaderboard", true},
+                  {"msgMainMenu", "Line1\\nLine2"}, {"somethingNew", {1, 2}}};
+    auto stored = raw.Call("PUT", "/v1/admin/permissionData", document.dump(), k_AdminToken);
+    EXPECT_EQ(stored.status, 200) << stored.body;
+    EXPECT_EQ(raw.Call("GET", "/permissionData.json").json, document);
+
+    for (std::string bad : {std::string("[1]"), std::string("{\"enableStore\":\"no\"}"),
+                            std::string("{\"msgMainMenu\":5}"), std::string("{broken"),
+                            "{\"msgMainMenu\":\"" + std::string(70 * 1024, 'm') + "\"}"}) {
+        auto answer = raw.Call("PUT", "/v1/admin/permissionData", bad, k_AdminToken);
+        EXPECT_EQ(answer.status, 400) << bad.substr(0, 40);
+        EXPECT_TRUE(answer.json.contains("message"));
+    }
+    EXPECT_EQ(raw.Call("GET", "/permissionData.json").json, document);
+}
+
+TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
+    TestServer server;
+    RawApi raw(server.Url());
+    std::string a = raw.SignUp("reset.a");
+    std::string b = raw.SignUp("reset.b");
+    raw.Call("POST", "/v1/leaderboards/Diamonds_Leaderboard/scores", R"({"score":300})", a);
+    raw.Call("POST", "/v1/leaderboards/Diamonds_Leaderboard/scores", R"({"score":200})", b);
+    raw.Call("POST", "/v1/leaderboards/Tarnwick/scores", R"({"score":50})", a);
+
+    auto reset = raw.Call("POST", "/v1/admin/leaderboards/Diamonds_Leaderboard/reset", "", k_AdminToken);
+    ASSERT_EQ(reset.status, 200);
+    EXPECT_EQ(reset.json["archivedEntries"], 2);
+    EXPECT_EQ(raw.Call("GET", "/v1/leaderboards/Diamonds_Leaderboard/scores/me", "", a).status, 404);
+    EXPECT_EQ(raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", a).status, 200);
+    // The board takes posts again at once, from zero.
+    EXPECT_EQ(raw.Call("POST", "/v1/leaderboards/Diamonds_Leaderboard/scores", R"({"score":1})", a).json["score"], 1);
+    EXPECT_EQ(raw.Call("POST", "/v1/admin/leaderboards/Nope/reset", "", k_AdminToken).status, 404);
+
+    auto stats = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken).json;
+    EXPECT_EQ(stats["accounts"], 2);
+    EXPECT_EQ(stats["sessions"], 2);
+    EXPECT_EQ(stats["leaderboards"]["Diamonds_Leaderboard"]["liveEntries"], 1);
+    EXPECT_EQ(stats["leaderboards"]["Diamonds_Leaderboard"]["archivedEntries"], 2);
+    EXPECT_EQ(stats["leaderboards"]["Tarnwick"]["liveEntries"], 1);
+    EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["liveEntries"], 0);
+}
+
+TEST(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
+    TestServer server;
+    RawApi raw(server.Url());
+    std::string a = raw.SignUp("archived");
+    raw.Call("POST", "/v1/leaderboards/Weekly_Leaderboard/scores", R"({"score":70})", a);
+    std::int64_t now = server.Now();
+    server.Advance(std::chrono::milliseconds(
+        server::ResetSchedule::NextPeriodStart(server::ResetSchedule::Kind::Weekly, now) - now + 1));
+    auto stats = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken).json;
+    EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["liveEntries"], 0);
+    EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["archivedEntries"], 1);
+}

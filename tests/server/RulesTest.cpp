@@ -1,0 +1,125 @@
+// The service's small rules: account input, reset schedules, the rate limiter and the
+// config file.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "server/ServerConfig.h"
+#include "server/security/AccountRules.h"
+#include "server/security/RateLimiter.h"
+#include "tests/server/TestServer.h"
+
+using namespace tarnwick_test;
+using server::AccountRules;
+using server::ResetSchedule;
+
+TEST(AccountRulesTest, UsernamesAndPasswords) {
+    struct Case {
+        std::string text;
+        bool username, password;
+    };
+    const Case cases[] = {
+        {"ab", false, false},
+        {"abc", true, false},
+        {"abcdefghijklmnopqrst", true, false},
+        {"abcdefghijklmnopqrstu", false, false},
+        {"a.b,c@d_e-f", true, false},
+        {"with space", false, false},
+        {"x'; DROP TABLE--", false, false},
+        {"Abcdef1.", true, true},
+        {"Abcdef1", true, false},
+        {"abcdef1.", true, false},
+        {"ABCDEF1.", true, false},
+        {"Abcdefg.", true, false},
+        {"Abcdefg1", true, false},
+        {"Abcdef1!", false, false},
+        {"Abcdefgh1.Abcdefgh1.Abcdefgh1.", false, true},
+        {"Abcdefgh1.Abcdefgh1.Abcdefgh1.x", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!AccountRules::CheckUsername(c.text), c.username) << c.text;
+        EXPECT_EQ(!AccountRules::CheckPassword(c.text), c.password) << c.text;
+    }
+    EXPECT_FALSE(AccountRules::CheckDisplayName(" Ann "));
+    EXPECT_TRUE(AccountRules::CheckDisplayName("An"));
+    EXPECT_FALSE(AccountRules::CheckDisplayName("Ünïcødé"));
+}
+
+TEST(ResetScheduleTest, PeriodsStartAtMidnightUtc) {
+    // 2024-05-08 is a Wednesday; 2024-05-06 the Monday before.
+    const std::int64_t wednesdayNoon = 1715169600000;  // 2024-05-08T12:00:00Z
+    const std::int64_t monday = 1714953600000;         // 2024-05-06T00:00:00Z
+    EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Weekly, wednesdayNoon), monday);
+    EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Weekly, monday), monday);
+    EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Weekly, monday - 1), monday - 7 * 86400000LL);
+    EXPECT_EQ(ResetSchedule::NextPeriodStart(ResetSchedule::Kind::Weekly, wednesdayNoon), monday + 7 * 86400000LL);
+    EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Daily, wednesdayNoon), wednesdayNoon - 12 * 3600000LL);
+    EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Monthly, wednesdayNoon), 1714521600000);  // May 1st
+    EXPECT_EQ(ResetSchedule::NextPeriodStart(ResetSchedule::Kind::Monthly, wednesdayNoon), 1717200000000);  // June 1st
+    EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Never, wednesdayNoon), 0);
+}
+
+TEST(RateLimiterTest, CountsInASlidingWindow) {
+    server::RateLimiter limiter(3, std::chrono::seconds(60));
+    auto t = server::RateLimiter::Clock::now();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(limiter.IsLimited("u", t));
+        limiter.Record("u", t);
+    }
+    EXPECT_TRUE(limiter.IsLimited("u", t));
+    EXPECT_FALSE(limiter.IsLimited("other", t));
+    EXPECT_FALSE(limiter.IsLimited("u", t + std::chrono::seconds(61)));
+    limiter.Forget("u");
+    EXPECT_FALSE(limiter.IsLimited("u", t));
+}
+
+TEST(ServerConfigTest, ReadsAFileAndRefusesMistakes) {
+    TempFolder folder;
+    auto write = [&](const std::string& text) {
+        std::ofstream(folder.Path() / "config.json") << text;
+        return folder.Path() / "config.json";
+    };
+    server::ServerConfig config;
+    config.LoadFile(write(R"({"port": 0, "passwordHashCost": "moderate", "boards": [
+        {"id": "Daily", "reset": "daily", "keep": "latest", "tiers": [{"id": "normal"}, {"id": "gold", "minScore": 100}]}]})"));
+    EXPECT_EQ(config.port, 0);
+    EXPECT_EQ(config.hashCost, server::PasswordHasher::Cost::Moderate);
+    ASSERT_EQ(config.boards.size(), 1u);
+    EXPECT_FALSE(config.boards[0].keepBest);
+    EXPECT_EQ(config.boards[0].TierFor(99), "normal");
+    EXPECT_EQ(config.boards[0].TierFor(100), "gold");
+
+    for (std::string bad : {R"({"prot": 1})", R"({"port": "eighty"})", R"({"boards": [{"id": "x", "reset": "hourly"}]})",
+                            R"({"boards": [{"id": "x"}, {"id": "x"}]})", "not json", R"({"passwordHashCost": "none"})"}) {
+        server::ServerConfig fresh;
+        EXPECT_THROW(fresh.LoadFile(write(bad)), std::runtime_error) << bad;
+    }
+}
+
+TEST(ServerConfigTest, DefaultsNameTheGamesBoards) {
+    server::ServerConfig config;
+    ASSERT_EQ(config.boards.size(), 3u);
+    EXPECT_EQ(config.FindBoard("Tarnwick")->reset, ResetSchedule::Kind::Never);
+    EXPECT_EQ(config.FindBoard("Weekly_Leaderboard")->reset, ResetSchedule::Kind::Weekly);
+    EXPECT_EQ(config.FindBoard("Diamonds_Leaderboard")->reset, ResetSchedule::Kind::Never);
+    for (const auto& board : config.boards) {
+        EXPECT_TRUE(board.descending);
+        EXPECT_TRUE(board.keepBest);
+        EXPECT_TRUE(board.HasTier("normal"));
+    }
+    EXPECT_EQ(config.hashCost, server::PasswordHasher::Cost::Interactive);
+    EXPECT_TRUE(config.adminToken.empty());
+}
+
+TEST(ServerConfigTest, TheExampleConfigIsValidAndMatchesTheDefaults) {
+    server::ServerConfig config;
+    config.LoadFile(TARNWICK_EXAMPLE_CONFIG);
+    server::ServerConfig defaults;
+    ASSERT_EQ(config.boards.size(), defaults.boards.size());
+    for (size_t i = 0; i < config.boards.size(); ++i) {
+        EXPECT_EQ(config.boards[i].id, defaults.boards[i].id);
+        EXPECT_EQ(config.boards[i].reset, defaults.boards[i].reset);
+    }
+    EXPECT_EQ(config.defaultPermissionDocument, defaults.defaultPermissionDocument);
+}
