@@ -9,9 +9,11 @@
 #include <CLI/CLI.hpp>
 
 #include "DemoScene.h"
+#include "OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
+#include "engine/device/Device.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/log/Log.h"
 #include "host/Host.h"
@@ -31,16 +33,27 @@ struct Options {
     int width = 540;
     int height = 960;
     std::string dataDir;
-    std::string server;  // the game's online services, from a later issue
+    std::string server;  // empty: the game runs its server in-process
     bool offline = false;
 };
 
+std::filesystem::path DataFolder(const Options& options) {
+    return options.dataDir.empty() ? engine::Application::DefaultDataFolder() : std::filesystem::path(options.dataDir);
+}
+
+std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) {
+    return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
+}
+
 int RunHeadless(const Options& options) {
+    auto services = StartServices(options);
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Simulated);
     tarnwick::DemoScene::Load(world);
     engine.Advance(options.seconds, 1.0f / 60.0f);
-    std::cout << "headless: ran the demo scene for " << options.seconds << " s at 60 frames/s: "
+    std::cout << "headless: services at " << services->serverUrl() << (services->embedded() ? " (in-process)" : "")
+              << "\n"
+              << "headless: ran the demo scene for " << options.seconds << " s at 60 frames/s: "
               << tarnwick::DemoScene::Summary(world) << "\n";
     return 0;
 }
@@ -87,9 +100,8 @@ int RunBench(const Options& options) {
 }
 
 int RunWindow(const Options& options) {
-    const auto dataFolder =
-        options.dataDir.empty() ? engine::Application::DefaultDataFolder() : std::filesystem::path(options.dataDir);
-    engine::Application application(dataFolder);
+    auto services = StartServices(options);
+    engine::Application& application = engine::Device::App();
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Real);
     host::Host host(WindowedOptions(options, false));

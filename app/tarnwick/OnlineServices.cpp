@@ -1,0 +1,58 @@
+#include "OnlineServices.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "engine/async/Task.h"
+#include "engine/device/Device.h"
+#include "engine/log/Log.h"
+#include "game/PlayerData/PlatformCloudSave.h"
+#include "game/PlayerData/PlayerData.h"
+#include "platform/services/CloudSaveService.h"
+#include "platform/services/PlatformServices.h"
+#include "server/EmbeddedServer.h"
+
+namespace tarnwick {
+
+std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
+    std::unique_ptr<OnlineServices> services(new OnlineServices());
+    engine::Device::Configure(options.dataFolder);
+
+    if (options.serverUrl.empty()) {
+        try {
+            services->m_Embedded = server::EmbeddedServer::Start(options.dataFolder);
+        } catch (const std::exception& error) {
+            throw std::runtime_error(std::string("the game's server could not start: ") + error.what());
+        }
+        services->m_ServerUrl = services->m_Embedded->Url();
+        engine::Log::Info("Server running in-process at " + services->m_ServerUrl);
+    } else {
+        services->m_ServerUrl = options.serverUrl;
+    }
+
+    // The in-process server is always within reach; --offline plays the device without one.
+    auto& network = engine::Device::Network();
+    if (options.offline)
+        network.SetOverride(false);
+    else if (services->embedded())
+        network.SetOverride(true);
+
+    auto initialise = platform::PlatformServices::Instance().InitializeAsync({services->m_ServerUrl, options.dataFolder});
+    try {
+        engine::WaitFor(initialise, std::chrono::seconds(10));
+    } catch (const std::exception& error) {
+        throw std::runtime_error("the online services could not start: " + std::string(error.what()));
+    }
+    game::PlayerData::UseCloudSave(
+        std::make_shared<game::PlatformCloudSave>(platform::CloudSaveService::Instance()));
+    return services;
+}
+
+OnlineServices::~OnlineServices() {
+    platform::PlatformServices::Instance().Shutdown();
+    if (m_Embedded) m_Embedded->Stop();
+    m_Embedded.reset();
+    engine::Device::Shutdown();
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <variant>
+
+namespace game {
+
+using AnalyticsValue = std::variant<bool, int, float, double, std::string>;
+using AnalyticsParameters = std::map<std::string, AnalyticsValue>;
+
+// The analytics service as the game reports to it. Sending happens in the background;
+// failures reach only the log.
+class IAnalytics {
+public:
+    virtual ~IAnalytics() = default;
+    virtual void CustomEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "engine/async/Task.h"
+
+namespace game {
+
+// The cloud save service as the profile uses it: the signed-in player's own key-value
+// storage, values as text. Failures arrive as engine::RequestFailedException (or its
+// CloudSaveException).
+class ICloudSave {
+public:
+    virtual ~ICloudSave() = default;
+
+    // Stores every entry of the map; completes once the service confirmed.
+    virtual engine::Task<void> SaveAsync(std::map<std::string, std::string> items) = 0;
+    // The stored values of those keys; a key with nothing stored is missing from the answer.
+    virtual engine::Task<std::map<std::string, std::string>> LoadAsync(std::set<std::string> keys) = 0;
+};
+
+}  // namespace game

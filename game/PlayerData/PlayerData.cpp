@@ -1,0 +1,272 @@
+#include "game/PlayerData/PlayerData.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/async/MainThreadQueue.h"
+#include "engine/async/ServiceExceptions.h"
+#include "engine/core/Random.h"
+#include "engine/log/Log.h"
+#include "game/PlayerData/SaveDocument.h"
+
+namespace game {
+
+namespace {
+
+constexpr size_t k_MissionCount = 3;
+constexpr size_t k_MaxHighscores = 10;
+
+// Built outside the coroutines: g++ 12 cannot keep a braced list alive across co_await.
+std::set<std::string> Keys(const char* key) { return {key}; }
+std::map<std::string, std::string> Items(const char* key, std::string value) { return {{key, std::move(value)}}; }
+
+std::shared_ptr<ICloudSave> RequireCloud(const std::shared_ptr<ICloudSave>& cloud) {
+    if (!cloud) throw engine::CloudSaveException(0, "no cloud save service is set up");
+    return cloud;
+}
+
+}  // namespace
+
+// ---- Power-ups -------------------------------------------------------------------------
+
+void PlayerData::Consume(ConsumableType type) {
+    auto owned = gameData.consumables.find(type);
+    if (owned == gameData.consumables.end()) return;
+    if (--owned->second == 0) gameData.consumables.erase(owned);
+    Save();
+}
+
+void PlayerData::Add(ConsumableType type) {
+    gameData.consumables[type] += 1;
+    Save();
+}
+
+// ---- Owned items -----------------------------------------------------------------------
+
+void PlayerData::AddCharacter(const std::string& name) { gameData.characters.push_back(name); }
+void PlayerData::AddTheme(const std::string& name) { gameData.themes.push_back(name); }
+void PlayerData::AddHeadAccessory(const std::string& name) { gameData.characterHeadAccessories.push_back(name); }
+void PlayerData::AddNeckAccessory(const std::string& name) { gameData.characterNeckAccessories.push_back(name); }
+void PlayerData::AddHandAccessory(const std::string& name) { gameData.characterHandAccessories.push_back(name); }
+
+// ---- Missions --------------------------------------------------------------------------
+
+void PlayerData::CheckMissionsCount() {
+    while (missions.size() < k_MissionCount) AddMission();
+}
+
+void PlayerData::AddMission() {
+    auto type = static_cast<MissionType>(engine::Random::Range(0, static_cast<int>(MissionType::MAX)));
+    auto mission = MissionBase::GetNewMissionFromType(type);
+    mission->Created();
+    missions.push_back(std::move(mission));
+}
+
+void PlayerData::StartRunMissions(TrackManager& manager) {
+    for (size_t i = 0; i < missions.size(); ++i) missions[i]->RunStart(manager);
+}
+
+void PlayerData::UpdateMissions(TrackManager& manager) {
+    for (size_t i = 0; i < missions.size(); ++i) missions[i]->Update(manager);
+}
+
+bool PlayerData::AnyMissionComplete() const {
+    return std::any_of(missions.begin(), missions.end(), [](const auto& mission) { return mission->isComplete(); });
+}
+
+void PlayerData::ClaimMission(MissionBase& mission) {
+    auto held = std::find_if(missions.begin(), missions.end(), [&](const auto& m) { return m.get() == &mission; });
+    // A mission that is no longer held (claimed already, or replaced by a load) pays nothing.
+    if (held == missions.end()) {
+        engine::Log::Warning("Ignoring the claim of a mission the profile does not hold: " + mission.GetMissionDesc());
+        return;
+    }
+    gameData.premium += mission.reward;
+    missions.erase(held);
+    CheckMissionsCount();
+    Save();
+}
+
+// ---- High scores -----------------------------------------------------------------------
+
+int PlayerData::GetScorePlace(int score) const {
+    const HighscoreEntry probe{"", score};
+    int low = 0;
+    int high = static_cast<int>(gameData.highscores.size()) - 1;
+    while (low <= high) {
+        int middle = low + (high - low) / 2;
+        const HighscoreEntry& entry = gameData.highscores[middle];
+        if (entry.CompareTo(probe) == 0) return middle;
+        if (entry.score > probe.score)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+void PlayerData::InsertScore(int score, const std::string& name) {
+    auto& table = gameData.highscores;
+    table.insert(table.begin() + GetScorePlace(score), HighscoreEntry{name, score});
+    while (table.size() > k_MaxHighscores) table.pop_back();
+}
+
+// ---- The cloud -------------------------------------------------------------------------
+
+void PlayerData::UseCloudSave(std::shared_ptr<ICloudSave> cloud) { s_CloudSave = std::move(cloud); }
+
+engine::Task<void> PlayerData::Create() {
+    if (!instance) instance = std::make_shared<PlayerData>();
+    std::shared_ptr<PlayerData> profile = instance;
+    profile->CheckMissionsCount();
+    co_await profile->Read();
+}
+
+engine::Task<void> PlayerData::Read() {
+    std::shared_ptr<PlayerData> self = shared_from_this();  // the profile outlives a sign-out during the load
+    std::optional<std::string> failure;
+    bool recordReplaced = false;
+    try {
+        auto cloud = RequireCloud(s_CloudSave);
+        auto stored = co_await cloud->LoadAsync(Keys(SaveDocument::k_GameDataKey));
+        if (auto text = stored.find(SaveDocument::k_GameDataKey); text != stored.end()) {
+            try {
+                gameData = SaveDocument::ReadGameData(text->second);
+            } catch (const UnreadableDocument&) {
+                // Kept, so that the first save that replaces it copies it aside first.
+                m_UnreadableGameData = text->second;
+                throw;
+            }
+            m_UnreadableGameData.reset();
+            recordReplaced = true;
+        }
+
+        auto storedMissions = co_await cloud->LoadAsync(Keys(SaveDocument::k_MissionsKey));
+        if (auto text = storedMissions.find(SaveDocument::k_MissionsKey); text != storedMissions.end())
+            RestoreMissions(text->second);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "unknown error";
+    }
+
+    if (failure) {
+        engine::Log::Error("Failed to load data from cloud: " + *failure);
+        // The starting profile lets the player go on, but it must not replace the stored one.
+        m_CanWriteCloud = false;
+        ResetToStartingProfile();
+        co_return;
+    }
+
+    m_CanWriteCloud = true;
+    if (std::exchange(m_SaveHeld, false)) {
+        if (recordReplaced) {
+            engine::Log::Info("The loaded profile replaces the one whose saves were held back; they are dropped.");
+        } else {
+            // Nothing was stored, so nothing can be overwritten: what the player did meanwhile is kept.
+            Save();
+        }
+    }
+}
+
+void PlayerData::RestoreMissions(const std::string& text) {
+    try {
+        auto stored = SaveDocument::ReadMissions(text);
+        if (!stored) return;  // stored without kinds: the missions in memory stay
+        missions = std::move(*stored);
+        CheckMissionsCount();
+    } catch (const UnreadableDocument& e) {
+        engine::Log::Warning(std::string("Ignoring the stored missions: ") + e.what());
+    }
+}
+
+void PlayerData::Save() {
+    if (!m_CanWriteCloud) {
+        m_SaveHeld = true;
+        engine::Log::Warning(
+            "Profile not saved to cloud: it was not loaded from there, and saving it would replace the stored one.");
+        return;
+    }
+    // The profile as it is now; a save that is still waiting is superseded by this one.
+    m_PendingSave = Snapshot{SaveDocument::WriteGameData(gameData), SaveDocument::WriteMissions(missions)};
+    if (m_Sending) return;
+    m_Sending = true;
+    engine::FireAndForget(SendSaves(shared_from_this()));
+}
+
+engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<PlayerData> self) {
+    // One save at a time, so an older snapshot can never arrive after a newer one.
+    while (m_PendingSave) {
+        Snapshot snapshot = std::move(*m_PendingSave);
+        m_PendingSave.reset();
+        std::optional<std::string> failure;
+        try {
+            auto cloud = RequireCloud(s_CloudSave);
+            if (m_UnreadableGameData) {
+                co_await cloud->SaveAsync(Items(SaveDocument::k_UnreadableGameDataKey, *m_UnreadableGameData));
+                m_UnreadableGameData.reset();
+            }
+            co_await cloud->SaveAsync(Items(SaveDocument::k_GameDataKey, std::move(snapshot.gameData)));
+            co_await cloud->SaveAsync(Items(SaveDocument::k_MissionsKey, std::move(snapshot.missions)));
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "unknown error";  // the loop must go on, or saving would stop for good
+        }
+        if (failure)
+            engine::Log::Error("Failed to save data to cloud: " + *failure);
+        else
+            engine::Log::Info("Data saved to cloud successfully.");
+    }
+    m_Sending = false;
+    for (auto waiter : std::exchange(m_IdleWaiters, {}))
+        engine::MainThreadQueue::Instance().Post([waiter] { waiter.resume(); });
+}
+
+struct PlayerData::SavesIdle {
+    PlayerData& profile;
+    bool await_ready() const noexcept { return !profile.m_Sending; }
+    void await_suspend(std::coroutine_handle<> waiter) { profile.m_IdleWaiters.push_back(waiter); }
+    void await_resume() const noexcept {}
+};
+
+engine::Task<void> PlayerData::WaitForSaves() {
+    std::shared_ptr<PlayerData> self = shared_from_this();
+    while (m_Sending) co_await SavesIdle{*this};
+}
+
+void PlayerData::NewSave() {
+    if (!instance) {
+        engine::Log::Warning("There is no profile to reset");
+        return;
+    }
+    instance->ResetToStartingProfile();
+    // A reset the player asked for replaces whatever is stored.
+    instance->m_CanWriteCloud = true;
+    instance->m_SaveHeld = false;
+    instance->Save();
+}
+
+void PlayerData::ResetToStartingProfile() {
+    GameData& data = gameData;
+    data.mScore = data.wScore = data.dScore = 0;
+    data.characters.clear();
+    data.themes.clear();
+    missions.clear();
+    data.characterHeadAccessories.clear();
+    data.characterNeckAccessories.clear();
+    data.characterHandAccessories.clear();
+    data.consumables.clear();
+    data.usedTheme = 0;
+    data.usedCharacter = 0;
+    data.usedHeadAccessory = data.usedNeckAccessory = data.usedHandAccessory = -1;
+    data.coins = 25000;
+    data.premium = 0;
+    data.characters.push_back("Quillan");
+    data.themes.push_back("Day");
+    data.ftueLevel = 0;
+    data.rank = 0;
+    CheckMissionsCount();
+}
+
+}  // namespace game

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/log/Log.h"
+#include "platform/tamper/ProtectedValue.h"
+#include "platform/tamper/TamperGuard.h"
+
+using platform::ProtectedDouble;
+using platform::ProtectedInt;
+using platform::TamperGuard;
+
+namespace {
+
+struct Tamper : ::testing::Test {
+    void SetUp() override { TamperGuard::Reset(); }
+    void TearDown() override { TamperGuard::Reset(); }
+};
+
+// What a memory editor does: find the plain value among the object's bytes and change it.
+template <class Wrapper, class T>
+int OverwriteEveryCopy(Wrapper& wrapper, T found, T replacement) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&wrapper);
+    int changed = 0;
+    for (size_t at = 0; at + sizeof(T) <= sizeof(Wrapper); ++at) {
+        if (std::memcmp(bytes + at, &found, sizeof(T)) == 0) {
+            std::memcpy(bytes + at, &replacement, sizeof(T));
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+}  // namespace
+
+TEST_F(Tamper, ValuesReadBackAsSetThroughEveryOperation) {
+    ProtectedInt score;
+    EXPECT_EQ(score.Get(), 0);
+    score = 41;
+    ++score;
+    score += 100;
+    score -= 2;
+    ProtectedInt copy = score;
+    EXPECT_EQ(static_cast<int>(copy), 140);
+
+    ProtectedDouble board = 1234.5;
+    board += 0.25;
+    EXPECT_DOUBLE_EQ(board.Get(), 1234.75);
+    EXPECT_TRUE(score.IsIntact() && board.IsIntact());
+    EXPECT_TRUE(TamperGuard::Check());
+}
+
+TEST_F(Tamper, AMemoryEditorFindsOnlyTheDecoyAndIsNoticed) {
+    ProtectedInt score = 4711;
+    ASSERT_EQ(OverwriteEveryCopy(score, int32_t{4711}, int32_t{999999}), 1) << "only the decoy holds the plain value";
+
+    EXPECT_FALSE(score.IsIntact());
+    EXPECT_EQ(score.Get(), 4711) << "the changed decoy is never handed out";
+    EXPECT_FALSE(TamperGuard::Check());
+
+    engine::LogCapture log;
+    TamperGuard::React();
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Tampering detected: a protected value was changed in memory"));
+}
+
+TEST_F(Tamper, AChangeOfAnyByteIsNoticed) {
+    static_assert(sizeof(ProtectedDouble) == 32, "a double wrapper has no padding");
+    for (size_t at = 0; at < sizeof(ProtectedDouble); ++at) {
+        TamperGuard::Reset();
+        ProtectedDouble board = 250.0;
+        reinterpret_cast<unsigned char*>(&board)[at] ^= 0x10;
+        board.Get();
+        EXPECT_FALSE(TamperGuard::Check()) << "byte " << at;
+    }
+}
+
+TEST_F(Tamper, TheReactionIsSilentWhileNothingWasFound) {
+    ProtectedInt score = 5;
+    score.Get();
+    engine::LogCapture log;
+    EXPECT_TRUE(TamperGuard::Check());
+    TamperGuard::React();
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+}
