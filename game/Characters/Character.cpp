@@ -1,8 +1,16 @@
 #include "game/Characters/Character.h"
 
 #include "engine/core/GameObject.h"
+#include "game/PlayerData/PlayerData.h"
 
 namespace game {
+
+void Character::SetupAccesory(int /*temp*/) {
+    PlayerData* profile = PlayerData::instance.get();
+    if (!profile) return;  // no profile yet: the accessories stay as they are
+    const GameData& data = profile->gameData;
+    ShowAccessories(data.usedHeadAccessory, data.usedNeckAccessory, data.usedHandAccessory);
+}
 
 void Character::ShowAccessories(int head, int neck, int hand) {
     SetupAccessoryHelper(head, headAccessories);

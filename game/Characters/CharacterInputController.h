@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "game/Characters/Character.h"
 #include "game/Characters/CharacterCollider.h"
+#include "game/Consumable/Consumable.h"
 
 namespace game {
 
@@ -44,6 +45,7 @@ public:
     float jumpLength = 2.0f;
     float jumpHeight = 1.2f;
     float slideLength = 2.0f;
+    engine::Handle<Consumable> inventory;  // the power-up carried into the run (inactive object)
     std::shared_ptr<const engine::AudioClip> slideSound;
     std::shared_ptr<const engine::AudioClip> powerUpUseSound;
     engine::Handle<engine::AudioSource> powerupSource;

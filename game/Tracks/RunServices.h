@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "game/Consumable/ConsumableType.h"
+
 namespace game {
 
 class TrackManager;
@@ -32,6 +34,9 @@ public:
 
     // Music follows the speed (0 at minimum speed, 1 at maximum).
     virtual void UpdateVolumes(float speedRatio) = 0;
+
+    // A power-up carried into the run and not used goes back into the player's stock.
+    virtual void AddConsumable(ConsumableType type) = 0;
 };
 
 // A profile kept in memory, for headless runs and tests: counts what the run did.
@@ -45,6 +50,7 @@ public:
     std::map<std::string, std::string> lastGameStart;
     int lastLevelUp = -1;
     float lastSpeedRatio = 0.0f;
+    std::map<ConsumableType, int> returnedConsumables;
 
     int usedHeadAccessory() const override { return head; }
     int usedNeckAccessory() const override { return neck; }
@@ -59,6 +65,7 @@ public:
     void ReportGameStart(const std::map<std::string, std::string>& parameters) override { lastGameStart = parameters; }
     void ReportLevelUp(int newRank) override { lastLevelUp = newRank; }
     void UpdateVolumes(float speedRatio) override { lastSpeedRatio = speedRatio; }
+    void AddConsumable(ConsumableType type) override { ++returnedConsumables[type]; }
 };
 
 }  // namespace game

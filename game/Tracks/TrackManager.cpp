@@ -187,6 +187,14 @@ void TrackManager::End() {
             --_parallaxRootChildren;
         }
     }
+
+    // A power-up carried into the run and never used goes back into the stock.
+    if (controller) {
+        if (Consumable* carried = controller->inventory.Get()) {
+            if (services) services->AddConsumable(carried->GetConsumableType());
+            controller->inventory.Reset();
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "game/Characters/CharacterInputController.h"
+#include "game/Consumable/Types/CoinMagnet.h"
+#include "game/PlayerData/PlayerData.h"
+#include "game/Tracks/ProfileRunServices.h"
 #include "game/Tracks/TrackManager.h"
 
 using namespace game;
@@ -254,6 +257,7 @@ TEST_F(TrackManagerTest, EndTearsTheRunDown) {
     EXPECT_EQ(track().liveCloudCount(), 0);
 
     // The next fresh run starts over.
+    EXPECT_TRUE(services.returnedConsumables.empty()) << "nothing was carried";
     track().Begin();
     Frames(1);
     EXPECT_EQ(track().segments().size(), 10u);
@@ -345,4 +349,42 @@ TEST_F(TrackManagerTest, TheWornAccessoriesShowAndTheStartEventNamesThem) {
     EXPECT_EQ(services.lastGameStart.at("Headaccessory"), "Crown");
     EXPECT_EQ(services.lastGameStart.at("Neckaccessory"), "none");
     EXPECT_EQ(services.lastGameStart.at("Handaccessory"), "none");
+}
+
+TEST_F(TrackManagerTest, APowerUpCarriedAndNotUsedGoesBackIntoTheStock) {
+    world.BeginAssembly();
+    engine::GameObject& carried = world.CreateObject("Magnet");
+    auto& magnet = carried.AddComponent<CoinMagnet>();
+    world.EndAssembly();
+    carried.SetActive(false);
+    track().Begin();
+    runner().inventory = &magnet;
+    RunCountdown();
+    runner().StopMoving();
+    track().End();
+    EXPECT_EQ(services.returnedConsumables[ConsumableType::COIN_MAG], 1);
+    EXPECT_FALSE(runner().inventory);
+}
+
+TEST_F(TrackManagerTest, TheProfileWearsItsAccessoriesAndRisesInRank) {
+    PlayerData::instance = std::make_shared<PlayerData>();
+    PlayerData::instance->gameData.usedNeckAccessory = 0;
+    PlayerData::instance->gameData.rank = 4;
+    ProfileRunServices profile;
+    track().services = &profile;
+    track().Begin();
+    Character* hero = runner().character.Get();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(hero->neckAccessories[0]->gameObject().activeSelf());
+    EXPECT_FALSE(hero->headAccessories[0]->gameObject().activeSelf());
+    hero->neckAccessories[0]->gameObject().SetActive(false);
+    hero->SetupAccesory(0);
+    EXPECT_TRUE(hero->neckAccessories[0]->gameObject().activeSelf());
+
+    EXPECT_EQ(profile.rank(), 4);
+    profile.RaiseRank();
+    EXPECT_EQ(PlayerData::instance->gameData.rank, 5);
+    PlayerData::instance.reset();
+    EXPECT_EQ(profile.rank(), 0);
+    EXPECT_EQ(profile.usedHeadAccessory(), -1);
 }

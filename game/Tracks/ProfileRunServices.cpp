@@ -1,0 +1,53 @@
+#include "game/Tracks/ProfileRunServices.h"
+
+#include "game/PlayerData/PlayerData.h"
+#include "game/Tracks/TrackManager.h"
+#include "platform/services/AnalyticsService.h"
+
+namespace game {
+
+namespace {
+PlayerData* Profile() { return PlayerData::instance.get(); }
+}  // namespace
+
+int ProfileRunServices::usedHeadAccessory() const { return Profile() ? Profile()->gameData.usedHeadAccessory : -1; }
+int ProfileRunServices::usedNeckAccessory() const { return Profile() ? Profile()->gameData.usedNeckAccessory : -1; }
+int ProfileRunServices::usedHandAccessory() const { return Profile() ? Profile()->gameData.usedHandAccessory : -1; }
+
+int ProfileRunServices::rank() const { return Profile() ? Profile()->gameData.rank : 0; }
+
+void ProfileRunServices::RaiseRank() {
+    if (PlayerData* profile = Profile()) {
+        profile->gameData.rank += 1;
+        profile->Save();
+    }
+}
+
+void ProfileRunServices::StartRunMissions(TrackManager& manager) {
+    if (PlayerData* profile = Profile()) profile->StartRunMissions(manager);
+}
+
+void ProfileRunServices::UpdateMissions(TrackManager& manager) {
+    if (PlayerData* profile = Profile()) profile->UpdateMissions(manager);
+}
+
+void ProfileRunServices::ReportGameStart(const std::map<std::string, std::string>& parameters) {
+    if (!m_Analytics) return;
+    nlohmann::json custom = nlohmann::json::object();
+    for (const auto& [name, value] : parameters) custom[name] = value;
+    m_Analytics->GameStarted(std::move(custom));
+}
+
+void ProfileRunServices::ReportLevelUp(int newRank) {
+    if (m_Analytics) m_Analytics->LevelUp(newRank);
+}
+
+void ProfileRunServices::UpdateVolumes(float /*speedRatio*/) {
+    // The music player follows the speed once the layered music is in the game.
+}
+
+void ProfileRunServices::AddConsumable(ConsumableType type) {
+    if (PlayerData* profile = Profile()) profile->Add(type);
+}
+
+}  // namespace game
