@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "game/content/ContentLibrary.h"
+#include "game/scenes/RunPreviewScene.h"
 #include "game/scenes/RunWorld.h"
 
 namespace game::scenes {
@@ -78,22 +79,24 @@ HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
         return result;
     }
 
-    LocalRunServices services;
-    world.BeginAssembly();
-    RunWorld run = RunWorldBuilder::Build(*registered, &services);
-    world.EndAssembly();
-
-    TrackManager& track = *run.trackManager;
-    CharacterInputController& controller = *run.characterController;
-    if (!track.m_CurrentThemeData || !track.QuillanCharacter) {
+    // The same game scene the window shows, begun on its first frame with the seed.
+    auto services = std::make_shared<LocalRunServices>();
+    world.SetBuildList({RunPreviewScene::Recipe(services, options.seed)});
+    if (!world.LoadSceneNow("Main")) {
+        result.error = "the scene \"Main\" could not be built";
+        return result;
+    }
+    TrackManager* trackFound = world.FindObjectOfType<TrackManager>(true);
+    CharacterInputController* controllerFound = world.FindObjectOfType<CharacterInputController>(true);
+    if (!trackFound || !controllerFound || !trackFound->m_CurrentThemeData || !trackFound->QuillanCharacter) {
         result.error = "the content has no theme \"Day\" or no hero \"Quillan\"";
         return result;
     }
+    TrackManager& track = *trackFound;
+    CharacterInputController& controller = *controllerFound;
     track.newSegmentCreated = [&](TrackSegment&) { ++result.segmentsLaid; };
     int segmentsLeft = 0;
     track.currentSegementChanged = [&](TrackSegment&) { ++segmentsLeft; };
-    track.SetTrackSeed(options.seed);
-    track.Begin();
 
     // The player's hands go through the engine's input, as the window's would.
     engine::InputSystem& inputSystem = world.System<engine::InputSystem>();
@@ -151,7 +154,7 @@ HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
     result.distance = track.worldDistance();
     result.score = track.score();
     result.multiplier = track.multiplier();
-    result.rank = services.rank();
+    result.rank = services->rank();
     result.speed = track.speed();
     result.liveSegments = static_cast<int>(track.segments().size());
     result.segmentsRemoved = segmentsLeft - static_cast<int>(track.pastSegments().size());
