@@ -43,13 +43,11 @@ void BM_SpawnNewSegment(benchmark::State& state) {
     int placed = 0;
     for (auto _ : state) {
         track.SpawnNewSegment();
-        // Keep the track from growing without end: every 32 placements, let the frame loop
-        // tear the surplus down outside the timing.
-        if (++placed % 32 == 0) {
+        // Keep the track from growing without end: every 64 placements, tear the segments
+        // down outside the timing (placement itself needs no running world).
+        if (++placed % 64 == 0) {
             state.PauseTiming();
             track.End();
-            run.engine.Step(1.0f / 60.0f);
-            track.Begin();
             run.engine.Step(1.0f / 60.0f);
             state.ResumeTiming();
         }
