@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunWorld.h"
 

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunPreviewScene.h"
 #include "game/scenes/RunWorld.h"

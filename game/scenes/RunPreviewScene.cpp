@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunWorld.h"
 

@@ -9,6 +9,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/ShaderGlobals.h"
+#include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/scenes/RunPreviewScene.h"
 #include "host/Host.h"
@@ -72,4 +73,27 @@ TEST_F(RunWindowTest, TheHeroRunsOnTheCurvedFoggedTrackAfterTheCountdown) {
     EXPECT_GT(top.b, top.r) << "a blue sky";
     EXPECT_NE(top, bottom);
     EXPECT_NE(countdown, running) << "the world moved";
+
+    // Jump, slide, hit and fall each show a pose of their own.
+    auto* runner = world.FindObjectOfType<game::CharacterInputController>();
+    ASSERT_NE(runner, nullptr);
+    std::vector<std::vector<uint8_t>> poses;
+    runner->Jump();
+    host->RunFrames(engine, 12, 1.0f / 60.0f);
+    Keep("jump.png");
+    poses.push_back(host->ReadFrame());
+    runner->Slide();
+    host->RunFrames(engine, 12, 1.0f / 60.0f);
+    Keep("slide.png");
+    poses.push_back(host->ReadFrame());
+    runner->StopMoving();
+    runner->character->SetAnimatorTrigger("Hit");
+    host->RunFrames(engine, 20, 1.0f / 60.0f);
+    Keep("hit.png");
+    poses.push_back(host->ReadFrame());
+    runner->character->SetAnimatorBool("Dead", true);
+    host->RunFrames(engine, 20, 1.0f / 60.0f);
+    Keep("dead.png");
+    poses.push_back(host->ReadFrame());
+    for (size_t i = 1; i < poses.size(); ++i) EXPECT_NE(poses[i - 1], poses[i]);
 }

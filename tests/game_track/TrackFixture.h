@@ -11,6 +11,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/Tracks/LocalRunServices.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
 #include "game/content/ContentLibrary.h"
