@@ -14,7 +14,7 @@ void CharacterPose::OnUpdate() {
 }
 
 void CharacterPose::Apply(const std::string& state, float normalizedTime) {
-    const content::PoseSpec* pose = nullptr;
+    const content::PoseDesc* pose = nullptr;
     for (const auto& candidate : poses)
         if (candidate.state == state) pose = &candidate;
     m_Shown = pose ? state : std::string();

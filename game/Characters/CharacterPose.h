@@ -22,7 +22,7 @@ public:
         glm::vec3 restPosition{0.0f};
     };
     std::map<std::string, Part> parts;           // body parts by name
-    std::vector<content::PoseSpec> poses;        // one per animator state that has a pose
+    std::vector<content::PoseDesc> poses;        // one per animator state that has a pose
     engine::Handle<engine::Animator> animator;
 
     // Applies the pose of `state` at `normalizedTime` of the state's cycle.

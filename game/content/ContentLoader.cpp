@@ -23,8 +23,8 @@ std::string Sibling(const std::string& file, const std::string& relative) {
     return (std::filesystem::path(file).parent_path() / relative).lexically_normal().generic_string();
 }
 
-ShapeSpec ReadShape(const JsonFields& fields) {
-    ShapeSpec shape;
+ShapeDesc ReadShape(const JsonFields& fields) {
+    ShapeDesc shape;
     shape.mesh = fields.String("mesh");
     if (!OneOf(shape.mesh, k_Meshes)) fields.Fail("mesh", "unknown mesh '" + shape.mesh + "'");
     shape.position = fields.Vec3("position", glm::vec3(0.0f));
@@ -34,15 +34,15 @@ ShapeSpec ReadShape(const JsonFields& fields) {
     return shape;
 }
 
-std::vector<ShapeSpec> ReadShapes(const JsonFields& fields, const char* key, bool required) {
-    std::vector<ShapeSpec> shapes;
+std::vector<ShapeDesc> ReadShapes(const JsonFields& fields, const char* key, bool required) {
+    std::vector<ShapeDesc> shapes;
     for (const JsonFields& entry : fields.Objects(key, required)) shapes.push_back(ReadShape(entry));
     if (required && shapes.empty()) fields.Fail(key, "needs at least one shape");
     return shapes;
 }
 
-ModelSpec ReadModel(const JsonFields& fields) {
-    ModelSpec model;
+ModelDesc ReadModel(const JsonFields& fields) {
+    ModelDesc model;
     model.name = fields.String("name");
     if (model.name.empty()) fields.Fail("name", "must not be empty");
     model.shapes = ReadShapes(fields, "shapes", true);
@@ -55,8 +55,8 @@ int NonNegative(const JsonFields& fields, const char* key, int fallback) {
     return value;
 }
 
-AccessorySpec ReadAccessory(const JsonFields& fields, const std::set<std::string>& partNames) {
-    AccessorySpec accessory;
+AccessoryDesc ReadAccessory(const JsonFields& fields, const std::set<std::string>& partNames) {
+    AccessoryDesc accessory;
     accessory.accessoryName = fields.String("accessoryName");
     accessory.cost = NonNegative(fields, "cost", 0);
     accessory.premiumCost = NonNegative(fields, "premiumCost", 0);
@@ -135,13 +135,13 @@ GameContent ContentLoader::LoadAll() const {
     return content;
 }
 
-std::vector<ObstacleSpec> ContentLoader::LoadObstacles(const std::string& file) const {
+std::vector<ObstacleDesc> ContentLoader::LoadObstacles(const std::string& file) const {
     const nlohmann::json document = ReadJsonFile(m_Folder, file);
     JsonFields fields(document, file);
-    std::vector<ObstacleSpec> obstacles;
+    std::vector<ObstacleDesc> obstacles;
     std::set<std::string> seen;
     for (const JsonFields& entry : fields.Objects("obstacles", true)) {
-        ObstacleSpec obstacle;
+        ObstacleDesc obstacle;
         obstacle.name = entry.String("name");
         if (!seen.insert(obstacle.name).second) entry.Fail("name", "'" + obstacle.name + "' is listed twice");
         obstacle.kind = entry.String("kind");
@@ -152,23 +152,23 @@ std::vector<ObstacleSpec> ContentLoader::LoadObstacles(const std::string& file) 
     return obstacles;
 }
 
-SegmentSpec ContentLoader::LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
-                                       const std::map<std::string, ModelSpec>& props) const {
+SegmentDesc ContentLoader::LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
+                                       const std::map<std::string, ModelDesc>& props) const {
     const nlohmann::json document = ReadJsonFile(m_Folder, file);
     JsonFields fields(document, file);
 
-    SegmentSpec segment;
+    SegmentDesc segment;
     segment.file = file;
     segment.name = fields.String("name");
     if (segment.name.empty()) fields.Fail("name", "must not be empty");
 
     for (const JsonFields& node : fields.Objects("path", true)) {
-        PathNodeSpec spec;
-        spec.position = node.Vec3("position", glm::vec3(0.0f));
+        PathNodeDesc desc;
+        desc.position = node.Vec3("position", glm::vec3(0.0f));
         if (!node.Has("position")) node.Fail("position", "is missing");
-        spec.yaw = node.Float("yaw", 0.0f);
-        spec.pitch = node.Float("pitch", 0.0f);
-        segment.path.push_back(spec);
+        desc.yaw = node.Float("yaw", 0.0f);
+        desc.pitch = node.Float("pitch", 0.0f);
+        segment.path.push_back(desc);
     }
     if (segment.path.size() < 2)
         fields.Fail("path", "needs at least two nodes, has " + std::to_string(segment.path.size()));
@@ -199,11 +199,11 @@ SegmentSpec ContentLoader::LoadSegment(const std::string& file, const std::set<s
     return segment;
 }
 
-ThemeSpec ContentLoader::LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const {
+ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const {
     const nlohmann::json document = ReadJsonFile(m_Folder, file);
     JsonFields fields(document, file);
 
-    ThemeSpec theme;
+    ThemeDesc theme;
     theme.file = file;
     theme.themeName = fields.String("themeName");
     if (theme.themeName.empty()) fields.Fail("themeName", "must not be empty");
@@ -212,12 +212,12 @@ ThemeSpec ContentLoader::LoadTheme(const std::string& file, const std::set<std::
     theme.themeIcon = fields.String("themeIcon", "");
 
     for (const JsonFields& entry : fields.Objects("props")) {
-        ModelSpec model = ReadModel(entry);
+        ModelDesc model = ReadModel(entry);
         theme.props[model.name] = std::move(model);
     }
 
     for (const std::string& segmentFile : fields.Strings("segmentFiles")) {
-        SegmentSpec segment = LoadSegment(Sibling(file, segmentFile), knownObstacles, theme.props);
+        SegmentDesc segment = LoadSegment(Sibling(file, segmentFile), knownObstacles, theme.props);
         if (theme.segments.count(segment.name))
             throw ContentError(segment.file, "name", "segment template '" + segment.name + "' is defined twice");
         theme.segments[segment.name] = std::move(segment);
@@ -226,7 +226,7 @@ ThemeSpec ContentLoader::LoadTheme(const std::string& file, const std::set<std::
     const auto zones = fields.Objects("zones", true);
     if (zones.empty()) fields.Fail("zones", "a theme needs at least one zone");
     for (const JsonFields& entry : zones) {
-        ZoneSpec zone;
+        ZoneDesc zone;
         zone.length = entry.Int("length");
         if (zone.length < 0) entry.Fail("length", "must not be negative");
         zone.segments = entry.Strings("segments");
@@ -258,11 +258,11 @@ ThemeSpec ContentLoader::LoadTheme(const std::string& file, const std::set<std::
     return theme;
 }
 
-CharacterSpec ContentLoader::LoadCharacter(const std::string& file) const {
+CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
     const nlohmann::json document = ReadJsonFile(m_Folder, file);
     JsonFields fields(document, file);
 
-    CharacterSpec character;
+    CharacterDesc character;
     character.file = file;
     character.characterName = fields.String("characterName");
     if (character.characterName.empty()) fields.Fail("characterName", "must not be empty");
@@ -272,7 +272,7 @@ CharacterSpec ContentLoader::LoadCharacter(const std::string& file) const {
 
     std::set<std::string> partNames;
     for (const JsonFields& entry : fields.Objects("parts", true)) {
-        BodyPartSpec part;
+        BodyPartDesc part;
         part.name = entry.String("name");
         if (!partNames.insert(part.name).second) entry.Fail("name", "body part '" + part.name + "' is defined twice");
         part.parent = entry.String("parent", "");
@@ -304,7 +304,7 @@ CharacterSpec ContentLoader::LoadCharacter(const std::string& file) const {
     CheckRunnerGraph(*character.graph, character.animatorGraph);
 
     for (const JsonFields& entry : fields.Objects("poses", true)) {
-        PoseSpec pose;
+        PoseDesc pose;
         pose.state = entry.String("state");
         pose.swing = entry.Float("swing", 0.0f);
         if (entry.Has("parts")) {

@@ -17,11 +17,11 @@ public:
 
     GameContent LoadAll() const;
 
-    std::vector<ObstacleSpec> LoadObstacles(const std::string& file) const;
-    ThemeSpec LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const;
-    SegmentSpec LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
-                            const std::map<std::string, ModelSpec>& props) const;
-    CharacterSpec LoadCharacter(const std::string& file) const;
+    std::vector<ObstacleDesc> LoadObstacles(const std::string& file) const;
+    ThemeDesc LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const;
+    SegmentDesc LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
+                            const std::map<std::string, ModelDesc>& props) const;
+    CharacterDesc LoadCharacter(const std::string& file) const;
 
     // The folder the game reads when nothing else is named.
     static std::string DefaultFolder();

@@ -43,69 +43,69 @@ void BuildRoadPiece(engine::GameObject& scenery, const glm::vec3& a, const glm::
     piece.transform().SetLocalPositionAndRotation((a + b) * 0.5f, PathRotation(yaw, pitch));
 
     const float roadWidth = laneOffset * 3.0f + 0.6f;
-    ShapeSpec road{"box", {0.0f, -0.1f, 0.0f}, {}, {roadWidth, 0.2f, length + 0.02f}, roadColor};
+    ShapeDesc road{"box", {0.0f, -0.1f, 0.0f}, {}, {roadWidth, 0.2f, length + 0.02f}, roadColor};
     ModelBuilder::BuildShape(piece, road);
     for (float side : {-0.5f, 0.5f}) {
-        ShapeSpec line{"box", {side * laneOffset, 0.005f, 0.0f}, {}, {0.06f, 0.01f, length}, k_LaneLineColor};
+        ShapeDesc line{"box", {side * laneOffset, 0.005f, 0.0f}, {}, {0.06f, 0.01f, length}, k_LaneLineColor};
         ModelBuilder::BuildShape(piece, line);
     }
     for (float side : {-1.0f, 1.0f}) {
-        ShapeSpec ground{"box", {side * (roadWidth * 0.5f + 12.0f), -0.2f, 0.0f}, {}, {24.0f, 0.2f, length + 0.02f},
+        ShapeDesc ground{"box", {side * (roadWidth * 0.5f + 12.0f), -0.2f, 0.0f}, {}, {24.0f, 0.2f, length + 0.02f},
                          k_GroundColor};
         ModelBuilder::BuildShape(piece, ground);
     }
 }
 
-void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentSpec& spec,
-                  const std::map<std::string, ModelSpec>& props, float laneOffset) {
+void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentDesc& desc,
+                  const std::map<std::string, ModelDesc>& props, float laneOffset) {
     auto& segment = root.AddComponent<TrackSegment>();
 
     engine::GameObject& path = root.CreateChild("Path");
-    for (size_t i = 0; i < spec.path.size(); ++i) {
+    for (size_t i = 0; i < desc.path.size(); ++i) {
         engine::GameObject& node = path.CreateChild("Node" + std::to_string(i));
-        node.transform().SetLocalPositionAndRotation(spec.path[i].position,
-                                                     PathRotation(spec.path[i].yaw, spec.path[i].pitch));
+        node.transform().SetLocalPositionAndRotation(desc.path[i].position,
+                                                     PathRotation(desc.path[i].yaw, desc.path[i].pitch));
     }
     segment.pathParent = &path;
-    segment.obstaclePositions = spec.obstaclePositions;
+    segment.obstaclePositions = desc.obstaclePositions;
     // Obstacle templates are registered by the obstacles' own content; an unregistered one places nothing.
     auto& registry = engine::TemplateRegistry::Of(world);
-    for (const std::string& name : spec.possibleObstacles) segment.possibleObstacles.push_back(registry.Find(name));
+    for (const std::string& name : desc.possibleObstacles) segment.possibleObstacles.push_back(registry.Find(name));
 
     engine::GameObject& scenery = root.CreateChild("Scenery");
-    for (size_t i = 1; i < spec.path.size(); ++i)
-        BuildRoadPiece(scenery, spec.path[i - 1].position, spec.path[i].position, laneOffset, spec.roadColor);
-    for (const PropPlacement& placement : spec.props) {
+    for (size_t i = 1; i < desc.path.size(); ++i)
+        BuildRoadPiece(scenery, desc.path[i - 1].position, desc.path[i].position, laneOffset, desc.roadColor);
+    for (const PropPlacement& placement : desc.props) {
         engine::GameObject& prop = scenery.CreateChild(placement.prop);
         prop.transform().SetLocalPositionAndRotation(placement.position,
                                                      glm::angleAxis(glm::radians(placement.yaw), glm::vec3(0, 1, 0)));
         prop.transform().SetLocalScale(placement.scale);
         ModelBuilder::BuildShapes(prop, props.at(placement.prop).shapes);
     }
-    ModelBuilder::BuildShapes(scenery, spec.shapes);
+    ModelBuilder::BuildShapes(scenery, desc.shapes);
 }
 
-void BuildCollectible(engine::GameObject& root, const CollectibleSpec& spec) {
+void BuildCollectible(engine::GameObject& root, const CollectibleDesc& desc) {
     root.SetLayer(Layers::k_Pickups);
-    root.AddComponent<Coin>().isPremium = spec.isPremium;
+    root.AddComponent<Coin>().isPremium = desc.isPremium;
     auto& trigger = root.AddComponent<engine::SphereCollider>();
     trigger.SetIsTrigger(true);
     trigger.SetCenter({0.0f, 0.6f, 0.0f});
     trigger.SetRadius(0.5f);
-    ModelBuilder::BuildShapes(root, spec.model.shapes);
+    ModelBuilder::BuildShapes(root, desc.model.shapes);
 }
 
 void BuildAccessories(engine::GameObject& root, const std::map<std::string, engine::GameObject*>& parts,
-                      const std::vector<AccessorySpec>& specs, Character::AccessoryList& list) {
-    for (const AccessorySpec& spec : specs) {
-        engine::GameObject* part = parts.count(spec.part) ? parts.at(spec.part) : &root;
-        engine::GameObject& holder = part->CreateChild(spec.accessoryName);
+                      const std::vector<AccessoryDesc>& descs, Character::AccessoryList& list) {
+    for (const AccessoryDesc& desc : descs) {
+        engine::GameObject* part = parts.count(desc.part) ? parts.at(desc.part) : &root;
+        engine::GameObject& holder = part->CreateChild(desc.accessoryName);
         auto& accessory = holder.AddComponent<CharacterAccessories>();
-        accessory.accessoryName = spec.accessoryName;
-        accessory.cost = spec.cost;
-        accessory.premiumCost = spec.premiumCost;
-        accessory.accessoryIcon = spec.accessoryIcon;
-        ModelBuilder::BuildShapes(holder, spec.shapes, k_RunnerStyle);
+        accessory.accessoryName = desc.accessoryName;
+        accessory.cost = desc.cost;
+        accessory.premiumCost = desc.premiumCost;
+        accessory.accessoryIcon = desc.accessoryIcon;
+        ModelBuilder::BuildShapes(holder, desc.shapes, k_RunnerStyle);
         holder.SetActive(false);  // shown by the profile's choice
         list.emplace_back(&accessory);
     }
@@ -115,37 +115,37 @@ struct CharacterSounds {
     std::shared_ptr<const engine::AudioClip> jump, hit, death;
 };
 
-void BuildCharacter(engine::GameObject& root, const CharacterSpec& spec, const CharacterSounds& sounds) {
+void BuildCharacter(engine::GameObject& root, const CharacterDesc& desc, const CharacterSounds& sounds) {
     auto& character = root.AddComponent<Character>();
-    character.characterName = spec.characterName;
-    character.cost = spec.cost;
-    character.premiumCost = spec.premiumCost;
-    character.icon = spec.icon;
+    character.characterName = desc.characterName;
+    character.cost = desc.cost;
+    character.premiumCost = desc.premiumCost;
+    character.icon = desc.icon;
 
     character.jumpSound = sounds.jump;
     character.hitSound = sounds.hit;
     character.deathSound = sounds.death;
 
     auto& animator = root.AddComponent<engine::Animator>();
-    animator.SetGraph(spec.graph);
+    animator.SetGraph(desc.graph);
     character.animator = &animator;
 
     auto& pose = root.AddComponent<CharacterPose>();
     pose.animator = &animator;
-    pose.poses = spec.poses;
+    pose.poses = desc.poses;
 
     std::map<std::string, engine::GameObject*> parts;
-    for (const BodyPartSpec& partSpec : spec.parts) {
-        engine::GameObject* parent = partSpec.parent.empty() ? &root : parts.at(partSpec.parent);
-        engine::GameObject& part = parent->CreateChild(partSpec.name);
-        part.transform().SetLocalPosition(partSpec.position);
-        ModelBuilder::BuildShapes(part, partSpec.shapes, k_RunnerStyle);
-        parts[partSpec.name] = &part;
-        pose.parts[partSpec.name] = {&part, partSpec.position};
+    for (const BodyPartDesc& partDesc : desc.parts) {
+        engine::GameObject* parent = partDesc.parent.empty() ? &root : parts.at(partDesc.parent);
+        engine::GameObject& part = parent->CreateChild(partDesc.name);
+        part.transform().SetLocalPosition(partDesc.position);
+        ModelBuilder::BuildShapes(part, partDesc.shapes, k_RunnerStyle);
+        parts[partDesc.name] = &part;
+        pose.parts[partDesc.name] = {&part, partDesc.position};
     }
-    BuildAccessories(root, parts, spec.headAccessories, character.headAccessories);
-    BuildAccessories(root, parts, spec.neckAccessories, character.neckAccessories);
-    BuildAccessories(root, parts, spec.handAccessories, character.handAccessories);
+    BuildAccessories(root, parts, desc.headAccessories, character.headAccessories);
+    BuildAccessories(root, parts, desc.neckAccessories, character.neckAccessories);
+    BuildAccessories(root, parts, desc.handAccessories, character.handAccessories);
 }
 
 template <class Build>
@@ -172,58 +172,58 @@ engine::Template* RegisteredContent::FindCharacter(std::string_view name) const 
 RegisteredContent ContentTemplates::Register(engine::World& world, const GameContent& content, float laneOffset) {
     RegisteredContent registered;
 
-    for (const ThemeSpec& themeSpec : content.themes) {
+    for (const ThemeDesc& themeDesc : content.themes) {
         auto theme = std::make_shared<ThemeData>();
-        theme->themeName = themeSpec.themeName;
-        theme->cost = themeSpec.cost;
-        theme->premiumCost = themeSpec.premiumCost;
-        theme->themeIcon = themeSpec.themeIcon;
+        theme->themeName = themeDesc.themeName;
+        theme->cost = themeDesc.cost;
+        theme->premiumCost = themeDesc.premiumCost;
+        theme->themeIcon = themeDesc.themeIcon;
 
-        auto props = std::make_shared<const std::map<std::string, ModelSpec>>(themeSpec.props);
+        auto props = std::make_shared<const std::map<std::string, ModelDesc>>(themeDesc.props);
         std::map<std::string, engine::Template*> segmentTemplates;
-        for (const auto& [name, segmentSpec] : themeSpec.segments) {
-            auto spec = std::make_shared<const SegmentSpec>(segmentSpec);
-            segmentTemplates[name] = &RegisterOnce(world, SegmentTemplateName(segmentSpec), [&world, spec, props, laneOffset](engine::GameObject& root) {
-                BuildSegment(world, root, *spec, *props, laneOffset);
+        for (const auto& [name, segmentDesc] : themeDesc.segments) {
+            auto desc = std::make_shared<const SegmentDesc>(segmentDesc);
+            segmentTemplates[name] = &RegisterOnce(world, SegmentTemplateName(segmentDesc), [&world, desc, props, laneOffset](engine::GameObject& root) {
+                BuildSegment(world, root, *desc, *props, laneOffset);
             });
         }
-        for (const ZoneSpec& zoneSpec : themeSpec.zones) {
+        for (const ZoneDesc& zoneDesc : themeDesc.zones) {
             ThemeZone zone;
-            zone.length = zoneSpec.length;
-            for (const std::string& name : zoneSpec.segments) zone.prefabList.push_back(segmentTemplates.at(name));
+            zone.length = zoneDesc.length;
+            for (const std::string& name : zoneDesc.segments) zone.prefabList.push_back(segmentTemplates.at(name));
             theme->zones.push_back(std::move(zone));
         }
 
-        for (const CollectibleSpec* collectible : {&themeSpec.collectible, &themeSpec.premiumCollectible}) {
-            auto spec = std::make_shared<const CollectibleSpec>(*collectible);
+        for (const CollectibleDesc* collectible : {&themeDesc.collectible, &themeDesc.premiumCollectible}) {
+            auto desc = std::make_shared<const CollectibleDesc>(*collectible);
             engine::Template& made = RegisterOnce(world, collectible->model.name,
-                                                  [spec](engine::GameObject& root) { BuildCollectible(root, *spec); });
+                                                  [desc](engine::GameObject& root) { BuildCollectible(root, *desc); });
             (collectible->isPremium ? theme->premiumCollectible : theme->collectiblePrefab) = &made;
         }
-        for (const ModelSpec& cloudSpec : themeSpec.clouds) {
-            auto spec = std::make_shared<const ModelSpec>(cloudSpec);
+        for (const ModelDesc& cloudDesc : themeDesc.clouds) {
+            auto desc = std::make_shared<const ModelDesc>(cloudDesc);
             theme->cloudPrefabs.push_back(&RegisterOnce(
-                world, cloudSpec.name,
-                [spec](engine::GameObject& root) { ModelBuilder::BuildShapes(root, spec->shapes, k_CloudStyle); }));
+                world, cloudDesc.name,
+                [desc](engine::GameObject& root) { ModelBuilder::BuildShapes(root, desc->shapes, k_CloudStyle); }));
         }
-        theme->cloudMinimumDistance = themeSpec.cloudMinimumDistance;
-        theme->cloudSpread = themeSpec.cloudSpread;
-        theme->cloudNumber = themeSpec.cloudNumber;
-        theme->skyMesh = engine::MeshPrimitives::SkyDome(600.0f, themeSpec.skyHorizon, themeSpec.skyZenith);
-        theme->skyColor = themeSpec.skyHorizon;
-        theme->fogColor = themeSpec.fogColor;
-        theme->fogStart = themeSpec.fogStart;
-        theme->fogEnd = themeSpec.fogEnd;
+        theme->cloudMinimumDistance = themeDesc.cloudMinimumDistance;
+        theme->cloudSpread = themeDesc.cloudSpread;
+        theme->cloudNumber = themeDesc.cloudNumber;
+        theme->skyMesh = engine::MeshPrimitives::SkyDome(600.0f, themeDesc.skyHorizon, themeDesc.skyZenith);
+        theme->skyColor = themeDesc.skyHorizon;
+        theme->fogColor = themeDesc.fogColor;
+        theme->fogStart = themeDesc.fogStart;
+        theme->fogEnd = themeDesc.fogEnd;
         registered.themes.push_back(std::move(theme));
     }
 
-    for (const CharacterSpec& characterSpec : content.characters) {
-        auto spec = std::make_shared<const CharacterSpec>(characterSpec);
-        CharacterSounds sounds{SynthesizeSound(characterSpec.jumpSound), SynthesizeSound(characterSpec.hitSound),
-                               SynthesizeSound(characterSpec.deathSound)};
-        registered.characters.push_back(&RegisterOnce(world, characterSpec.characterName,
-                                                      [spec, sounds](engine::GameObject& root) {
-                                                          BuildCharacter(root, *spec, sounds);
+    for (const CharacterDesc& characterDesc : content.characters) {
+        auto desc = std::make_shared<const CharacterDesc>(characterDesc);
+        CharacterSounds sounds{SynthesizeSound(characterDesc.jumpSound), SynthesizeSound(characterDesc.hitSound),
+                               SynthesizeSound(characterDesc.deathSound)};
+        registered.characters.push_back(&RegisterOnce(world, characterDesc.characterName,
+                                                      [desc, sounds](engine::GameObject& root) {
+                                                          BuildCharacter(root, *desc, sounds);
                                                       }));
     }
     return registered;

@@ -27,7 +27,7 @@ public:
     static RegisteredContent Register(engine::World& world, const GameContent& content, float laneOffset = 1.0f);
 
     // The name of a segment's or model's template.
-    static std::string SegmentTemplateName(const SegmentSpec& segment) { return segment.name; }
+    static std::string SegmentTemplateName(const SegmentDesc& segment) { return segment.name; }
 };
 
 }  // namespace game::content

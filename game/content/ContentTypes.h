@@ -14,7 +14,7 @@
 namespace game::content {
 
 // One primitive mesh of a model: "box", "sphere", "cylinder", "capsule", "cone", "plane" or "torus".
-struct ShapeSpec {
+struct ShapeDesc {
     std::string mesh;
     glm::vec3 position{0.0f};
     glm::vec3 rotation{0.0f};  // Euler angles in degrees, applied y, then x, then z
@@ -23,9 +23,9 @@ struct ShapeSpec {
 };
 
 // A named model made of shapes (a tree, a lamp, a cloud, a coin).
-struct ModelSpec {
+struct ModelDesc {
     std::string name;
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeDesc> shapes;
 };
 
 // A model placed in a segment.
@@ -36,45 +36,45 @@ struct PropPlacement {
     glm::vec3 scale{1.0f};
 };
 
-struct PathNodeSpec {
+struct PathNodeDesc {
     glm::vec3 position{0.0f};
     float yaw = 0.0f;    // degrees about the up axis
     float pitch = 0.0f;  // degrees about the right axis; positive climbs
 };
 
-struct SegmentSpec {
+struct SegmentDesc {
     std::string name;  // template name
     std::string file;
-    std::vector<PathNodeSpec> path;
+    std::vector<PathNodeDesc> path;
     std::vector<float> obstaclePositions;
     std::vector<std::string> possibleObstacles;  // obstacle template names
     std::vector<PropPlacement> props;
-    std::vector<ShapeSpec> shapes;  // extra shapes beside the road and the props
+    std::vector<ShapeDesc> shapes;  // extra shapes beside the road and the props
     glm::vec4 roadColor{0.35f, 0.35f, 0.38f, 1.0f};
 };
 
-struct ZoneSpec {
+struct ZoneDesc {
     int length = 0;
     std::vector<std::string> segments;  // segment template names
 };
 
-struct CollectibleSpec {
-    ModelSpec model;
+struct CollectibleDesc {
+    ModelDesc model;
     bool isPremium = false;
 };
 
-struct ThemeSpec {
+struct ThemeDesc {
     std::string file;
     std::string themeName;
     int cost = 0;
     int premiumCost = 0;
     std::string themeIcon;
-    std::vector<ZoneSpec> zones;
-    std::map<std::string, SegmentSpec> segments;  // by template name
-    std::map<std::string, ModelSpec> props;
-    CollectibleSpec collectible;
-    CollectibleSpec premiumCollectible;
-    std::vector<ModelSpec> clouds;
+    std::vector<ZoneDesc> zones;
+    std::map<std::string, SegmentDesc> segments;  // by template name
+    std::map<std::string, ModelDesc> props;
+    CollectibleDesc collectible;
+    CollectibleDesc premiumCollectible;
+    std::vector<ModelDesc> clouds;
     glm::vec3 cloudMinimumDistance{0.0f, 20.0f, 15.0f};
     glm::vec3 cloudSpread{5.0f, 0.0f, 1.0f};
     int cloudNumber = 10;
@@ -86,31 +86,31 @@ struct ThemeSpec {
 };
 
 // An obstacle template that segments may name; its behaviour kind and its model.
-struct ObstacleSpec {
+struct ObstacleDesc {
     std::string name;
     std::string kind;  // "SimpleBarricade", "AllLaneObstacle", "PatrollingObstacle" or "Missile"
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeDesc> shapes;
 };
 
 // A body part of a character: a node under its parent part, with shapes of its own.
-struct BodyPartSpec {
+struct BodyPartDesc {
     std::string name;
     std::string parent;  // empty: under the character's root
     glm::vec3 position{0.0f};
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeDesc> shapes;
 };
 
-struct AccessorySpec {
+struct AccessoryDesc {
     std::string accessoryName;
     int cost = 0;
     int premiumCost = 0;
     std::string accessoryIcon;
     std::string part;  // body part it sits on
-    std::vector<ShapeSpec> shapes;
+    std::vector<ShapeDesc> shapes;
 };
 
 // A pose of the character: local rotations (Euler degrees) and offsets of body parts.
-struct PoseSpec {
+struct PoseDesc {
     struct PartPose {
         glm::vec3 rotation{0.0f};
         glm::vec3 offset{0.0f};
@@ -130,16 +130,16 @@ struct SoundRecipe {
     float volume = 0.6f;
 };
 
-struct CharacterSpec {
+struct CharacterDesc {
     std::string file;
     std::string characterName;
     int cost = 0;
     int premiumCost = 0;
     std::string icon;
-    std::vector<BodyPartSpec> parts;
-    std::vector<AccessorySpec> headAccessories;
-    std::vector<AccessorySpec> neckAccessories;
-    std::vector<AccessorySpec> handAccessories;
+    std::vector<BodyPartDesc> parts;
+    std::vector<AccessoryDesc> headAccessories;
+    std::vector<AccessoryDesc> neckAccessories;
+    std::vector<AccessoryDesc> handAccessories;
     SoundRecipe jumpSound;
     SoundRecipe hitSound;
     SoundRecipe deathSound;
@@ -147,15 +147,15 @@ struct CharacterSpec {
     SoundRecipe powerUpSound;
     std::string animatorGraph;  // path of the graph file, relative to the content folder
     std::shared_ptr<const engine::AnimatorGraph> graph;
-    std::vector<PoseSpec> poses;
+    std::vector<PoseDesc> poses;
 };
 
 // Everything the run needs, loaded and checked together.
 struct GameContent {
     std::string folder;
-    std::vector<ObstacleSpec> obstacles;
-    std::vector<ThemeSpec> themes;
-    std::vector<CharacterSpec> characters;
+    std::vector<ObstacleDesc> obstacles;
+    std::vector<ThemeDesc> themes;
+    std::vector<CharacterDesc> characters;
 };
 
 }  // namespace game::content

@@ -42,7 +42,7 @@ engine::MaterialPtr ModelBuilder::SharedMaterial(const glm::vec4& color, Style s
     return material;
 }
 
-engine::GameObject& ModelBuilder::BuildShape(engine::GameObject& parent, const ShapeSpec& shape, Style style) {
+engine::GameObject& ModelBuilder::BuildShape(engine::GameObject& parent, const ShapeDesc& shape, Style style) {
     engine::GameObject& node = parent.CreateChild(shape.mesh);
     node.SetLayer(parent.layer());
     node.transform().SetLocalPositionAndRotation(shape.position, EulerDegrees(shape.rotation));
@@ -54,8 +54,8 @@ engine::GameObject& ModelBuilder::BuildShape(engine::GameObject& parent, const S
     return node;
 }
 
-void ModelBuilder::BuildShapes(engine::GameObject& parent, const std::vector<ShapeSpec>& shapes, Style style) {
-    for (const ShapeSpec& shape : shapes) BuildShape(parent, shape, style);
+void ModelBuilder::BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes, Style style) {
+    for (const ShapeDesc& shape : shapes) BuildShape(parent, shape, style);
 }
 
 }  // namespace game::content

@@ -22,10 +22,10 @@ public:
     using Style = ModelStyle;
 
     // One child per shape under `parent`, placed as authored.
-    static void BuildShapes(engine::GameObject& parent, const std::vector<ShapeSpec>& shapes, Style style = {});
-    static engine::GameObject& BuildShape(engine::GameObject& parent, const ShapeSpec& shape, Style style = {});
+    static void BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes, Style style = {});
+    static engine::GameObject& BuildShape(engine::GameObject& parent, const ShapeDesc& shape, Style style = {});
 
-    // The shared mesh of a primitive name (see ShapeSpec), null for an unknown one.
+    // The shared mesh of a primitive name (see ShapeDesc), null for an unknown one.
     static engine::MeshPtr PrimitiveMesh(const std::string& mesh);
     // One material per colour and style, shared by every shape that asks for it.
     static engine::MaterialPtr SharedMaterial(const glm::vec4& color, Style style);

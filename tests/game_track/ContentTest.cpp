@@ -43,11 +43,11 @@ const char* const k_Straight = "themes/Day/segments/straight30.json";
 TEST(Content, TheGamesContentLoadsWithWhatARunNeeds) {
     const GameContent content = ContentLoader(ContentLoader::DefaultFolder()).LoadAll();
     ASSERT_EQ(content.themes.size(), 1u);
-    const ThemeSpec& day = content.themes[0];
+    const ThemeDesc& day = content.themes[0];
     EXPECT_EQ(day.themeName, "Day");
     ASSERT_GE(day.zones.size(), 3u);
     std::set<int> lengths;
-    for (const ZoneSpec& zone : day.zones) {
+    for (const ZoneDesc& zone : day.zones) {
         lengths.insert(zone.length);
         EXPECT_GE(zone.segments.size(), 2u);
     }
@@ -58,7 +58,7 @@ TEST(Content, TheGamesContentLoadsWithWhatARunNeeds) {
         EXPECT_GE(segment.path.size(), 2u) << name;
         EXPECT_FALSE(segment.obstaclePositions.empty()) << name;
         EXPECT_FALSE(segment.props.empty()) << name;
-        for (const PathNodeSpec& node : segment.path) {
+        for (const PathNodeDesc& node : segment.path) {
             bends |= node.position.x != 0.0f;
             slopes |= node.position.y != 0.0f;
         }
@@ -70,7 +70,7 @@ TEST(Content, TheGamesContentLoadsWithWhatARunNeeds) {
     EXPECT_FALSE(day.collectible.isPremium);
 
     ASSERT_EQ(content.characters.size(), 1u);
-    const CharacterSpec& hero = content.characters[0];
+    const CharacterDesc& hero = content.characters[0];
     EXPECT_EQ(hero.characterName, "Quillan");
     EXPECT_FALSE(hero.headAccessories.empty());
     EXPECT_FALSE(hero.neckAccessories.empty());
