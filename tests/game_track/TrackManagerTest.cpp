@@ -1,6 +1,9 @@
 #include "TrackFixture.h"
 
 #include <cmath>
+#include <set>
+
+#include "engine/render/ShaderGlobals.h"
 
 #include "game/Characters/CharacterInputController.h"
 #include "game/Consumable/Types/CoinMagnet.h"
@@ -230,11 +233,19 @@ TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBl
     EXPECT_NEAR(track().worldDistance(), distance, 0.2f);
     EXPECT_EQ(track().speed(), track().minSpeed);
     EXPECT_TRUE(run.characterCollider->invincible());
-    Frames(115);
+    std::set<float> blink;
+    for (int frame = 0; frame < 30; ++frame) {
+        Frames(1);
+        blink.insert(engine::ShaderGlobals::GetGlobalFloat("_BlinkingValue"));
+    }
+    EXPECT_EQ(blink, (std::set<float>{0.0f, 1.0f})) << "the runner's materials flash about every 0.1 s";
+    EXPECT_FLOAT_EQ(engine::ShaderGlobals::GetGlobalFloat("_CurveStrength"), 0.01f) << "the world curve";
+    Frames(85);
     EXPECT_TRUE(run.characterCollider->invincible());
     Frames(10);
     EXPECT_FALSE(run.characterCollider->invincible()) << "two seconds of invincibility";
     EXPECT_EQ(run.characterCollider->blinkingValue(), 0.0f);
+    EXPECT_EQ(engine::ShaderGlobals::GetGlobalFloat("_BlinkingValue"), 0.0f);
 }
 
 TEST_F(TrackManagerTest, EndTearsTheRunDown) {
