@@ -14,6 +14,7 @@
 #include "engine/core/Template.h"
 #include "engine/render/MeshFilter.h"
 #include "game/Themes/ThemeData.h"
+#include "platform/tamper/ProtectedValue.h"
 #include "game/Tracks/RunServices.h"
 #include "game/Tracks/TrackSegment.h"
 
@@ -52,7 +53,8 @@ public:
     // Reading the run.
     float speedRatio() const { return (m_Speed - minSpeed) / (maxSpeed - minSpeed); }
     TrackSegment* currentSegment() const { return m_Segments.empty() ? nullptr : m_Segments.front().Get(); }
-    int32_t score() const { return m_Score; }
+    // The score handed out so that a memory editor cannot change it unnoticed.
+    platform::ProtectedValue<int32_t> score() const { return m_Score; }
     virtual int multiplier() const { return m_Multiplier; }
     virtual float worldDistance() const { return m_TotalWorldDistance; }
     float speed() const { return m_Speed; }

@@ -41,7 +41,7 @@ protected:
         }
         if (engine::Text* text = figures.Get()) {
             char line[128];
-            std::snprintf(line, sizeof line, "%d  x%d   %.0f m", manager->score(), manager->multiplier(),
+            std::snprintf(line, sizeof line, "%d  x%d   %.0f m", manager->score().Get(), manager->multiplier(),
                           manager->worldDistance());
             text->text = line;
         }

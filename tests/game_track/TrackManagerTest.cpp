@@ -66,7 +66,7 @@ TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromF
     EXPECT_TRUE(track().isLoaded);
     EXPECT_EQ(TrackManager::instance(), &track());
     EXPECT_EQ(track().worldDistance(), 0.0f);
-    EXPECT_EQ(track().score(), 0);
+    EXPECT_EQ(track().score().Get(), 0);
     EXPECT_EQ(track().currentSegmentDistance(), TrackManager::k_StartingSegmentDistance);
     EXPECT_EQ(runner().currentLife(), runner().maxLife);
     EXPECT_EQ(runner().currentLane(), 1);
@@ -85,7 +85,7 @@ TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromF
     EXPECT_EQ(track().timeToStart(), -1.0f);
     EXPECT_EQ(track().speed(), track().minSpeed);
     EXPECT_EQ(track().worldDistance(), 0.0f);
-    EXPECT_EQ(track().score(), 0);
+    EXPECT_EQ(track().score().Get(), 0);
     EXPECT_TRUE(runner().isRunning());
     EXPECT_EQ(runner().character->animator->GetCurrentStateName(), "runStart");
     EXPECT_EQ(services.runStarts, 1);
@@ -146,7 +146,7 @@ TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractio
     RunCountdown();
     Frames(60);  // one second at speed 5 to 5.2, multiplier 1
     EXPECT_NEAR(track().worldDistance(), 5.1f, 0.05f);
-    EXPECT_EQ(track().score(), static_cast<int>(std::floor(track().worldDistance() + 1e-3f)));
+    EXPECT_EQ(track().score().Get(), static_cast<int>(std::floor(track().worldDistance() + 1e-3f)));
 
     track().modifyMultiply.push_back([](int32_t m) { return m * 2; });
     const int32_t before = track().score();
@@ -229,7 +229,7 @@ TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBl
     track().SetRerun(true);
     track().Begin();
     RunCountdown();
-    EXPECT_EQ(track().score(), score);
+    EXPECT_EQ(track().score().Get(), score);
     EXPECT_NEAR(track().worldDistance(), distance, 0.2f);
     EXPECT_EQ(track().speed(), track().minSpeed);
     EXPECT_TRUE(run.characterCollider->invincible());
