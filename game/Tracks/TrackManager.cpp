@@ -37,7 +37,10 @@ void TrackManager::OnCreate() {
 }
 
 void TrackManager::OnDestroy() {
-    if (s_Instance.Get() == this) s_Instance.Reset();
+    if (s_Instance.Get() != this) return;
+    s_Instance.Reset();
+    // The coins go with the scene; a pool naming them and their template must not outlive it.
+    Coin::coinPool.reset();
 }
 
 // ---------------------------------------------------------------------------------------------
