@@ -105,7 +105,7 @@ void TrackManager::Begin() {
             Coin::coinPool = std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize);
 
         if (services) services->StartRunMissions(*this);
-        ShowAccessoriesAndReportStart();
+        ReportGameStart();
     }
 
     controller->Begin();
@@ -113,7 +113,7 @@ void TrackManager::Begin() {
     isLoaded = true;
 }
 
-void TrackManager::ShowAccessoriesAndReportStart() {
+void TrackManager::ReportGameStart() {
     if (!services) return;
     Character* player = newChar ? newChar->GetComponent<Character>() : nullptr;
     std::map<std::string, std::string> parameters;

@@ -129,7 +129,7 @@ private:
     void RemoveClouds(float runnerZ);
     void RemovePastSegments(float runnerZ);
     void UpdateMultiplier();
-    void ShowAccessoriesAndReportStart();
+    void ReportGameStart();
     void ApplyThemeLook();
     // The obstacles and collectibles of a segment.
     void SpawnObstacle(TrackSegment& segment);
