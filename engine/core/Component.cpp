@@ -31,6 +31,7 @@ void Component::RefreshActivation() {
     bool shouldBeLive = active && m_Enabled && !m_DestroyRequested;
     if (shouldBeLive && !m_Live) {
         m_Live = true;
+        if (!m_Started) World::Current().QueueStart(*this);
         OnEnable();
     } else if (!shouldBeLive && m_Live) {
         m_Live = false;

@@ -54,8 +54,10 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnFixedUpdate() {}
+    // The base versions only note that the component has no such hook, so the frame loop
+    // stops visiting it; overrides never call them.
+    virtual void OnUpdate() { m_HasUpdate = false; }
+    virtual void OnFixedUpdate() { m_HasFixedUpdate = false; }
     virtual void OnTriggerEnter(Collider& /*other*/) {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
@@ -77,6 +79,8 @@ private:
     bool m_Started = false;
     bool m_Live = false;  // OnEnable ran and OnDisable has not
     bool m_DestroyRequested = false;
+    bool m_HasUpdate = true;       // cleared by the base OnUpdate
+    bool m_HasFixedUpdate = true;  // cleared by the base OnFixedUpdate
 };
 
 }  // namespace engine

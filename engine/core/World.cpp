@@ -48,17 +48,16 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 }
 
 void World::Register(Component& component) {
-    m_Components.push_back(&component);
+    m_Components.emplace_back(&component);
+    m_UpdateList.emplace_back(&component);
+    m_FixedUpdateList.emplace_back(&component);
     ++m_LiveComponents;
 }
 
-void World::Unregister(Component& component) {
-    auto it = std::find(m_Components.begin(), m_Components.end(), &component);
-    if (it != m_Components.end()) {
-        *it = nullptr;
-        m_ComponentsHaveHoles = true;
-        --m_LiveComponents;
-    }
+void World::Unregister(Component&) {
+    // Its handles read null from now on; the lists are swept after the frame's destroys.
+    m_ListsHaveHoles = true;
+    --m_LiveComponents;
 }
 
 void World::Destroy(GameObject& object) {
@@ -127,11 +126,15 @@ void World::RunSystemsBeginFrame() {
 
 void World::RunFixedUpdate() {
     ++m_Iterating;
-    size_t count = m_Components.size();
+    size_t count = m_FixedUpdateList.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* component = m_Components[i];
-        if (component && component->m_Live && component->m_Started && !component->m_DestroyRequested)
-            component->OnFixedUpdate();
+        Component* component = m_FixedUpdateList[i].Get();
+        if (!component || !component->m_Live || !component->m_Started || component->m_DestroyRequested) continue;
+        component->OnFixedUpdate();
+        if (!component->m_HasFixedUpdate) {
+            m_FixedUpdateList[i].Reset();
+            m_ListsHaveHoles = true;
+        }
     }
     --m_Iterating;
     for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->FixedStep();
@@ -141,15 +144,26 @@ void World::RunStartAndUpdate() {
     // Components added during this pass wait for the next frame; the list is only
     // compacted outside these loops, so indices stay valid.
     ++m_Iterating;
-    size_t count = m_Components.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = m_Components[i];
+    std::vector<Handle<Component>> starting;
+    starting.swap(m_PendingStart);
+    for (const auto& handle : starting) {
+        Component* component = handle.Get();
         if (component && component->m_Live && !component->m_Started) component->RunStart();
     }
+    // Anything queued while those started waits for the next frame; keep the buffer.
+    if (m_PendingStart.empty()) {
+        starting.clear();
+        m_PendingStart.swap(starting);
+    }
+    size_t count = m_UpdateList.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* component = m_Components[i];
-        if (component && component->m_Live && component->m_Started && !component->m_DestroyRequested)
-            component->OnUpdate();
+        Component* component = m_UpdateList[i].Get();
+        if (!component || !component->m_Live || !component->m_Started || component->m_DestroyRequested) continue;
+        component->OnUpdate();
+        if (!component->m_HasUpdate) {
+            m_UpdateList[i].Reset();
+            m_ListsHaveHoles = true;
+        }
     }
     --m_Iterating;
     for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->AfterUpdate();
@@ -217,9 +231,13 @@ void World::FlushDestroyed() {
         for (auto& handle : objects)
             if (GameObject* object = handle.Get()) DestroyNow(*object);
     }
-    if (m_ComponentsHaveHoles && m_Iterating == 0) {
-        std::erase(m_Components, nullptr);
-        m_ComponentsHaveHoles = false;
+    if (m_ListsHaveHoles && m_Iterating == 0) {
+        auto gone = [](const Handle<Component>& handle) { return !handle; };
+        std::erase_if(m_Components, gone);
+        std::erase_if(m_UpdateList, gone);
+        std::erase_if(m_FixedUpdateList, gone);
+        std::erase_if(m_PendingStart, gone);
+        m_ListsHaveHoles = false;
     }
 }
 
@@ -350,7 +368,7 @@ template <class Call>
 void World::ForEachLive(Call call) {
     ++m_Iterating;
     for (size_t i = 0; i < m_Components.size(); ++i)
-        if (Component* component = m_Components[i]; component && component->m_Live) call(*component);
+        if (Component* component = m_Components[i].Get(); component && component->m_Live) call(*component);
     --m_Iterating;
 }
 

@@ -117,6 +117,7 @@ private:
     void Register(Component& component);
     void Unregister(Component& component);
     void QueueWake(Component& component) { m_PendingWake.emplace_back(&component); }
+    void QueueStart(Component& component) { m_PendingStart.emplace_back(&component); }
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void RetireTree(GameObject& object);
@@ -136,9 +137,15 @@ private:
     Scene* m_TargetScene = nullptr;  // where new objects go while a scene is being built
     std::vector<SceneRecipe> m_BuildList;
 
-    std::vector<Component*> m_Components;  // creation order; null where destroyed
+    // Components in creation order: all of them, those with a per-frame or a physics-step
+    // hook, and those waiting for their OnStart. Entries of destroyed components read null
+    // and are swept out between frames.
+    std::vector<Handle<Component>> m_Components;
+    std::vector<Handle<Component>> m_UpdateList;
+    std::vector<Handle<Component>> m_FixedUpdateList;
+    std::vector<Handle<Component>> m_PendingStart;
     size_t m_LiveComponents = 0;
-    bool m_ComponentsHaveHoles = false;
+    bool m_ListsHaveHoles = false;
     int m_Iterating = 0;  // component loops in progress; compaction waits for them
     std::vector<Handle<Component>> m_PendingWake;
     int m_AssemblyDepth = 0;
@@ -176,7 +183,8 @@ T* World::FindSystem() const {
 
 template <class T, class Visit>
 void World::VisitComponents(bool includeInactive, Visit visit) const {
-    for (Component* component : m_Components) {
+    for (const auto& handle : m_Components) {
+        Component* component = handle.Get();
         if (!component || component->IsDestroyed()) continue;
         if (!includeInactive && !component->gameObject().activeInHierarchy()) continue;
         if (auto* typed = dynamic_cast<T*>(component)) {
