@@ -16,6 +16,8 @@
 #include "engine/device/Device.h"
 #include "engine/render/RenderRegistry.h"
 #include "engine/log/Log.h"
+#include "game/scenes/HeadlessRun.h"
+#include "game/scenes/RunPreviewScene.h"
 #include "host/Host.h"
 #include "host/HostError.h"
 #include "host/RenderBench.h"
@@ -24,6 +26,9 @@ namespace {
 
 struct Options {
     bool headless = false;
+    std::string scene = "Main";  // "Main": the run; "Demo": the engine's demo scene
+    int seed = -1;               // -1: a new track every run (headless runs default to 1)
+    std::string input;           // scripted input for --headless, "4.0:left,5.5:swipe-up"
     double seconds = 5.0;
     std::string screenshot;
     int frames = 60;
@@ -45,7 +50,36 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
     return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
 }
 
+// Loads the scene the options name into the world.
+void LoadScene(engine::World& world, const Options& options) {
+    if (options.scene == "Demo") {
+        tarnwick::DemoScene::Load(world);
+        return;
+    }
+    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, options.seed)});
+    world.LoadSceneNow("Main");
+}
+
+int RunHeadlessMain(const Options& options) {
+    game::scenes::HeadlessRunOptions run;
+    run.seed = options.seed >= 0 ? options.seed : 1;
+    run.seconds = static_cast<float>(options.seconds);
+    std::string error;
+    if (!game::scenes::ParseScript(options.input, run.script, error)) {
+        std::cerr << "tarnwick: --input: " << error << "\n";
+        return 1;
+    }
+    auto result = game::scenes::RunHeadless(run);
+    if (!result.ok) {
+        std::cerr << "tarnwick: the run did not start: " << result.error << "\n";
+        return 1;
+    }
+    std::cout << result.Summary();
+    return 0;
+}
+
 int RunHeadless(const Options& options) {
+    if (options.scene != "Demo") return RunHeadlessMain(options);
     auto services = StartServices(options);
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Simulated);
@@ -74,7 +108,7 @@ int RunScreenshot(const Options& options) {
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Simulated);
     host::Host host(WindowedOptions(options, true));
-    tarnwick::DemoScene::Load(world);
+    LoadScene(world, options);
     host.RunFrames(engine, std::max(options.frames, 1), 1.0f / 60.0f);
     if (!host.SaveScreenshot(options.screenshot)) return 1;
     std::cout << "screenshot: " << options.screenshot << " (" << host.frameSize().x << "x" << host.frameSize().y
@@ -106,7 +140,7 @@ int RunWindow(const Options& options) {
     engine::Engine engine(world, engine::Engine::Clock::Real);
     host::Host host(WindowedOptions(options, false));
     host.AttachAudio(world);
-    tarnwick::DemoScene::Load(world);
+    LoadScene(world, options);
     host.Play(engine, &application);
     return 0;
 }
@@ -116,7 +150,12 @@ int RunWindow(const Options& options) {
 int main(int argc, char** argv) {
     CLI::App app{"Tarnwick: a three-lane endless runner"};
     Options options;
-    app.add_flag("--headless", options.headless, "Run the demo scene without a window and print what happened");
+    app.add_flag("--headless", options.headless, "Run without a window and print what happened");
+    app.add_option("--scene", options.scene, "Scene to play: Main (the run) or Demo")
+        ->check(CLI::IsMember({"Main", "Demo"}));
+    app.add_option("--seed", options.seed, "Seed of the track (the same seed lays the same run)")
+        ->check(CLI::Range(0, 2147483647));
+    app.add_option("--input", options.input, "Scripted input for --headless, such as \"4.0:left,5.5:swipe-up\"");
     app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
     app.add_option("--frames", options.frames, "Frames to render for --screenshot (or --bench-render)")
