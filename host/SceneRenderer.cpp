@@ -284,11 +284,14 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         const bool transparent = material->color.a < 0.999f;
         const Pass pass = transparent ? Transparent : material->fog == engine::Material::Fog::Horizon ? Sky : Opaque;
         const uint32_t distance = DistanceBits(ahead);
-        uint64_t key = static_cast<uint64_t>(pass) << 62;
+        // A mirrored object (negative scale) winds its faces the other way round on screen,
+        // so it goes into runs of its own, drawn with the front face flipped.
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
+        uint64_t key = static_cast<uint64_t>(pass) << 62 | static_cast<uint64_t>(mirrored) << k_MirroredBit;
         if (pass == Transparent)
             key |= static_cast<uint64_t>(~distance);  // back to front
         else
-            key |= (((*drawn)->id() & 0x3FFFFFFFull) << 32) | distance;  // by mesh, then front to back
+            key |= (((*drawn)->id() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
         m_Items.push_back({key, drawn,
                            {model, material->color,
                             glm::vec4(material->lit ? 1.0f : 0.0f, material->blinking ? 1.0f : 0.0f,
@@ -318,13 +321,21 @@ void SceneRenderer::DrawItems() {
     glDepthMask(GL_TRUE);
 
     bool blending = false;
+    bool flipped = false;
     size_t first = 0;
     while (first < m_Items.size()) {
         const auto& mesh = *m_Items[first].mesh;
-        const uint64_t pass = m_Items[first].sortKey >> 62;
+        const uint64_t group = m_Items[first].sortKey >> k_MirroredBit;  // pass and mirroring
         size_t last = first + 1;
-        while (last < m_Items.size() && m_Items[last].mesh->get() == mesh.get() && (m_Items[last].sortKey >> 62) == pass)
+        while (last < m_Items.size() && m_Items[last].mesh->get() == mesh.get() &&
+               (m_Items[last].sortKey >> k_MirroredBit) == group)
             ++last;
+        const uint64_t pass = group >> 1;
+        const bool mirrored = (group & 1) != 0;
+        if (mirrored != flipped) {
+            glFrontFace(mirrored ? GL_CCW : GL_CW);
+            flipped = mirrored;
+        }
         if (pass == Transparent && !blending) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -349,6 +360,7 @@ void SceneRenderer::DrawItems() {
         m_Stats.triangles += static_cast<int>(last - first) * gpu.indexCount / 3;
         first = last;
     }
+    glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

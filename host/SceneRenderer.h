@@ -42,6 +42,8 @@ public:
     // A point d metres ahead drops by curveStrength * k_BendScale * d^2 and moves left by
     // k_SidewaysBend times as much: the game's 0.01 drops the track 10 m at 100 m.
     static constexpr float k_BendScale = 0.1f;
+    // Sort key bits: 62-63 the pass, 61 mirrored, 32-60 the mesh, 0-31 the distance.
+    static constexpr int k_MirroredBit = 61;
     static constexpr float k_SidewaysBend = 0.35f;
 
 private:

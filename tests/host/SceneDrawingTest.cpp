@@ -146,3 +146,16 @@ TEST_F(SceneDrawingTest, ObjectsThatShareAMeshAreDrawnInOneCall) {
     EXPECT_GE(stats.drawCalls, 2);
     EXPECT_LE(stats.drawCalls, 3);
 }
+
+TEST_F(SceneDrawingTest, MirroredObjectsShowTheirFrontFaces) {
+    // A plane is one-sided: drawn with the wrong winding it would be culled away entirely.
+    Add(MeshPrimitives::Plane(6.0f, 20.0f, 2, 4), k_Ground, {-3.5f, 0, 14}, {-1, 1, 1});
+    Add(MeshPrimitives::Plane(6.0f, 20.0f, 2, 4), k_Fog, {3.5f, 0, 14});
+    Frames(2);
+    const Picture picture = Read();
+    auto [mirroredRows, mirroredColumns] = Extent(picture, Bytes(k_Ground));
+    auto [plainRows, plainColumns] = Extent(picture, Bytes(k_Fog));
+    ASSERT_GE(mirroredRows.x, 0) << "the mirrored plane was culled";
+    ASSERT_GE(plainRows.x, 0);
+    EXPECT_EQ(mirroredRows, plainRows) << "both planes cover the same rows";
+}
