@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "host/ShapeFill.h"
+
 namespace host {
 
 namespace {
@@ -199,10 +201,10 @@ SpriteLibrary::SpriteLibrary() {
     };
     // Shapes that fill their whole rectangle (panels, buttons, bars).
     Add("rounded", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint) {
-        l.AddRectFilled(min, max, tint, std::min(max.x - min.x, max.y - min.y) * 0.22f);
+        ShapeFill::RoundedRect(l, min, max, tint, std::min(max.x - min.x, max.y - min.y) * 0.22f);
     });
     Add("pill", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint) {
-        l.AddRectFilled(min, max, tint, std::min(max.x - min.x, max.y - min.y) * 0.5f);
+        ShapeFill::RoundedRect(l, min, max, tint, std::min(max.x - min.x, max.y - min.y) * 0.5f);
     });
     Add("gradient", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint) {
         l.AddRectFilledMultiColor(min, max, tint, tint, Tinted(IM_COL32(150, 150, 150, 255), tint),

@@ -14,6 +14,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/VerticalList.h"
 #include "host/DrawListRenderer.h"
+#include "host/ShapeFill.h"
 
 namespace host {
 
@@ -201,10 +202,10 @@ void UiRenderer::DrawSlider(const engine::Slider& slider, const engine::ScreenRe
     const float knob = std::min(h * 0.5f, 18.0f * scale);
     const float left = min.x + knob, right = max.x - knob;  // the handle stays inside the rect
     const float x = left + (right - left) * fraction;
-    m_List->AddRectFilled(ImVec2(min.x, midY - track * 0.5f), ImVec2(max.x, midY + track * 0.5f),
-                          ToColor({0.1f, 0.12f, 0.2f, 0.45f * alpha}), track * 0.5f);
-    m_List->AddRectFilled(ImVec2(min.x, midY - track * 0.5f), ImVec2(x, midY + track * 0.5f),
-                          ToColor({1.0f, 0.76f, 0.18f, alpha}), track * 0.5f);
+    ShapeFill::RoundedRect(*m_List, ImVec2(min.x, midY - track * 0.5f), ImVec2(max.x, midY + track * 0.5f),
+                           ToColor({0.1f, 0.12f, 0.2f, 0.45f * alpha}), track * 0.5f);
+    ShapeFill::RoundedRect(*m_List, ImVec2(min.x, midY - track * 0.5f), ImVec2(x, midY + track * 0.5f),
+                           ToColor({1.0f, 0.76f, 0.18f, alpha}), track * 0.5f);
     if (slider.interactable()) {
         const float radius = knob * (slider.isPressed() ? 1.12f : 1.0f);
         m_List->AddCircleFilled(ImVec2(x, midY + 2.0f * scale), radius, ToColor({0, 0, 0, 0.25f * alpha}), 28);
@@ -217,7 +218,8 @@ void UiRenderer::DrawInputField(const engine::InputField& field, const engine::S
                                 bool hasBackground) {
     const ImVec2 min = TopLeft(rect), max = BottomRight(rect);
     const float rounding = std::min(8.0f * scale, (max.y - min.y) * 0.3f);
-    if (!hasBackground) m_List->AddRectFilled(min, max, ToColor({1, 1, 1, field.IsInteractable() ? 1.0f : 0.6f}), rounding);
+    if (!hasBackground)
+        ShapeFill::RoundedRect(*m_List, min, max, ToColor({1, 1, 1, field.IsInteractable() ? 1.0f : 0.6f}), rounding);
     if (field.isFocused()) m_List->AddRect(min, max, ToColor({0.2f, 0.55f, 1.0f, 1.0f}), rounding, 0, 2.5f * scale);
 
     const float padding = 10.0f * scale;
