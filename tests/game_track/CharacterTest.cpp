@@ -89,12 +89,10 @@ TEST_F(CharacterTest, RandomAnimationDrawsWithinItsCount) {
 }
 
 TEST_F(CharacterTest, TheHitStateRestartsTheWorldOnlyWhenTheRunnerLives) {
-    const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
-    ASSERT_NE(content, nullptr) << content::ContentLibrary::lastError();
     game::LocalRunServices services;
-    world.BeginAssembly();
-    scenes::RunWorld run = scenes::RunWorldBuilder::Build(*content, &services);
-    world.EndAssembly();
+    scenes::RunWorld run;
+    BuildRun(&services, run);
+    ASSERT_FALSE(HasFatalFailure());
     run.trackManager->SetTrackSeed(3);
     run.trackManager->Begin();
     Frames(250);  // past the countdown

@@ -15,11 +15,8 @@ struct RunnerControlTest : TrackFixture {
 
     void SetUp() override {
         TrackFixture::SetUp();
-        const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
-        ASSERT_NE(content, nullptr) << content::ContentLibrary::lastError();
-        world.BeginAssembly();
-        run = scenes::RunWorldBuilder::Build(*content, &services);
-        world.EndAssembly();
+        BuildRun(&services, run);
+        if (HasFatalFailure()) return;
         track().SetTrackSeed(5);
         track().Begin();
         while (!track().isMoving()) Frames(1);

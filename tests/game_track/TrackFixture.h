@@ -29,6 +29,15 @@ struct TrackFixture : ::testing::Test {
     }
     void TearDown() override { game::Coin::coinPool.reset(); }
 
+    // The run's world from the game's own content, assembled the way the game scene does it.
+    void BuildRun(game::RunServices* services, game::scenes::RunWorld& run) {
+        const game::content::RegisteredContent* content = game::content::ContentLibrary::Ensure(world);
+        ASSERT_NE(content, nullptr) << game::content::ContentLibrary::lastError();
+        world.BeginAssembly();
+        run = game::scenes::RunWorldBuilder::Build(*content, services);
+        world.EndAssembly();
+    }
+
     void Frames(int count, float frameSeconds = 1.0f / 60.0f) {
         for (int i = 0; i < count; ++i) engine.Step(frameSeconds);
     }

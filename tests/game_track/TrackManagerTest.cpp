@@ -21,11 +21,8 @@ struct TrackManagerTest : TrackFixture {
 
     void SetUp() override {
         TrackFixture::SetUp();
-        const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
-        ASSERT_NE(content, nullptr) << content::ContentLibrary::lastError();
-        world.BeginAssembly();
-        run = scenes::RunWorldBuilder::Build(*content, &services);
-        world.EndAssembly();
+        BuildRun(&services, run);
+        if (HasFatalFailure()) return;
         track().SetTrackSeed(11);
     }
 
