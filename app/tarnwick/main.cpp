@@ -134,11 +134,12 @@ int RunBench(const Options& options) {
 }
 
 int RunWindow(const Options& options) {
-    auto services = StartServices(options);
-    engine::Application& application = engine::Device::App();
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Real);
+    // The window first: without a display there is nothing to start the services for.
     host::Host host(WindowedOptions(options, false));
+    auto services = StartServices(options);
+    engine::Application& application = engine::Device::App();
     host.AttachAudio(world);
     LoadScene(world, options);
     host.Play(engine, &application);
@@ -178,8 +179,8 @@ int main(int argc, char** argv) {
     } catch (const host::HostError& error) {
         if (error.kind() == host::HostError::Kind::NoDisplay) {
             std::cerr << "tarnwick: cannot open a window (" << error.what() << ").\n"
-                      << "tarnwick: run `tarnwick --headless` to play the demo without a window, or\n"
-                      << "tarnwick: `tarnwick --screenshot demo.png` to draw it off-screen into a picture.\n";
+                      << "tarnwick: run `tarnwick --headless --seconds 30` to play a run without a window, or\n"
+                      << "tarnwick: `tarnwick --screenshot run.png --frames 600` to draw it off-screen into a picture.\n";
             return 2;
         }
         std::cerr << "tarnwick: no usable OpenGL: " << error.what() << "\n";
