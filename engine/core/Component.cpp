@@ -36,8 +36,10 @@ void Component::RefreshActivation() {
     } else if (!shouldBeLive && m_Live) {
         m_Live = false;
         OnDisable();
-        World::Current().routines().StopAll(this, false);
     }
+    // Routines belong to the object: disabling the component alone leaves them running,
+    // deactivating the object ends them.
+    if (!m_GameObject->activeInHierarchy()) World::Current().routines().StopAll(this, false);
 }
 
 void Component::RunStart() {
@@ -46,8 +48,8 @@ void Component::RunStart() {
 }
 
 RoutineId Component::StartCoroutine(Routine routine) {
-    if (!m_Live) {
-        Log::Warning("Routine not started: " + m_GameObject->name() + " is inactive or disabled");
+    if (!m_GameObject->activeInHierarchy() || m_DestroyRequested) {
+        Log::Warning("Routine not started: " + m_GameObject->name() + " is inactive");
         return {};
     }
     return World::Current().routines().Start(this, std::move(routine));

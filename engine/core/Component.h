@@ -38,7 +38,8 @@ public:
     template <class T>
     T* GetComponent() const;
 
-    // Timed routines: they stop when this component is disabled, deactivated or destroyed.
+    // Timed routines: they run while the object is active and stop when it is deactivated or
+    // destroyed (disabling just this component leaves them running).
     RoutineId StartCoroutine(Routine routine);
     void StopCoroutine(RoutineId id);
     void StopAllCoroutines();

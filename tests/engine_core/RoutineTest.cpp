@@ -81,16 +81,20 @@ TEST_F(Routines, NextFrameResumesOncePerFrameAndStopsWithItsOwner) {
     engine.Step();
     engine.Step();
     EXPECT_EQ(frames, 3);
+    host->SetEnabled(false);
+    engine.Step();
+    EXPECT_EQ(frames, 4) << "disabling the component alone leaves its routines running";
+    host->SetEnabled(true);
     host->gameObject().SetActive(false);
     engine.Step();
-    EXPECT_EQ(frames, 3);
+    EXPECT_EQ(frames, 4);
     host->gameObject().SetActive(true);
     engine.Step();
-    EXPECT_EQ(frames, 3) << "a stopped routine does not come back with its owner";
+    EXPECT_EQ(frames, 4) << "a stopped routine does not come back with its owner";
     RoutineId id = host->StartCoroutine(FrameByFrame(frames));
     host->StopCoroutine(id);
     engine.Step();
-    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(frames, 5);
     EXPECT_EQ(world.routines().RunningCount(), 0u);
 }
 
