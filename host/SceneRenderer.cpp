@@ -341,7 +341,10 @@ void SceneRenderer::DrawItems() {
         first = run.last;
     }
     const auto opaqueEnd = std::find_if(m_Runs.begin(), m_Runs.end(), [](const Run& r) { return (r.group >> 1) != Opaque; });
-    std::stable_sort(m_Runs.begin(), opaqueEnd, [](const Run& a, const Run& b) { return a.reach < b.reach; });
+    // Ties keep the mesh order, so equal runs never swap from frame to frame (std::sort: no
+    // temporary buffer, unlike stable_sort).
+    std::sort(m_Runs.begin(), opaqueEnd,
+              [](const Run& a, const Run& b) { return a.reach < b.reach || (a.reach == b.reach && a.first < b.first); });
 
     bool blending = false;
     bool flipped = false;
