@@ -147,6 +147,12 @@ SceneRenderer::SceneRenderer(const std::string& shaderHeader)
     u_LightColors = glGetUniformLocation(p, "u_LightColors");
 }
 
+std::vector<uint64_t> SceneRenderer::LastDrawOrder() const {
+    std::vector<uint64_t> order;
+    for (const Run& run : m_Runs) order.push_back((*m_Items[run.first].mesh)->id());
+    return order;
+}
+
 glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveStrength) {
     const float ahead = std::max(-viewPosition.z, 0.0f);
     const float bend = curveStrength * k_BendScale * ahead * ahead;
@@ -241,6 +247,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
 void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& camera, const glm::mat4& view,
                                  const glm::mat4& projection, float curve) {
     m_Items.clear();
+    m_Runs.clear();
     const float farPlane = camera.farClipPlane;
     // Side planes of the view frustum in view space, from the projection's scale factors.
     const float sx = projection[0][0], sy = projection[1][1];
@@ -292,7 +299,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
             key |= static_cast<uint64_t>(~distance);  // back to front
         else
             key |= (((*drawn)->id() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
-        m_Items.push_back({key, drawn,
+        m_Items.push_back({key, ahead + radius, drawn,
                            {model, material->color,
                             glm::vec4(material->lit ? 1.0f : 0.0f, material->blinking ? 1.0f : 0.0f,
                                       material->curved ? 1.0f : 0.0f, FogKind(material->fog))}});
@@ -320,18 +327,32 @@ void SceneRenderer::DrawItems() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
+    // One run per mesh, pass and winding. Opaque runs go nearest far side first: a prop in
+    // front of the ground is drawn before it, so the ground's hidden pixels fail the depth
+    // test instead of being shaded and then covered.
+    m_Runs.clear();
+    for (size_t first = 0; first < m_Items.size();) {
+        const uint64_t group = m_Items[first].sortKey >> k_MirroredBit;
+        Run run{first, first + 1, m_Items[first].reach, group};
+        while (run.last < m_Items.size() && m_Items[run.last].mesh->get() == m_Items[first].mesh->get() &&
+               (m_Items[run.last].sortKey >> k_MirroredBit) == group)
+            run.reach = std::min(run.reach, m_Items[run.last++].reach);
+        m_Runs.push_back(run);
+        first = run.last;
+    }
+    const auto opaqueEnd = std::find_if(m_Runs.begin(), m_Runs.end(), [](const Run& r) { return (r.group >> 1) != Opaque; });
+    // Ties keep the mesh order, so equal runs never swap from frame to frame (std::sort: no
+    // temporary buffer, unlike stable_sort).
+    std::sort(m_Runs.begin(), opaqueEnd,
+              [](const Run& a, const Run& b) { return a.reach < b.reach || (a.reach == b.reach && a.first < b.first); });
+
     bool blending = false;
     bool flipped = false;
-    size_t first = 0;
-    while (first < m_Items.size()) {
-        const auto& mesh = *m_Items[first].mesh;
-        const uint64_t group = m_Items[first].sortKey >> k_MirroredBit;  // pass and mirroring
-        size_t last = first + 1;
-        while (last < m_Items.size() && m_Items[last].mesh->get() == mesh.get() &&
-               (m_Items[last].sortKey >> k_MirroredBit) == group)
-            ++last;
-        const uint64_t pass = group >> 1;
-        const bool mirrored = (group & 1) != 0;
+    for (const Run& run : m_Runs) {
+        const auto& mesh = *m_Items[run.first].mesh;
+        const size_t first = run.first, last = run.last;
+        const uint64_t pass = run.group >> 1;
+        const bool mirrored = (run.group & 1) != 0;
         if (mirrored != flipped) {
             glFrontFace(mirrored ? GL_CCW : GL_CW);
             flipped = mirrored;
@@ -358,7 +379,6 @@ void SceneRenderer::DrawItems() {
         ++m_Stats.drawCalls;
         m_Stats.instances += static_cast<int>(last - first);
         m_Stats.triangles += static_cast<int>(last - first) * gpu.indexCount / 3;
-        first = last;
     }
     glFrontFace(GL_CW);
     glDepthMask(GL_TRUE);

@@ -36,6 +36,8 @@ public:
         int culled = 0;
     };
     const Stats& lastFrame() const { return m_Stats; }
+    // The meshes of the last camera's draw calls, in the order they went out (for tests).
+    std::vector<uint64_t> LastDrawOrder() const;
 
     // The bend the vertex shader applies, for code that must agree with it (tests, picking).
     static glm::vec3 CurveOffset(const glm::vec3& viewPosition, float curveStrength);
@@ -55,8 +57,15 @@ private:
     };
     struct DrawItem {
         uint64_t sortKey;  // pass, then mesh, then distance
+        float reach;       // distance ahead to the far side of the bounds
         const std::shared_ptr<engine::Mesh>* mesh;
         Instance instance;
+    };
+    // Items [first, last) of one mesh, pass and winding: one instanced draw.
+    struct Run {
+        size_t first, last;
+        float reach;  // the smallest of its items'
+        uint64_t group;  // pass and mirroring
     };
     enum Pass : uint64_t { Opaque = 0, Sky = 1, Transparent = 2 };
 
@@ -73,6 +82,7 @@ private:
     size_t m_InstanceCapacity = 0;
     std::vector<DrawItem> m_Items;         // reused every frame
     std::vector<Instance> m_Instances;     // reused every frame
+    std::vector<Run> m_Runs;               // reused every frame
     std::vector<engine::Camera*> m_Cameras;
     Stats m_Stats;
     uint64_t m_Frame = 0;

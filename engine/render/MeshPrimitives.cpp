@@ -35,6 +35,12 @@ void AddQuad(Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm
     }
 }
 
+// False for a triangle squashed to a line or a point (up to float rounding: sin(pi) is not 0).
+bool HasArea(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    const glm::vec3 ab = b - a, ac = c - a;
+    return glm::length(glm::cross(ab, ac)) > 1e-6f * (glm::dot(ab, ab) + glm::dot(ac, ac));
+}
+
 // A grid of (columns + 1) x (rows + 1) vertices from `point(u, v)`, u and v in [0, 1], with
 // triangles facing the side the normals point to.
 template <class Point, class Normal>
@@ -53,13 +59,11 @@ void AddSurface(Mesh& mesh, int columns, int rows, Point point, Normal normal) {
             const glm::vec3 p00 = mesh.positions[i00], p10 = mesh.positions[i10], p11 = mesh.positions[i11],
                             p01 = mesh.positions[i01];
             const glm::vec3 n = mesh.normals[i00] + mesh.normals[i11] + mesh.normals[i10] + mesh.normals[i01];
-            if (glm::dot(glm::cross(p10 - p00, p11 - p00) + glm::cross(p11 - p00, p01 - p00), n) >= 0.0f) {
-                mesh.AddTriangle(i00, i10, i11);
-                mesh.AddTriangle(i00, i11, i01);
-            } else {
-                mesh.AddTriangle(i00, i11, i10);
-                mesh.AddTriangle(i00, i01, i11);
-            }
+            // A row at a pole (or a cone's apex) collapses to a point: half its triangles have
+            // no area, cost the renderer vertex and setup work and draw nothing. Leave them out.
+            const bool outward = glm::dot(glm::cross(p10 - p00, p11 - p00) + glm::cross(p11 - p00, p01 - p00), n) >= 0.0f;
+            if (HasArea(p00, p10, p11)) outward ? mesh.AddTriangle(i00, i10, i11) : mesh.AddTriangle(i00, i11, i10);
+            if (HasArea(p00, p11, p01)) outward ? mesh.AddTriangle(i00, i11, i01) : mesh.AddTriangle(i00, i01, i11);
         }
 }
 

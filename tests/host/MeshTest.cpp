@@ -106,3 +106,25 @@ TEST(MeshTest, MarkChangedBumpsTheVersionAndRecalculateNormalsPointsOut) {
     EXPECT_GT(mesh.version(), before);
     EXPECT_FLOAT_EQ(mesh.boundsMax().x, 2.0f);
 }
+
+// Poles and apexes collapse a row of the grid to a point; the triangles there would have no
+// area and only cost vertex work, so the shapes leave them out (and keep every visible face).
+TEST(MeshPrimitivesTest, ShapesCarryNoTrianglesWithoutArea) {
+    const std::pair<std::string, MeshPtr> shapes[] = {
+        {"sphere", MeshPrimitives::Sphere()},        {"sphere coarse", MeshPrimitives::Sphere()->lowDetail},
+        {"cone", MeshPrimitives::Cone()},            {"cone coarse", MeshPrimitives::Cone()->lowDetail},
+        {"capsule", MeshPrimitives::Capsule()},      {"cylinder", MeshPrimitives::Cylinder()},
+        {"sky", MeshPrimitives::SkyDome(600, glm::vec4(1), glm::vec4(0))},
+    };
+    for (const auto& [name, mesh] : shapes) {
+        for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+            const glm::vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
+                            c = mesh->positions[mesh->indices[i + 2]];
+            const float extent = glm::length(b - a) + glm::length(c - a);
+            EXPECT_GT(glm::length(glm::cross(b - a, c - a)), 1e-4f * extent * extent) << name << " triangle " << i / 3;
+        }
+    }
+    // Nothing visible went: a 16 x 10 sphere keeps 16 x 8 quads and a triangle per segment at each pole.
+    EXPECT_EQ(MeshPrimitives::Sphere()->triangleCount(), 16u * 8u * 2u + 2u * 16u);
+    EXPECT_EQ(MeshPrimitives::Cone()->triangleCount(), 12u + 12u);  // the sides and the base
+}

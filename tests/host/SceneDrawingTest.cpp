@@ -159,3 +159,22 @@ TEST_F(SceneDrawingTest, MirroredObjectsShowTheirFrontFaces) {
     ASSERT_GE(plainRows.x, 0);
     EXPECT_EQ(mirroredRows, plainRows) << "both planes cover the same rows";
 }
+
+// Opaque draws go out nearest far side first, whatever order the meshes were made in: the
+// ground a prop stands on comes after the prop, so its hidden pixels fail the depth test.
+TEST_F(SceneDrawingTest, OpaqueDrawsGoNearestFirstSoTheGroundComesAfterThePropsOnIt) {
+    if (!host) return;
+    const MeshPtr ground = MeshPrimitives::Plane(40.0f, 40.0f, 4, 4);  // made first: the lowest mesh id
+    const MeshPtr far = MeshPrimitives::Sphere(0.5f, 8, 6);
+    const MeshPtr near = MeshPrimitives::Box({1, 1, 1});
+    Add(ground, k_Ground, {0, 0, 20});
+    Add(far, {1, 0, 0, 1}, {4, 2, 60}, glm::vec3(3.0f));
+    Add(near, {0, 0, 1, 1}, {0.5f, 1.5f, 5});
+    Add(near, {0, 0, 1, 1}, {-0.5f, 1.5f, 30});  // same mesh, same draw: the run counts its nearest
+    Frames(1);
+    EXPECT_EQ(host->sceneRenderer().LastDrawOrder(), (std::vector<uint64_t>{near->id(), ground->id(), far->id()}));
+    // The ground does not cover the near box (drawn before it), nor the far sphere it is behind.
+    const Picture picture = Read();
+    EXPECT_GE(Extent(picture, {0, 0, 255}).first.x, 0);
+    EXPECT_GE(Extent(picture, {255, 0, 0}).first.x, 0);
+}
