@@ -14,6 +14,7 @@ class ShapeFillTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Context = ImGui::CreateContext();
+        ImGui::GetIO().IniFilename = nullptr;  // leave no imgui.ini behind
         ImGui::GetIO().Fonts->Build();
         ImGui::GetIO().DisplaySize = ImVec2(1280, 720);
         ImGui::NewFrame();
