@@ -340,19 +340,29 @@ void SceneRenderer::DrawItems() {
         m_Runs.push_back(run);
         first = run.last;
     }
-    const auto opaqueEnd = std::find_if(m_Runs.begin(), m_Runs.end(), [](const Run& r) { return (r.group >> 1) != Opaque; });
+    const auto opaqueBegin = std::find_if(m_Runs.begin(), m_Runs.end(), [](const Run& r) { return (r.group >> 1) == Opaque; });
+    const auto opaqueEnd = std::find_if(opaqueBegin, m_Runs.end(), [](const Run& r) { return (r.group >> 1) != Opaque; });
     // Ties keep the mesh order, so equal runs never swap from frame to frame (std::sort: no
     // temporary buffer, unlike stable_sort).
-    std::sort(m_Runs.begin(), opaqueEnd,
+    std::sort(opaqueBegin, opaqueEnd,
               [](const Run& a, const Run& b) { return a.reach < b.reach || (a.reach == b.reach && a.first < b.first); });
 
     bool blending = false;
     bool flipped = false;
+    bool depthTest = true;
     for (const Run& run : m_Runs) {
         const auto& mesh = *m_Items[run.first].mesh;
         const size_t first = run.first, last = run.last;
         const uint64_t pass = run.group >> 1;
         const bool mirrored = (run.group & 1) != 0;
+        // The sky lies behind everything and is drawn before anything: it needs neither the
+        // depth test nor depth writes, which on a software rasteriser cost as much as the
+        // colour they guard.
+        if ((pass != Sky) != depthTest) {
+            depthTest = pass != Sky;
+            depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+            glDepthMask(depthTest && pass != Transparent ? GL_TRUE : GL_FALSE);
+        }
         if (mirrored != flipped) {
             glFrontFace(mirrored ? GL_CCW : GL_CW);
             flipped = mirrored;
@@ -381,6 +391,7 @@ void SceneRenderer::DrawItems() {
         m_Stats.triangles += static_cast<int>(last - first) * gpu.indexCount / 3;
     }
     glFrontFace(GL_CW);
+    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);

@@ -228,9 +228,11 @@ MeshPtr MeshPrimitives::Torus(float ringRadius, float tubeRadius, int ringSegmen
 MeshPtr MeshPrimitives::SkyDome(float radius, const glm::vec4& horizon, const glm::vec4& zenith) {
     auto mesh = std::make_shared<Mesh>("Sky");
     const int segments = 24, rings = 8;
-    // A hemisphere down to a little below the horizon, normals pointing in: seen from inside.
+    // A hemisphere down to just below the horizon (the camera rides a little above the dome's
+    // centre), normals pointing in: seen from inside. Lower would only shade pixels the ground
+    // hides.
     auto direction = [](float u, float v) {
-        const float polar = (std::numbers::pi_v<float> * 0.55f) * v;
+        const float polar = (std::numbers::pi_v<float> * 0.52f) * v;
         const float a = k_Tau * u;
         return glm::vec3(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
     };

@@ -56,7 +56,7 @@ TEST(MeshPrimitivesTest, EveryShapeIsWellFormedAndOfItsDocumentedSize) {
         {"plane", [] { return MeshPrimitives::Plane(); }, {-5, 0, -5}, {5, 0, 5}},
         {"cone", [] { return MeshPrimitives::Cone(); }, {-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}},
         {"torus", [] { return MeshPrimitives::Torus(); }, {-0.65f, -0.15f, -0.65f}, {0.65f, 0.15f, 0.65f}},
-        {"sky", [] { return MeshPrimitives::SkyDome(100, glm::vec4(1), glm::vec4(0)); }, {-100, -15.643f, -100}, {100, 100, 100}},
+        {"sky", [] { return MeshPrimitives::SkyDome(100, glm::vec4(1), glm::vec4(0)); }, {-100, -6.279f, -100}, {100, 100, 100}},
     };
     for (const Shape& shape : shapes) {
         const MeshPtr mesh = shape.make();

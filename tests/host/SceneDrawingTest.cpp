@@ -178,3 +178,32 @@ TEST_F(SceneDrawingTest, OpaqueDrawsGoNearestFirstSoTheGroundComesAfterThePropsO
     EXPECT_GE(Extent(picture, {0, 0, 255}).first.x, 0);
     EXPECT_GE(Extent(picture, {255, 0, 0}).first.x, 0);
 }
+
+// The sky goes out first, with no depth test: whatever order things were made in, it shows
+// around the props and never over them.
+TEST_F(SceneDrawingTest, TheSkyIsDrawnFirstAndNeverCoversWhatStandsBeforeIt) {
+    if (!host) return;
+    const glm::vec4 red{1, 0, 0, 1};
+    const MeshPtr box = MeshPrimitives::Box();
+    Add(box, red, {0, 2, 20}, glm::vec3(4.0f));
+    const glm::vec4 zenith{0, 0, 1, 1};
+    const MeshPtr dome = MeshPrimitives::SkyDome(600.0f, k_Fog, zenith);
+    GameObject& sky = world.CreateObject("Sky");  // made after the box
+    sky.transform().SetPosition({0, 0, 0});
+    sky.AddComponent<MeshFilter>(dome);
+    sky.AddComponent<MeshRenderer>(Material::Sky());
+    Frames(2);
+    const auto order = host->sceneRenderer().LastDrawOrder();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order.front(), dome->id());
+
+    const Picture picture = Read();
+    const auto [rows, columns] = Extent(picture, Bytes(red));
+    ASSERT_GE(rows.x, 0) << "the box shows in front of the sky";
+    const glm::ivec2 centre((columns.x + columns.y) / 2, (rows.x + rows.y) / 2);
+    EXPECT_TRUE(ColorNear(picture.At(centre.x, centre.y), Bytes(red), 3));
+    // Above the box: the sky, bluer than the fog colour towards the zenith.
+    const glm::ivec3 above = picture.At(centre.x, std::max(rows.x - 20, 0));
+    EXPECT_FALSE(ColorNear(above, Bytes(red), 40));
+    EXPECT_FALSE(ColorNear(above, {0, 0, 0}, 10)) << "the sky covers the clear colour";
+}
