@@ -356,12 +356,12 @@ void SceneRenderer::DrawItems() {
         const uint64_t pass = run.group >> 1;
         const bool mirrored = (run.group & 1) != 0;
         // The sky lies behind everything and is drawn before anything: it needs neither the
-        // depth test nor depth writes, which on a software rasteriser cost as much as the
-        // colour they guard.
+        // depth test nor depth writes, which cost a software rasteriser close to half of
+        // each pixel.
         if ((pass != Sky) != depthTest) {
             depthTest = pass != Sky;
             depthTest ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-            glDepthMask(depthTest && pass != Transparent ? GL_TRUE : GL_FALSE);
+            glDepthMask(depthTest ? GL_TRUE : GL_FALSE);
         }
         if (mirrored != flipped) {
             glFrontFace(mirrored ? GL_CCW : GL_CW);

@@ -67,8 +67,8 @@ private:
         float reach;  // the smallest of its items'
         uint64_t group;  // pass and mirroring
     };
-    // In drawing order: the sky first, with no depth test, so no sky pixel is shaded and then
-    // hidden; opaque meshes over it; blended ones last.
+    // In drawing order: the sky first, with no depth test (it lies behind everything), opaque
+    // meshes over it, blended ones last.
     enum Pass : uint64_t { Sky = 0, Opaque = 1, Transparent = 2 };
 
     void RenderCamera(engine::World& world, const engine::Camera& camera, glm::ivec2 size);
