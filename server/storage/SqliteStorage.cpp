@@ -344,20 +344,12 @@ LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
         row.Bind(1, post.boardId).Bind(2, post.playerId);
         if (row.Step()) storedKey = row.Real(0);
     }
-    if (!storedKey) {
-        db->Prepare("INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, updated_at, "
-                    "metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-            .Bind(1, post.boardId)
-            .Bind(2, post.playerId)
-            .Bind(3, post.tier)
-            .Bind(4, post.score)
-            .Bind(5, rankKey)
-            .Bind(6, post.now)
-            .Bind(7, post.metadataJson)
-            .Run();
-    } else if (!post.keepBest || rankKey < *storedKey) {
-        db->Prepare("UPDATE leaderboard_entries SET tier = ?3, score = ?4, rank_key = ?5, updated_at = ?6, "
-                    "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2")
+    if (!storedKey || !post.keepBest || rankKey < *storedKey) {
+        // A first entry or one that replaces the stored score: the same seven values either way.
+        db->Prepare(storedKey ? "UPDATE leaderboard_entries SET tier = ?3, score = ?4, rank_key = ?5, updated_at = ?6, "
+                                "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2"
+                              : "INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, "
+                                "updated_at, metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
             .Bind(1, post.boardId)
             .Bind(2, post.playerId)
             .Bind(3, post.tier)
