@@ -3,12 +3,15 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
 #include "host/GlObjects.h"
 #include "host/ShaderProgram.h"
+#include "host/UiLayerCache.h"
 
+struct ImDrawCmd;
 struct ImDrawList;
 struct ImFont;
 struct ImGuiContext;
@@ -27,8 +30,14 @@ public:
 
     // Starts a frame of `size` pixels and returns the list to draw into.
     ImDrawList& BeginFrame(glm::ivec2 size, float deltaSeconds);
+    // Marks where the next layer of the UI starts in this frame's list (see UiLayerCache):
+    // a layer that stays the same from frame to frame is drawn from a picture of it.
+    void BeginLayer();
     // Draws what was put into the list over the bound framebuffer.
     void EndFrame();
+    // Off: every layer is drawn from its commands, every frame.
+    void SetLayerCaching(bool on) { m_CacheLayers = on; }
+    const UiLayerCache& layerCache() const { return m_Layers; }
 
     // Draw commands of shapes (everything but text) should use this texture id: they are
     // drawn without any texture lookup, which software renderers pay dearly for per pixel.
@@ -42,6 +51,18 @@ public:
     static constexpr std::array<float, 4> k_FontSizes = {18.0f, 32.0f, 56.0f, 96.0f};
 
 private:
+    // Indices [begin, end) of one draw command.
+    struct Piece {
+        const ImDrawCmd* command;
+        int begin, end;
+    };
+    std::vector<Piece> Pieces(const ImDrawList& list, int firstIndex, int endIndex) const;
+    UiLayerCache::Layer Describe(const ImDrawList& list, const std::vector<Piece>& pieces) const;
+    // Draws into a target of `size` pixels whose top-left corner is `origin` on the screen.
+    void DrawPieces(const std::vector<Piece>& pieces, glm::ivec2 origin, glm::ivec2 size);
+    void DrawPicture(const UiLayerCache::Picture& picture, glm::ivec2 origin);
+    static void BindVertexLayout(const GlVertexArray& array, const GlBuffer& vertices);
+
     ImGuiContext* m_Context = nullptr;
     std::array<ImFont*, k_FontSizes.size()> m_Fonts{};
     bool m_HasFont = false;
@@ -54,7 +75,13 @@ private:
     GlVertexArray m_VertexArray;
     GlBuffer m_Vertices;
     GlBuffer m_Indices;
+    GlVertexArray m_PictureArray;
+    GlBuffer m_PictureVertices;
     glm::ivec2 m_Size{1, 1};
+    ImDrawList* m_List = nullptr;    // this frame's, between BeginFrame and EndFrame
+    std::vector<int> m_LayerStarts;  // first index of each marked layer
+    UiLayerCache m_Layers;
+    bool m_CacheLayers = true;
 };
 
 }  // namespace host

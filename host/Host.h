@@ -42,6 +42,7 @@ public:
 
     Window& window() { return *m_Window; }
     SceneRenderer& sceneRenderer() { return *m_Scene; }
+    DrawListRenderer& drawLists() { return *m_DrawLists; }
     UiRenderer& uiRenderer() { return *m_Ui; }
 
     // Handles every pending SDL event. False once the player closed the window.

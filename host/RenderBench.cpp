@@ -10,9 +10,22 @@
 
 #include "engine/core/Engine.h"
 #include "host/Host.h"
+#include "host/DrawListRenderer.h"
 #include "host/SceneRenderer.h"
 
 namespace host {
+
+namespace {
+
+// One measured frame, kept out of line so that an instruction counter can count just these
+// (scripts/bench-render-instructions.sh: callgrind's --toggle-collect=*MeasuredFrame*).
+template <class Frame>
+[[gnu::noinline]] void MeasuredFrame(Frame& frame) {
+    frame();
+    asm volatile("" ::: "memory");
+}
+
+}  // namespace
 
 RenderBench::Result RenderBench::Run(Host& host, engine::Engine& engine, int frames, int warmupFrames) {
     using Clock = std::chrono::steady_clock;
@@ -47,7 +60,7 @@ RenderBench::Result RenderBench::Run(Host& host, engine::Engine& engine, int fra
     const auto start = Clock::now();
     auto last = start;
     for (int i = 0; i < result.frames; ++i) {
-        frame();
+        MeasuredFrame(frame);
         if (i + 1 == result.frames) glFinish();  // the last frame is only done once drawn
         const auto now = Clock::now();
         times.push_back(ms(now - last));
@@ -67,6 +80,7 @@ RenderBench::Result RenderBench::Run(Host& host, engine::Engine& engine, int fra
     result.drawCalls = stats.drawCalls;
     result.instances = stats.instances;
     result.triangles = stats.triangles;
+    result.uiPictures = static_cast<int>(host.drawLists().layerCache().pictures());
     return result;
 }
 
@@ -74,9 +88,9 @@ std::string RenderBench::Describe(const Result& r) {
     char line[400];
     std::snprintf(line, sizeof line,
                   "%d frames: %.1f frames/s, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms; "
-                  "%d objects drawn (%d triangles) in %d draw calls; per frame on average %.2f ms engine step, "
+                  "%d objects drawn (%d triangles) in %d draw calls, %d UI layers from pictures; per frame on average %.2f ms engine step, "
                   "%.2f ms issuing draws, %.2f ms presenting",
-                  r.frames, r.framesPerSecond, r.medianMs, r.p99Ms, r.worstMs, r.instances, r.triangles, r.drawCalls,
+                  r.frames, r.framesPerSecond, r.medianMs, r.p99Ms, r.worstMs, r.instances, r.triangles, r.drawCalls, r.uiPictures,
                   r.stepMs, r.drawMs, r.presentMs);
     return line;
 }

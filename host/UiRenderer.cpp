@@ -87,6 +87,8 @@ void UiRenderer::Draw(engine::World& world, ImDrawList& list, glm::ivec2 screenS
     for (const auto& handle : events->canvases()) {
         engine::Canvas* canvas = handle.Get();
         if (!canvas || !canvas->IsActiveAndEnabled()) continue;
+        m_DrawLists.BeginLayer();
+        m_Depth = 0;
         DrawNode(canvas->gameObject(), engine::UIRect::FrameOf(canvas->gameObject()));
     }
     list.PopTextureID();
@@ -127,8 +129,14 @@ void UiRenderer::DrawNode(engine::GameObject& object, const engine::UIFrame& fra
 
     const bool clip = list && list->scrollable;
     if (clip) m_List->PushClipRect(TopLeft(rect), BottomRight(rect), true);
-    for (const auto& child : object.children())
-        if (child->activeInHierarchy() && !child->IsDestroyed()) DrawNode(*child, engine::UIRect::ChildFrame(frame, *child));
+    ++m_Depth;
+    for (const auto& child : object.children()) {
+        if (!child->activeInHierarchy() || child->IsDestroyed()) continue;
+        // Each top-level part of a canvas is a layer of its own, kept as a picture while it is still.
+        if (m_Depth == 1) m_DrawLists.BeginLayer();
+        DrawNode(*child, engine::UIRect::ChildFrame(frame, *child));
+    }
+    --m_Depth;
     if (clip) m_List->PopClipRect();
 }
 

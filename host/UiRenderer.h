@@ -63,6 +63,7 @@ private:
     ImDrawList* m_List = nullptr;
     glm::ivec2 m_ScreenSize{1, 1};
     double m_Time = 0.0;
+    int m_Depth = 0;  // of the node being drawn below its canvas
     std::vector<Line> m_Lines;  // reused
 };
 

@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include <algorithm>
+
 #include <SDL.h>
 
 #include "engine/render/Camera.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "host/DrawListRenderer.h"
 
 using namespace engine;
 
@@ -135,4 +138,49 @@ TEST_F(UiWindowTest, TextIsDrawnInsideItsRect) {
         }
     EXPECT_GT(inside, 200);
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(UiWindowTest, AStillLayerFromItsPictureLooksAsDrawnAndShowsChangesAtOnce) {
+    // A translucent panel with a box and a label on it: more pixels stacked than it covers,
+    // so once still it is shown from a picture.
+    GameObject& panel = Node("Panel", {160, 240}, {260, 200});
+    panel.AddComponent<Image>().color = {0.1f, 0.2f, 0.6f, 0.7f};
+    GameObject& box = panel.CreateChild("Box");
+    box.AddComponent<UIRect>().Place({0, 0}, {20, 20}, {220, 100});
+    box.GetComponent<UIRect>()->pivot = {0, 0};
+    box.AddComponent<Image>().color = {1.0f, 0.6f, 0.1f, 0.9f};
+    auto& label = panel.AddComponent<Text>();
+    label.text = "Still";
+    label.fontSize = 48;
+    label.alignment = TextAlignment::MiddleCenter;
+
+    auto expectAlike = [](const Picture& a, const Picture& b, const char* what) {
+        ASSERT_EQ(a.size, b.size);
+        int worst = 0;
+        for (int y = 0; y < a.size.y; ++y)
+            for (int x = 0; x < a.size.x; ++x) {
+                const glm::ivec3 d = glm::abs(a.At(x, y) - b.At(x, y));
+                worst = std::max({worst, d.r, d.g, d.b});
+            }
+        EXPECT_LE(worst, 3) << what << ": the picture differs from drawing the layer by up to " << worst << "/255";
+    };
+    auto drawnDirectly = [&] {
+        host->drawLists().SetLayerCaching(false);
+        Frames(1);
+        const Picture picture = Read();
+        host->drawLists().SetLayerCaching(true);
+        return picture;
+    };
+
+    Frames(4);
+    EXPECT_EQ(host->drawLists().layerCache().pictures(), 1u);
+    const Picture still = Read();
+    expectAlike(still, drawnDirectly(), "still");
+
+    Frames(4);
+    label.text = "Moved";
+    Frames(1);
+    const Picture changed = Read();
+    EXPECT_FALSE(changed == still) << "the new text shows in the first frame after the change";
+    expectAlike(changed, drawnDirectly(), "changed");
 }
