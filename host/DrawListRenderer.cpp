@@ -42,11 +42,32 @@ out vec4 o_Color;
 void main() { o_Color = v_Color * texture(u_Texture, v_UV); }
 )";
 
+// A layer's picture goes back on screen pixel for pixel, as it is: no colour to interpolate
+// (fetching texels by gl_FragCoord costs llvmpipe more than a nearest lookup does).
+constexpr const char* k_PictureVertexShader = R"(
+layout(location = 0) in vec2 a_Position;
+layout(location = 1) in vec2 a_UV;
+uniform mat4 u_Projection;
+out vec2 v_UV;
+void main() {
+    v_UV = a_UV;
+    gl_Position = u_Projection * vec4(a_Position, 0.0, 1.0);
+}
+)";
+
+constexpr const char* k_PictureFragmentShader = R"(
+in vec2 v_UV;
+uniform sampler2D u_Picture;
+out vec4 o_Color;
+void main() { o_Color = texture(u_Picture, v_UV); }
+)";
+
 }  // namespace
 
 DrawListRenderer::DrawListRenderer(const std::string& shaderHeader, const std::filesystem::path& fontFile)
     : m_Program(shaderHeader, k_VertexShader, k_FragmentShader),
-      m_SolidProgram(shaderHeader, k_VertexShader, k_SolidFragmentShader) {
+      m_SolidProgram(shaderHeader, k_VertexShader, k_SolidFragmentShader),
+      m_PictureProgram(shaderHeader, k_PictureVertexShader, k_PictureFragmentShader) {
     IMGUI_CHECKVERSION();
     ImGuiContext* previous = ImGui::GetCurrentContext();
     m_Context = ImGui::CreateContext();
@@ -92,6 +113,9 @@ DrawListRenderer::DrawListRenderer(const std::string& shaderHeader, const std::f
 
     u_Projection = m_Program.Uniform("u_Projection");
     u_Texture = m_Program.Uniform("u_Texture");
+    u_PictureProjection = m_PictureProgram.Uniform("u_Projection");
+    m_PictureProgram.Use();
+    glUniform1i(m_PictureProgram.Uniform("u_Picture"), 0);
     BindVertexLayout(m_VertexArray, m_Vertices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_Indices.name());
     BindVertexLayout(m_PictureArray, m_PictureVertices);
@@ -287,8 +311,8 @@ void DrawListRenderer::DrawPicture(const UiLayerCache::Picture& picture, glm::iv
     glDisable(GL_SCISSOR_TEST);
     const float w = static_cast<float>(m_Size.x), h = static_cast<float>(m_Size.y);
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
-    m_Program.Use();
-    glUniformMatrix4fv(u_Projection, 1, GL_FALSE, projection);
+    m_PictureProgram.Use();
+    glUniformMatrix4fv(u_PictureProjection, 1, GL_FALSE, projection);
     // The picture holds premultiplied colours.
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, picture.texture.name());

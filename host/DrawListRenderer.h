@@ -68,7 +68,8 @@ private:
     bool m_HasFont = false;
     ShaderProgram m_Program;       // textured: text
     ShaderProgram m_SolidProgram;  // untextured: shapes
-    GLint u_Projection = -1, u_Texture = -1, u_SolidProjection = -1;
+    ShaderProgram m_PictureProgram;  // layers' pictures
+    GLint u_Projection = -1, u_Texture = -1, u_SolidProjection = -1, u_PictureProjection = -1;
     void* m_SolidId = nullptr;
     void* m_FontId = nullptr;
     GlTexture m_FontTexture;

@@ -359,10 +359,12 @@ void BuildUi(engine::World& world, DemoRunner& runner, DemoCurver& curver) {
     hudLogic.distance = &distance;
     hudLogic.runner = &runner;
 
-    // The title, with a drop shadow.
-    AddText(canvasObject, "TitleShadow", top, {3.0f, -103.0f}, {520, 80}, "TARNWICK", 64, TextAlignment::MiddleCenter,
+    // The title with its drop shadow, one group (and so one still layer of the UI).
+    GameObject& title = canvasObject.CreateChild("Title");
+    title.AddComponent<engine::UIRect>().Stretch();
+    AddText(title, "Shadow", top, {3.0f, -103.0f}, {520, 80}, "TARNWICK", 64, TextAlignment::MiddleCenter,
             {0.05f, 0.1f, 0.25f, 0.45f});
-    AddText(canvasObject, "Title", top, {0.0f, -100.0f}, {520, 80}, "TARNWICK", 64, TextAlignment::MiddleCenter);
+    AddText(title, "Text", top, {0.0f, -100.0f}, {520, 80}, "TARNWICK", 64, TextAlignment::MiddleCenter);
     AddText(canvasObject, "Subtitle", top, {0.0f, -172.0f}, {520, 32}, "three lanes, no end", 22,
             TextAlignment::MiddleCenter, {1.0f, 1.0f, 1.0f, 0.85f});
 
