@@ -189,9 +189,10 @@ void BuildSegment(GameObject& track, int index, const Palette& palette) {
     segment.transform().SetLocalPosition({0, 0, index * k_SegmentLength});
     // Rows of 6 m: the bend is worked out per vertex, and between rows the ground sags from
     // the true curve by 0.1 * strength * 3^2 m (under a centimetre at the game's 0.01). Every
-    // row edge across the screen is a line of pixel blocks shaded twice, so no more rows than that.
+    // edge across the screen is a line of pixel blocks shaded twice, so no more rows than that,
+    // and no columns: the bend goes by the distance ahead only.
     static const engine::MeshPtr road = MeshPrimitives::Plane(3 * k_LaneOffset + 1.0f, k_SegmentLength, 1, 4);
-    static const engine::MeshPtr grass = MeshPrimitives::Plane(14.0f, k_SegmentLength, 2, 4);
+    static const engine::MeshPtr grass = MeshPrimitives::Plane(14.0f, k_SegmentLength, 1, 4);
     const float half = k_SegmentLength * 0.5f;
     AddShape(segment, "Road", road, palette.road, {0, 0, half});
     AddShape(segment, "GrassLeft", grass, palette.grass, {-9.5f, -0.02f, half});
