@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -236,11 +237,24 @@ std::vector<DrawListRenderer::Piece> DrawListRenderer::Pieces(const ImDrawList& 
 }
 
 UiLayerCache::Layer DrawListRenderer::Describe(const ImDrawList& list, const std::vector<Piece>& pieces) const {
-    // FNV-1a over what the pieces draw: vertices, clip rectangles, textures and the screen.
-    uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](const void* bytes, size_t size) {
+    // A hash of what the pieces draw (vertices through their indices, clip rectangles,
+    // textures and the screen), taken eight bytes at a time: it runs over every UI vertex
+    // every frame.
+    uint64_t hash = 0x9E3779B97F4A7C15ull;
+    auto word = [&hash](uint64_t w) {
+        hash = (hash ^ w) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    };
+    auto mix = [&word](const void* bytes, size_t size) {
         const auto* p = static_cast<const unsigned char*>(bytes);
-        for (size_t i = 0; i < size; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+        for (; size >= 8; size -= 8, p += 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            word(w);
+        }
+        uint64_t rest = 0;
+        std::memcpy(&rest, p, size);
+        if (size) word(rest);
     };
     mix(&m_Size, sizeof m_Size);
     ImVec2 low(1e30f, 1e30f), high(-1e30f, -1e30f);
@@ -255,9 +269,8 @@ UiLayerCache::Layer DrawListRenderer::Describe(const ImDrawList& list, const std
             const ImDrawVert* v[3];
             for (int k = 0; k < 3; ++k) {
                 v[k] = &list.VtxBuffer[list.IdxBuffer[i + k]];
-                mix(&v[k]->pos, sizeof v[k]->pos);
-                mix(&v[k]->uv, sizeof v[k]->uv);
-                mix(&v[k]->col, sizeof v[k]->col);
+                static_assert(sizeof(ImDrawVert) == 20, "position, uv and colour, packed");
+                mix(v[k], sizeof(ImDrawVert));
                 pieceLow = ImVec2(std::min(pieceLow.x, v[k]->pos.x), std::min(pieceLow.y, v[k]->pos.y));
                 pieceHigh = ImVec2(std::max(pieceHigh.x, v[k]->pos.x), std::max(pieceHigh.y, v[k]->pos.y));
             }
