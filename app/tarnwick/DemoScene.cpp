@@ -184,6 +184,16 @@ struct Palette {
     MaterialPtr skin = engine::Material::Create({0.98f, 0.78f, 0.62f, 1});
 };
 
+// A trunk is a stub under its crown: eight sides are plenty, and five from afar.
+const engine::MeshPtr& TrunkMesh() {
+    static const engine::MeshPtr trunk = [] {
+        engine::MeshPtr mesh = MeshPrimitives::Cylinder(0.5f, 2.0f, 8);
+        mesh->lowDetail = MeshPrimitives::Cylinder(0.5f, 2.0f, 5);
+        return mesh;
+    }();
+    return trunk;
+}
+
 void BuildSegment(GameObject& track, int index, const Palette& palette) {
     GameObject& segment = track.CreateChild("Segment" + std::to_string(index));
     segment.transform().SetLocalPosition({0, 0, index * k_SegmentLength});
@@ -241,7 +251,7 @@ void BuildSegment(GameObject& track, int index, const Palette& palette) {
             const float x = side * (4.0f + engine::Random::Range(0.0f, 6.0f));
             const float z = t * 4.8f + engine::Random::Range(0.0f, 3.0f);
             const float height = engine::Random::Range(0.8f, 1.4f);
-            AddShape(segment, "Trunk", MeshPrimitives::Cylinder(), palette.trunk, {x, 0.5f * height, z},
+            AddShape(segment, "Trunk", TrunkMesh(), palette.trunk, {x, 0.5f * height, z},
                      {0.25f, 0.5f * height, 0.25f});
             AddShape(segment, "Crown", MeshPrimitives::Cone(), palette.leaves, {x, 0.8f * height, z},
                      {1.4f * height, 2.2f * height, 1.4f * height});
