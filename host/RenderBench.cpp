@@ -9,8 +9,8 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Engine.h"
-#include "host/Host.h"
 #include "host/DrawListRenderer.h"
+#include "host/Host.h"
 #include "host/SceneRenderer.h"
 
 namespace host {
@@ -88,7 +88,7 @@ std::string RenderBench::Describe(const Result& r) {
     char line[400];
     std::snprintf(line, sizeof line,
                   "%d frames: %.1f frames/s, median %.2f ms, 99th percentile %.2f ms, worst %.2f ms; "
-                  "%d objects drawn (%d triangles) in %d draw calls, %d UI layers from pictures; per frame on average %.2f ms engine step, "
+                  "%d objects drawn (%d triangles) in %d draw calls, %d UI layers kept as pictures; per frame on average %.2f ms engine step, "
                   "%.2f ms issuing draws, %.2f ms presenting",
                   r.frames, r.framesPerSecond, r.medianMs, r.p99Ms, r.worstMs, r.instances, r.triangles, r.drawCalls, r.uiPictures,
                   r.stepMs, r.drawMs, r.presentMs);

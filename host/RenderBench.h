@@ -23,7 +23,7 @@ public:
         int drawCalls = 0;   // of the last frame
         int instances = 0;   // objects drawn in the last frame
         int triangles = 0;
-        int uiPictures = 0;  // UI layers shown from a picture of them in the last frame
+        int uiPictures = 0;  // UI layers kept as pictures after the last frame
         double stepMs = 0.0;    // mean time of each part of a frame
         double drawMs = 0.0;
         double presentMs = 0.0;
