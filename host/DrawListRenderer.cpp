@@ -152,8 +152,7 @@ void DrawListRenderer::EndFrame() {
     ImGui::SetCurrentContext(m_Context);
     ImGui::Render();
     const ImDrawData* data = ImGui::GetDrawData();
-    std::vector<int> layerStarts = std::move(m_LayerStarts);
-    m_LayerStarts.clear();
+    std::vector<int>& layerStarts = m_LayerStarts;  // emptied by the next BeginFrame
     const ImDrawList* layered = std::exchange(m_List, nullptr);
     if (!data || data->CmdListsCount == 0) {
         m_Layers.Trim(0);
@@ -181,7 +180,8 @@ void DrawListRenderer::EndFrame() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.IdxBuffer.Size * sizeof(ImDrawIdx)),
                      list.IdxBuffer.Data, GL_STREAM_DRAW);
         if (&list != layered || !m_CacheLayers) {
-            DrawPieces(Pieces(list, 0, list.IdxBuffer.Size), glm::ivec2(0), m_Size);
+            CollectPieces(list, 0, list.IdxBuffer.Size, m_Pieces);
+            DrawPieces(m_Pieces, glm::ivec2(0), m_Size);
             continue;
         }
         // The layers are the index ranges between the marks; the first starts at 0.
@@ -189,7 +189,8 @@ void DrawListRenderer::EndFrame() {
         layerStarts.push_back(list.IdxBuffer.Size);
         for (size_t l = 0; l + 1 < layerStarts.size(); ++l) {
             if (layerStarts[l] >= layerStarts[l + 1]) continue;
-            const std::vector<Piece> pieces = Pieces(list, layerStarts[l], layerStarts[l + 1]);
+            CollectPieces(list, layerStarts[l], layerStarts[l + 1], m_Pieces);
+            const std::vector<Piece>& pieces = m_Pieces;
             if (pieces.empty()) continue;
             const size_t index = layers++;
             const UiLayerCache::Layer layer = Describe(list, pieces);
@@ -223,8 +224,8 @@ void DrawListRenderer::EndFrame() {
     glBindVertexArray(0);
 }
 
-std::vector<DrawListRenderer::Piece> DrawListRenderer::Pieces(const ImDrawList& list, int firstIndex, int endIndex) const {
-    std::vector<Piece> pieces;
+void DrawListRenderer::CollectPieces(const ImDrawList& list, int firstIndex, int endIndex, std::vector<Piece>& pieces) {
+    pieces.clear();
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
         if (cmd.UserCallback || cmd.ElemCount == 0) continue;  // the UI adds no callbacks
         const ImVec4 clip = cmd.ClipRect;
@@ -233,7 +234,6 @@ std::vector<DrawListRenderer::Piece> DrawListRenderer::Pieces(const ImDrawList& 
         const int end = std::min(static_cast<int>(cmd.IdxOffset + cmd.ElemCount), endIndex);
         if (begin < end) pieces.push_back({&cmd, begin, end});
     }
-    return pieces;
 }
 
 UiLayerCache::Layer DrawListRenderer::Describe(const ImDrawList& list, const std::vector<Piece>& pieces) const {

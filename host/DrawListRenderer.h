@@ -56,7 +56,8 @@ private:
         const ImDrawCmd* command;
         int begin, end;
     };
-    std::vector<Piece> Pieces(const ImDrawList& list, int firstIndex, int endIndex) const;
+    // The parts of the list's draw commands that fall in indices [firstIndex, endIndex).
+    static void CollectPieces(const ImDrawList& list, int firstIndex, int endIndex, std::vector<Piece>& pieces);
     UiLayerCache::Layer Describe(const ImDrawList& list, const std::vector<Piece>& pieces) const;
     // Draws into a target of `size` pixels whose top-left corner is `origin` on the screen.
     void DrawPieces(const std::vector<Piece>& pieces, glm::ivec2 origin, glm::ivec2 size);
@@ -81,6 +82,7 @@ private:
     glm::ivec2 m_Size{1, 1};
     ImDrawList* m_List = nullptr;    // this frame's, between BeginFrame and EndFrame
     std::vector<int> m_LayerStarts;  // first index of each marked layer
+    std::vector<Piece> m_Pieces;     // of the layer being drawn; reused every frame
     UiLayerCache m_Layers;
     bool m_CacheLayers = true;
 };
