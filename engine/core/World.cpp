@@ -124,18 +124,24 @@ void World::RunSystemsBeginFrame() {
     for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->BeginFrame();
 }
 
-void World::RunFixedUpdate() {
-    ++m_Iterating;
-    size_t count = m_FixedUpdateList.size();
+void World::CallEach(std::vector<Handle<Component>>& list, void (Component::*call)(), bool Component::*stillWanted) {
+    // Only the components there when the pass began; a component whose base method ran (it
+    // does not override it) leaves the list, which is compacted outside these passes.
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* component = m_FixedUpdateList[i].Get();
+        Component* component = list[i].Get();
         if (!component || !component->m_Live || !component->m_Started || component->m_DestroyRequested) continue;
-        component->OnFixedUpdate();
-        if (!component->m_HasFixedUpdate) {
-            m_FixedUpdateList[i].Reset();
+        (component->*call)();
+        if (!(component->*stillWanted)) {
+            list[i].Reset();
             m_ListsHaveHoles = true;
         }
     }
+}
+
+void World::RunFixedUpdate() {
+    ++m_Iterating;
+    CallEach(m_FixedUpdateList, &Component::OnFixedUpdate, &Component::m_HasFixedUpdate);
     --m_Iterating;
     for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->FixedStep();
 }
@@ -155,16 +161,7 @@ void World::RunStartAndUpdate() {
         starting.clear();
         m_PendingStart.swap(starting);
     }
-    size_t count = m_UpdateList.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = m_UpdateList[i].Get();
-        if (!component || !component->m_Live || !component->m_Started || component->m_DestroyRequested) continue;
-        component->OnUpdate();
-        if (!component->m_HasUpdate) {
-            m_UpdateList[i].Reset();
-            m_ListsHaveHoles = true;
-        }
-    }
+    CallEach(m_UpdateList, &Component::OnUpdate, &Component::m_HasUpdate);
     --m_Iterating;
     for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->AfterUpdate();
 }

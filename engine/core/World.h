@@ -114,6 +114,9 @@ private:
     friend class GameObject;
     friend class Component;
 
+    // Calls `call` on each live, started component of `list`, dropping those whose `stillWanted` it cleared.
+    void CallEach(std::vector<Handle<Component>>& list, void (Component::*call)(), bool Component::*stillWanted);
+
     void Register(Component& component);
     void Unregister(Component& component);
     void QueueWake(Component& component) { m_PendingWake.emplace_back(&component); }
