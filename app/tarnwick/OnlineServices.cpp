@@ -44,7 +44,8 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
         throw std::runtime_error("the online services could not start: " + std::string(error.what()));
     }
     game::PlayerData::UseCloudSave(
-        std::make_shared<game::PlatformCloudSave>(platform::CloudSaveService::Instance()));
+        std::make_shared<game::PlatformCloudSave>(platform::CloudSaveService::Instance(),
+                                                  platform::PlatformServices::Instance()));
     return services;
 }
 
