@@ -96,8 +96,12 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 director.figures = &AddText(canvasObject, "Figures", {0.5f, 0.95f}, {520.0f, 40.0f}, 24);
 
                 // Bottom right, small and grey: the profile is not the stored one yet.
-                engine::Text& syncText = AddText(canvasObject, "NotSynced", {1.0f, 0.0f}, {160.0f, 28.0f}, 14);
+                engine::GameObject& syncObject = canvasObject.CreateChild("NotSynced");
+                syncObject.AddComponent<engine::UIRect>().Place({1.0f, 0.0f}, {-10.0f, 8.0f}, {160.0f, 28.0f});
+                auto& syncText = syncObject.AddComponent<engine::Text>();
+                syncText.fontSize = 14;
                 syncText.alignment = engine::TextAlignment::LowerRight;
+                syncText.wrap = false;
                 syncText.color = {0.8f, 0.8f, 0.8f, 0.7f};
                 canvasObject.AddComponent<CloudSyncMark>().text = &syncText;
             }};
