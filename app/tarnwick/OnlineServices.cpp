@@ -8,6 +8,7 @@
 #include "engine/log/Log.h"
 #include "game/PlayerData/PlatformCloudSave.h"
 #include "game/PlayerData/PlayerData.h"
+#include "platform/services/AnalyticsService.h"
 #include "platform/services/CloudSaveService.h"
 #include "platform/services/PlatformServices.h"
 #include "server/EmbeddedServer.h"
@@ -44,11 +45,25 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
         throw std::runtime_error("the online services could not start: " + std::string(error.what()));
     }
     game::PlayerData::UseCloudSave(
-        std::make_shared<game::PlatformCloudSave>(platform::CloudSaveService::Instance()));
+        std::make_shared<game::PlatformCloudSave>(platform::CloudSaveService::Instance(),
+                                                  platform::PlatformServices::Instance()));
     return services;
 }
 
+void OnlineServices::FlushAnalytics(std::chrono::milliseconds limit) {
+    auto& analytics = platform::AnalyticsService::Instance();
+    if (analytics.PendingCount() == 0 || !platform::PlatformServices::Instance().IsInitialized()) return;
+    try {
+        engine::WaitFor(analytics.FlushAsync(), limit);
+    } catch (const std::exception& error) {
+        // Out of reach or too slow: the game must still close.
+        engine::Log::Warning(std::string("Analytics events not sent before quitting: ") + error.what());
+    }
+}
+
 OnlineServices::~OnlineServices() {
+    // The end of the session (the end-of-session event included) leaves the device now or never.
+    FlushAnalytics(k_QuitFlushLimit);
     platform::PlatformServices::Instance().Shutdown();
     if (m_Embedded) m_Embedded->Stop();
     m_Embedded.reset();

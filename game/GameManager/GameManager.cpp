@@ -32,7 +32,13 @@ void GameManager::OnEnable() {
         if (!state) continue;
         state->manager = this;
         auto [place, added] = m_StateDict.emplace(state->GetName(), handle);
-        if (!added) engine::Log::Error("Two states are named " + place->first + "; the first one is kept");
+        if (!added) {
+            engine::Log::Error("Two states are named " + place->first + "; the first one is kept");
+            continue;
+        }
+        // The run is the state registered as "Game"; quitting while exactly its class is on
+        // top is leaving in the middle of a run.
+        if (place->first == k_RunStateName && runStateType == typeid(void)) runStateType = typeid(*state);
     }
 
     // A fresh start: whatever was on the stack is dropped without leaving it.

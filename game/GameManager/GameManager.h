@@ -28,8 +28,10 @@ public:
     ConsumableDatabase* m_ConsumableDatabase = nullptr;  // the power-up catalogue, loaded on enable
     std::shared_ptr<IAnalytics> analytics;                // where the end-of-session event goes
     // The class of the run state: quitting while exactly that class is on top counts as
-    // leaving in the middle of a run.
+    // leaving in the middle of a run. Left unset, it is the class of the state registered as
+    // "Game" when the manager is enabled.
     std::type_index runStateType = typeid(void);
+    static constexpr std::string_view k_RunStateName = "Game";
 
     // The top of the stack, or null when it is empty.
     AState* topState() const;

@@ -19,6 +19,9 @@ public:
     virtual engine::Task<void> SaveAsync(std::map<std::string, std::string> items) = 0;
     // The stored values of those keys; a key with nothing stored is missing from the answer.
     virtual engine::Task<std::map<std::string, std::string>> LoadAsync(std::set<std::string> keys) = 0;
+    // The player whose storage the requests reach right now (each request takes the session
+    // held when it starts); empty when nobody is signed in.
+    virtual std::string AccountId() const = 0;
 };
 
 }  // namespace game

@@ -1,10 +1,17 @@
 #include "game/PlayerData/PlatformCloudSave.h"
 
 #include "platform/services/CloudSaveService.h"
+#include "platform/services/PlatformServices.h"
 
 namespace game {
 
-PlatformCloudSave::PlatformCloudSave(platform::CloudSaveService& service) : m_Service(service) {}
+PlatformCloudSave::PlatformCloudSave(platform::CloudSaveService& service, platform::PlatformServices& services)
+    : m_Service(service), m_Services(services) {}
+
+std::string PlatformCloudSave::AccountId() const {
+    if (!m_Services.IsInitialized() || !m_Services.Session().IsSignedIn()) return {};
+    return m_Services.Session().PlayerId();
+}
 
 engine::Task<void> PlatformCloudSave::SaveAsync(std::map<std::string, std::string> items) {
     std::map<std::string, nlohmann::json> values;

@@ -4,6 +4,7 @@
 
 namespace platform {
 class CloudSaveService;
+class PlatformServices;
 }
 
 namespace game {
@@ -12,13 +13,16 @@ namespace game {
 // the cloud document keeps it, and comes back as that text.
 class PlatformCloudSave : public ICloudSave {
 public:
-    explicit PlatformCloudSave(platform::CloudSaveService& service);
+    // `services` is the layer `service` sends through; its session says who is signed in.
+    PlatformCloudSave(platform::CloudSaveService& service, platform::PlatformServices& services);
 
     engine::Task<void> SaveAsync(std::map<std::string, std::string> items) override;
     engine::Task<std::map<std::string, std::string>> LoadAsync(std::set<std::string> keys) override;
+    std::string AccountId() const override;
 
 private:
     platform::CloudSaveService& m_Service;
+    platform::PlatformServices& m_Services;
 };
 
 }  // namespace game

@@ -1,12 +1,15 @@
 #include "game/PlayerData/PlayerData.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #include "engine/async/MainThreadQueue.h"
 #include "engine/async/ServiceExceptions.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
+#include "game/Characters/CharacterDatabase.h"
 #include "game/PlayerData/SaveDocument.h"
 
 namespace game {
@@ -15,6 +18,17 @@ namespace {
 
 constexpr size_t k_MissionCount = 3;
 constexpr size_t k_MaxHighscores = 10;
+constexpr double k_FirstLoadRetryDelay = 2.0;     // seconds
+constexpr double k_LongestLoadRetryDelay = 60.0;  // seconds
+
+// Currency and stock never wrap around: they stop at the ends of their range.
+int32_t SaturatingAdd(int32_t value, int32_t amount) {
+    int64_t sum = static_cast<int64_t>(value) + amount;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+bool IsStockKind(ConsumableType type) { return type > ConsumableType::NONE && type < ConsumableType::MAX_COUNT; }
 
 // Built outside the coroutines: g++ 12 cannot keep a braced list alive across co_await.
 std::set<std::string> Keys(const char* key) { return {key}; }
@@ -32,12 +46,22 @@ std::shared_ptr<ICloudSave> RequireCloud(const std::shared_ptr<ICloudSave>& clou
 void PlayerData::Consume(ConsumableType type) {
     auto owned = gameData.consumables.find(type);
     if (owned == gameData.consumables.end()) return;
-    if (--owned->second == 0) gameData.consumables.erase(owned);
+    // The last unit takes the entry with it; a count never goes below zero.
+    if (owned->second <= 1)
+        gameData.consumables.erase(owned);
+    else
+        --owned->second;
     Save();
 }
 
 void PlayerData::Add(ConsumableType type) {
-    gameData.consumables[type] += 1;
+    if (!IsStockKind(type)) {
+        engine::Log::Warning("Ignoring the purchase of a power-up that does not exist: " +
+                             std::to_string(static_cast<int>(type)));
+        return;
+    }
+    int32_t& count = gameData.consumables[type];
+    count = SaturatingAdd(count, 1);
     Save();
 }
 
@@ -81,7 +105,7 @@ void PlayerData::ClaimMission(MissionBase& mission) {
         engine::Log::Warning("Ignoring the claim of a mission the profile does not hold: " + mission.GetMissionDesc());
         return;
     }
-    gameData.premium += mission.reward;
+    gameData.premium = SaturatingAdd(gameData.premium, std::max(mission.reward, 0));
     missions.erase(held);
     CheckMissionsCount();
     Save();
@@ -116,7 +140,10 @@ void PlayerData::InsertScore(int score, const std::string& name) {
 void PlayerData::UseCloudSave(std::shared_ptr<ICloudSave> cloud) { s_CloudSave = std::move(cloud); }
 
 engine::Task<void> PlayerData::Create() {
-    if (!instance) instance = std::make_shared<PlayerData>();
+    if (!instance) {
+        instance = std::make_shared<PlayerData>();
+        CharacterDatabase::Jugaar();
+    }
     std::shared_ptr<PlayerData> profile = instance;
     profile->CheckMissionsCount();
     co_await profile->Read();
@@ -126,8 +153,11 @@ engine::Task<void> PlayerData::Read() {
     std::shared_ptr<PlayerData> self = shared_from_this();  // the profile outlives a sign-out during the load
     std::optional<std::string> failure;
     bool recordReplaced = false;
+    std::string account;
+    m_Loading = true;
     try {
         auto cloud = RequireCloud(s_CloudSave);
+        account = cloud->AccountId();  // the loads below go out under this player's session
         auto stored = co_await cloud->LoadAsync(Keys(SaveDocument::k_GameDataKey));
         if (auto text = stored.find(SaveDocument::k_GameDataKey); text != stored.end()) {
             try {
@@ -149,16 +179,23 @@ engine::Task<void> PlayerData::Read() {
     } catch (...) {
         failure = "unknown error";
     }
+    m_Loading = false;
 
     if (failure) {
         engine::Log::Error("Failed to load data from cloud: " + *failure);
         // The starting profile lets the player go on, but it must not replace the stored one.
+        // A retry that fails again keeps what the player did on it meanwhile.
         m_CanWriteCloud = false;
-        ResetToStartingProfile();
+        if (!std::exchange(m_LoadFailed, true)) ResetToStartingProfile();
+        m_LoadRetryAt.reset();
         co_return;
     }
 
     m_CanWriteCloud = true;
+    m_LoadFailed = false;
+    m_LoadRetryDelay = k_FirstLoadRetryDelay;
+    m_LoadRetryAt.reset();
+    m_Account = std::move(account);
     if (std::exchange(m_SaveHeld, false)) {
         if (recordReplaced) {
             engine::Log::Info("The loaded profile replaces the one whose saves were held back; they are dropped.");
@@ -167,6 +204,20 @@ engine::Task<void> PlayerData::Read() {
             Save();
         }
     }
+}
+
+void PlayerData::RetryLoadIfDue(double nowSeconds) {
+    if (!m_LoadFailed || m_Loading) return;
+    // The wait starts with the first call after the failure.
+    if (!m_LoadRetryAt) {
+        m_LoadRetryAt = nowSeconds + m_LoadRetryDelay;
+        return;
+    }
+    if (nowSeconds < *m_LoadRetryAt) return;
+    m_LoadRetryAt.reset();
+    m_LoadRetryDelay = std::min(m_LoadRetryDelay * 2.0, k_LongestLoadRetryDelay);
+    engine::Log::Info("Loading the profile from the cloud again");
+    engine::FireAndForget(Read());
 }
 
 void PlayerData::RestoreMissions(const std::string& text) {
@@ -187,15 +238,24 @@ void PlayerData::Save() {
             "Profile not saved to cloud: it was not loaded from there, and saving it would replace the stored one.");
         return;
     }
-    // The profile as it is now; a save that is still waiting is superseded by this one.
-    m_PendingSave = Snapshot{SaveDocument::WriteGameData(gameData), SaveDocument::WriteMissions(missions)};
+    // The profile as it is now, for the player it was loaded for; a save that is still
+    // waiting is superseded by this one.
+    m_PendingSave = Snapshot{m_Account, SaveDocument::WriteGameData(gameData), SaveDocument::WriteMissions(missions)};
     if (m_Sending) return;
     m_Sending = true;
     engine::FireAndForget(SendSaves(shared_from_this()));
 }
 
+bool PlayerData::StillSignedInAs(const ICloudSave& cloud, const std::string& account) {
+    if (cloud.AccountId() == account) return true;
+    engine::Log::Warning("Profile save dropped: the player it belongs to is no longer signed in.");
+    return false;
+}
+
 engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<PlayerData> self) {
-    // One save at a time, so an older snapshot can never arrive after a newer one.
+    // One save at a time, so an older snapshot can never arrive after a newer one. Each
+    // request takes the session of whoever is signed in when it starts, so each one first
+    // checks that this is still the player the save was made for.
     while (m_PendingSave) {
         Snapshot snapshot = std::move(*m_PendingSave);
         m_PendingSave.reset();
@@ -203,10 +263,13 @@ engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<Player
         try {
             auto cloud = RequireCloud(s_CloudSave);
             if (m_UnreadableGameData) {
+                if (!StillSignedInAs(*cloud, snapshot.account)) continue;
                 co_await cloud->SaveAsync(Items(SaveDocument::k_UnreadableGameDataKey, *m_UnreadableGameData));
                 m_UnreadableGameData.reset();
             }
+            if (!StillSignedInAs(*cloud, snapshot.account)) continue;
             co_await cloud->SaveAsync(Items(SaveDocument::k_GameDataKey, std::move(snapshot.gameData)));
+            if (!StillSignedInAs(*cloud, snapshot.account)) continue;
             co_await cloud->SaveAsync(Items(SaveDocument::k_MissionsKey, std::move(snapshot.missions)));
         } catch (const std::exception& e) {
             failure = e.what();
@@ -241,9 +304,12 @@ void PlayerData::NewSave() {
         return;
     }
     instance->ResetToStartingProfile();
-    // A reset the player asked for replaces whatever is stored.
+    // A reset the player asked for replaces whatever is stored, for the player signed in now.
     instance->m_CanWriteCloud = true;
     instance->m_SaveHeld = false;
+    instance->m_LoadFailed = false;
+    instance->m_LoadRetryAt.reset();
+    instance->m_Account = s_CloudSave ? s_CloudSave->AccountId() : std::string();
     instance->Save();
 }
 

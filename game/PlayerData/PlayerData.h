@@ -60,9 +60,17 @@ public:
     // profile in memory; until a later load succeeds, saves are held back so that the stored
     // profile is not overwritten.
     engine::Task<void> Read();
+    // After a failed load: loads again once the wait is over, 2 s after the failure and then
+    // twice as long after each failure more, up to a minute. Called every frame with the
+    // real seconds since start-up.
+    void RetryLoadIfDue(double nowSeconds);
+    // Whether the profile in memory is the player's stored one (or a reset the player asked
+    // for), so that saves reach the cloud. False until the first load succeeds.
+    bool IsSynced() const { return m_CanWriteCloud; }
     // Writes the profile as it is now, in the background; returns at once. Saves reach the
     // cloud one at a time in the order they were made; a newer save that is still waiting
-    // replaces an older one.
+    // replaces an older one. A save belongs to the player the profile was loaded for: once
+    // that player has signed out, what is still waiting is dropped, never sent for another.
     void Save();
     // The starting profile (the data-deletion screen), written to the cloud.
     static void NewSave();
@@ -75,6 +83,7 @@ public:
 
 private:
     struct Snapshot {
+        std::string account;  // the player it belongs to
         std::string gameData;
         std::string missions;
     };
@@ -84,11 +93,17 @@ private:
     void ResetToStartingProfile();
     void RestoreMissions(const std::string& text);
     engine::Task<void> SendSaves(std::shared_ptr<PlayerData> self);
+    static bool StillSignedInAs(const ICloudSave& cloud, const std::string& account);
 
     static inline std::shared_ptr<ICloudSave> s_CloudSave;
 
     bool m_CanWriteCloud = false;  // the profile in memory came from a load (or the reset of NewSave)
     bool m_SaveHeld = false;       // a save was held back while m_CanWriteCloud was false
+    std::string m_Account;         // the player the profile in memory was loaded for
+    bool m_Loading = false;
+    bool m_LoadFailed = false;     // the last load failed: the starting profile is in memory
+    double m_LoadRetryDelay = 2.0;             // seconds until the next retry, once it is set
+    std::optional<double> m_LoadRetryAt;       // when the next retry is due
     std::optional<std::string> m_UnreadableGameData;  // stored text that did not read; kept before it is replaced
     std::optional<Snapshot> m_PendingSave;  // the newest save not yet sent
     bool m_Sending = false;

@@ -1,9 +1,13 @@
 #include "game/PlayerData/SaveDocument.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/log/Log.h"
 
 namespace game {
 
@@ -57,6 +61,34 @@ float ReadFloat(const Json& value, const std::string& member) {
     return static_cast<float>(number);
 }
 
+// Older builds wrote a volume that had gone infinite or NaN as null. That one member falls
+// back to its default instead of making the whole profile unreadable.
+void ReadFloatMember(const Json& document, const char* name, float& field) {
+    auto member = document.find(name);
+    if (member == document.end()) return;
+    if (member->is_null()) {
+        engine::Log::Warning(std::string("The stored member \"") + name + "\" holds no number; it keeps its default");
+        return;
+    }
+    field = ReadFloat(*member, name);
+}
+
+// JSON has no infinity or NaN (the writer would put null): infinities become the end of the
+// float range, NaN becomes `ifNaN`.
+double Finite(float value, float ifNaN) {
+    if (std::isnan(value)) return ifNaN;
+    return std::clamp(value, std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max());
+}
+
+// A volume as stored: "never set" stays as it is, NaN counts as never set, and anything else
+// is kept within what the mixer takes.
+double StoredVolume(float decibels) {
+    if (std::isnan(decibels) || decibels == GameData::k_VolumeNotSet) return GameData::k_VolumeNotSet;
+    return std::clamp(decibels, engine::AudioMixer::k_MinDecibels, engine::AudioMixer::k_MaxDecibels);
+}
+
+bool IsStockKind(ConsumableType type) { return type > ConsumableType::NONE && type < ConsumableType::MAX_COUNT; }
+
 bool ReadBool(const Json& value, const std::string& member) {
     if (!value.is_boolean()) WrongType(member, "true or false");
     return value.get<bool>();
@@ -86,7 +118,13 @@ std::map<ConsumableType, int32_t> ReadConsumables(const Json& value) {
     for (const auto& [name, count] : value.items()) {
         auto type = ConsumableTypeFromName(name);
         if (!type) throw UnreadableDocument("the member \"consumables\" names an unknown power-up \"" + name + "\"");
-        counts[*type] = ReadInt32(count, "consumables." + name);
+        int32_t owned = ReadInt32(count, "consumables." + name);
+        // "NONE" and "MAX_COUNT" are no power-ups, and a kind that is not owned has no entry.
+        if (!IsStockKind(*type) || owned <= 0) {
+            engine::Log::Warning("Ignoring the stored power-up stock \"" + name + "\": " + std::to_string(owned));
+            continue;
+        }
+        counts[*type] = owned;
     }
     return counts;
 }
@@ -116,12 +154,13 @@ void ReadMember(const Json& document, const char* name, Field& field, Reader rea
 
 std::string SaveDocument::WriteGameData(const GameData& data) {
     OrderedJson consumables = OrderedJson::object();
-    for (const auto& [type, count] : data.consumables) consumables[std::string(ConsumableTypeName(type))] = count;
+    for (const auto& [type, count] : data.consumables)
+        if (IsStockKind(type) && count > 0) consumables[std::string(ConsumableTypeName(type))] = count;
     OrderedJson highscores = OrderedJson::array();
     for (const auto& entry : data.highscores) highscores.push_back({{"name", entry.name}, {"score", entry.score}});
 
     // Floats are written as the double of the same value, which every reader, float or
-    // double, reads back exactly.
+    // double, reads back exactly. Never a non-finite one: JSON cannot hold it.
     OrderedJson document = {
         {"mScore", data.mScore},
         {"wScore", data.wScore},
@@ -145,9 +184,9 @@ std::string SaveDocument::WriteGameData(const GameData& data) {
         {"highscores", highscores},
         {"previousName", data.previousName},
         {"tutorialDone", data.tutorialDone},
-        {"masterVolume", static_cast<double>(data.masterVolume)},
-        {"musicVolume", static_cast<double>(data.musicVolume)},
-        {"masterSFXVolume", static_cast<double>(data.masterSFXVolume)},
+        {"masterVolume", StoredVolume(data.masterVolume)},
+        {"musicVolume", StoredVolume(data.musicVolume)},
+        {"masterSFXVolume", StoredVolume(data.masterSFXVolume)},
         {"ftueLevel", data.ftueLevel},
         {"rank", data.rank},
         {"licenceAccepted", data.licenceAccepted},
@@ -182,9 +221,9 @@ GameData SaveDocument::ReadGameData(std::string_view text) {
     ReadMember(document, "highscores", data.highscores, [](const Json& value, auto) { return ReadHighscores(value); });
     ReadMember(document, "previousName", data.previousName, ReadText);
     ReadMember(document, "tutorialDone", data.tutorialDone, ReadBool);
-    ReadMember(document, "masterVolume", data.masterVolume, ReadFloat);
-    ReadMember(document, "musicVolume", data.musicVolume, ReadFloat);
-    ReadMember(document, "masterSFXVolume", data.masterSFXVolume, ReadFloat);
+    ReadFloatMember(document, "masterVolume", data.masterVolume);
+    ReadFloatMember(document, "musicVolume", data.musicVolume);
+    ReadFloatMember(document, "masterSFXVolume", data.masterSFXVolume);
     ReadMember(document, "ftueLevel", data.ftueLevel, ReadInt32);
     ReadMember(document, "rank", data.rank, ReadInt32);
     ReadMember(document, "licenceAccepted", data.licenceAccepted, ReadBool);
@@ -195,8 +234,8 @@ std::string SaveDocument::WriteMissions(const std::vector<std::shared_ptr<Missio
     OrderedJson list = OrderedJson::array();
     for (const auto& mission : missions) {
         list.push_back({
-            {"progress", static_cast<double>(mission->progress)},
-            {"max", static_cast<double>(mission->max)},
+            {"progress", Finite(mission->progress, 0.0f)},
+            {"max", Finite(mission->max, std::numeric_limits<float>::max())},
             {"reward", mission->reward},
             {"isComplete", mission->isComplete()},
             {"missionType", static_cast<int>(mission->GetMissionType())},
@@ -209,6 +248,12 @@ std::optional<std::vector<std::shared_ptr<MissionBase>>> SaveDocument::ReadMissi
     Json list = Parse(text, "mission list");
     if (!list.is_array()) throw UnreadableDocument("the stored mission list is not a JSON array");
     if (list.empty()) return std::nullopt;
+    // The profile keeps three missions; a longer stored list gives its first three.
+    if (list.size() > k_MaxStoredMissions) {
+        engine::Log::Warning("The stored mission list holds " + std::to_string(list.size()) +
+                             " missions; only the first " + std::to_string(k_MaxStoredMissions) + " are kept");
+        list.erase(list.begin() + k_MaxStoredMissions, list.end());
+    }
     for (const auto& entry : list) {
         if (!entry.is_object()) throw UnreadableDocument("an entry of the stored mission list is not an object");
         if (!entry.contains("missionType")) return std::nullopt;
@@ -221,9 +266,10 @@ std::optional<std::vector<std::shared_ptr<MissionBase>>> SaveDocument::ReadMissi
         if (!mission) throw UnreadableDocument("the stored mission kind " + std::to_string(kind) + " is unknown");
         for (const char* member : {"progress", "max", "reward"})
             if (!entry.contains(member)) throw UnreadableDocument(std::string("a stored mission has no \"") + member + "\"");
-        mission->progress = ReadFloat(entry.at("progress"), "progress");
-        mission->max = ReadFloat(entry.at("max"), "max");
-        mission->reward = ReadInt32(entry.at("reward"), "reward");
+        ReadFloatMember(entry, "progress", mission->progress);
+        ReadFloatMember(entry, "max", mission->max);
+        // A reward takes nothing away.
+        mission->reward = std::max(ReadInt32(entry.at("reward"), "reward"), 0);
         if (!(mission->max > 0.0f)) throw UnreadableDocument("a stored mission has a target of " + std::to_string(mission->max));
         missions.push_back(std::move(mission));
     }

@@ -28,16 +28,19 @@ public:
     static constexpr const char* k_MissionsKey = "Missions";
     // Where a stored profile that could not be read is kept before anything replaces it.
     static constexpr const char* k_UnreadableGameDataKey = "saveData.unreadable";
+    static constexpr size_t k_MaxStoredMissions = 3;
 
     static std::string WriteGameData(const GameData& data);
     // A record with the defaults, then every member the text holds. Members the record does
-    // not know are ignored. Throws UnreadableDocument when the text does not parse, is not an
-    // object, or a member has the wrong type or an unknown power-up name.
+    // not know are ignored, and so are stock entries of no real power-up or of no units; a
+    // float stored as null keeps its default. Throws UnreadableDocument when the text does
+    // not parse, is not an object, or a member has the wrong type or an unknown power-up name.
     static GameData ReadGameData(std::string_view text);
 
     static std::string WriteMissions(const std::vector<std::shared_ptr<MissionBase>>& missions);
     // The stored missions, rebuilt, when every entry names its kind; nothing when some entry
-    // does not (a list written before kinds were stored) or the list is empty. Throws
+    // does not (a list written before kinds were stored) or the list is empty. At most the
+    // first three; a negative reward reads as 0. Throws
     // UnreadableDocument when the text does not parse or an entry is malformed.
     static std::optional<std::vector<std::shared_ptr<MissionBase>>> ReadMissions(std::string_view text);
 };

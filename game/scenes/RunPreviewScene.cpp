@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "game/PlayerData/CloudSyncMark.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunWorld.h"
@@ -93,6 +94,16 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 director.seed = seed;
                 director.countdown = &AddText(canvasObject, "Countdown", {0.5f, 0.62f}, {200.0f, 120.0f}, 96);
                 director.figures = &AddText(canvasObject, "Figures", {0.5f, 0.95f}, {520.0f, 40.0f}, 24);
+
+                // Bottom right, small and grey: the profile is not the stored one yet.
+                engine::GameObject& syncObject = canvasObject.CreateChild("NotSynced");
+                syncObject.AddComponent<engine::UIRect>().Place({1.0f, 0.0f}, {-10.0f, 8.0f}, {160.0f, 28.0f});
+                auto& syncText = syncObject.AddComponent<engine::Text>();
+                syncText.fontSize = 14;
+                syncText.alignment = engine::TextAlignment::LowerRight;
+                syncText.wrap = false;
+                syncText.color = {0.8f, 0.8f, 0.8f, 0.7f};
+                canvasObject.AddComponent<CloudSyncMark>().text = &syncText;
             }};
 }
 

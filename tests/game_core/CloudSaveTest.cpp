@@ -2,8 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <limits>
+#include <tuple>
+
 #include "ProfileFixture.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Text.h"
+#include "game/Characters/CharacterDatabase.h"
+#include "game/PlayerData/CloudSyncMark.h"
 #include "game/PlayerData/SaveDocument.h"
 
 using namespace game;
@@ -22,6 +32,20 @@ GameData StoredRecord() {
     data.consumables = {{ConsumableType::INVINCIBILITY, 4}};
     data.previousName = "Ada";
     return data;
+}
+
+using MissionValue = std::tuple<MissionType, float, float, int>;  // kind, progress, target, reward
+std::vector<MissionValue> MissionValues(const std::vector<std::shared_ptr<MissionBase>>& missions) {
+    std::vector<MissionValue> values;
+    for (const auto& mission : missions)
+        values.emplace_back(mission->GetMissionType(), mission->progress, mission->max, mission->reward);
+    return values;
+}
+
+// Reaches the end of whatever the fake cloud answers now.
+void Drain() {
+    while (engine::MainThreadQueue::Instance().RunPending() > 0) {
+    }
 }
 
 int StoredCoins(const FakeCloud& cloud) { return Json::parse(cloud.stored.at("saveData"))["coins"].get<int>(); }
@@ -232,20 +256,177 @@ TEST_F(CloudSave, StoredMissionsWithKindsReplaceTheFreshOnes) {
 }
 
 TEST_F(CloudSave, MissionsStoredWithoutKindsOrUnreadableLeaveTheMissionsInMemory) {
+    // The three missions a new profile draws from this seed, made without any load.
+    auto drawn = [] {
+        engine::Random::InitState(5);
+        PlayerData fresh;
+        fresh.CheckMissionsCount();
+        return MissionValues(fresh.missions);
+    }();
     struct Case {
         const char* stored;
         bool warned;
     };
     for (const Case& c : {Case{R"([{"progress":1,"max":500,"reward":1,"isComplete":false}])", false},
-                          Case{R"([{"progress":1,"max":)", true}, Case{R"({"missions":[]})", true}}) {
+                          Case{R"([{"progress":1,"max":)", true}, Case{R"({"missions":[]})", true},
+                          Case{R"([{"progress":1,"max":500,"reward":1,"missionType":0},{"progress":2}])", false}}) {
         SCOPED_TRACE(c.stored);
         PlayerData::instance = nullptr;
         cloud->stored["Missions"] = c.stored;
         engine::LogCapture log;
         engine::Random::InitState(5);
         PlayerData& profile = CreateProfile();
-        EXPECT_EQ(profile.missions.size(), 3u);
+        EXPECT_EQ(MissionValues(profile.missions), drawn);
         EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "Ignoring the stored missions: "), c.warned);
         EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u) << "the profile itself loaded";
+
+        // Loading again keeps the very same missions.
+        auto held = profile.missions;
+        engine::WaitFor(profile.Read());
+        EXPECT_EQ(profile.missions, held);
     }
+}
+
+TEST_F(CloudSave, CreatingTheProfileReportsTheCharacterCatalogueLoaded) {
+    CharacterDatabase::Clear();
+    ASSERT_FALSE(CharacterDatabase::loaded());
+    CreateProfile();
+    EXPECT_TRUE(CharacterDatabase::loaded());
+    CharacterDatabase::Clear();
+}
+
+TEST_F(CloudSave, StoredValuesAreKeptWithinTheirRange) {
+    constexpr int32_t top = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* what;
+        const char* saveData;
+        const char* missions;
+        std::function<void(PlayerData&)> act;
+        std::function<void(const PlayerData&)> check;
+    };
+    const std::string sixMissions = [] {
+        Json list = Json::array();
+        for (int i = 1; i <= 6; ++i) list.push_back({{"progress", 0}, {"max", 500 * i}, {"reward", i % 4 + 1}, {"missionType", 0}});
+        return list.dump();
+    }();
+    const Case cases[] = {
+        {"a stored count of 0 is no stock, and using up stock stops at none",
+         R"({"consumables":{"COIN_MAG":0,"EXTRALIFE":1}})", nullptr,
+         [](PlayerData& p) {
+             p.Consume(ConsumableType::COIN_MAG);
+             p.Consume(ConsumableType::EXTRALIFE);
+             p.Consume(ConsumableType::EXTRALIFE);
+         },
+         [](const PlayerData& p) { EXPECT_TRUE(p.gameData.consumables.empty()); }},
+        {"only real power-up kinds with units are stock",
+         R"({"consumables":{"NONE":3,"MAX_COUNT":1,"SCORE_MULTIPLAYER":-4,"INVINCIBILITY":2}})", nullptr,
+         [](PlayerData& p) {
+             p.Add(ConsumableType::NONE);
+             p.Add(ConsumableType::MAX_COUNT);
+         },
+         [](const PlayerData& p) {
+             EXPECT_EQ(p.gameData.consumables, (std::map<ConsumableType, int32_t>{{ConsumableType::INVINCIBILITY, 2}}));
+         }},
+        {"stock stops at the top of its range", R"({"consumables":{"EXTRALIFE":2147483647}})", nullptr,
+         [](PlayerData& p) { p.Add(ConsumableType::EXTRALIFE); },
+         [&](const PlayerData& p) { EXPECT_EQ(p.gameData.consumables.at(ConsumableType::EXTRALIFE), top); }},
+        {"a huge reward fills the premium balance to the top", R"({"premium":10})",
+         R"([{"progress":5,"max":5,"reward":2147483647,"isComplete":true,"missionType":4}])",
+         [](PlayerData& p) { p.ClaimMission(*p.missions.front()); },
+         [&](const PlayerData& p) { EXPECT_EQ(p.gameData.premium, top); }},
+        {"a negative reward takes nothing", R"({"premium":10})",
+         R"([{"progress":5,"max":5,"reward":-5,"isComplete":true,"missionType":4}])",
+         [](PlayerData& p) { p.ClaimMission(*p.missions.front()); },
+         [](const PlayerData& p) { EXPECT_EQ(p.gameData.premium, 10); }},
+        {"six stored missions give the first three", "{}", sixMissions.c_str(), [](PlayerData&) {},
+         [](const PlayerData& p) {
+             ASSERT_EQ(p.missions.size(), 3u);
+             for (size_t i = 0; i < 3; ++i) EXPECT_EQ(p.missions[i]->max, 500.0f * static_cast<float>(i + 1));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerData::instance = nullptr;
+        cloud->stored.clear();
+        cloud->stored["saveData"] = c.saveData;
+        if (c.missions) cloud->stored["Missions"] = c.missions;
+        PlayerData& profile = CreateProfile();
+        c.act(profile);
+        c.check(profile);
+        WaitForSaves();
+        // What is stored afterwards reads back as the profile in memory.
+        EXPECT_EQ(SaveDocument::ReadGameData(cloud->stored["saveData"]), profile.gameData);
+    }
+}
+
+TEST_F(CloudSave, AFailedLoadIsRetriedWithAGrowingDelayUntilOneSucceeds) {
+    cloud->stored["saveData"] = SaveDocument::WriteGameData(StoredRecord());
+    cloud->failLoads = "no network";
+    PlayerData& profile = CreateProfile();
+    EXPECT_FALSE(profile.IsSynced());
+    profile.gameData.coins = 25100;  // played on the starting profile meanwhile
+
+    // The wait starts with the first call after the failure and doubles up to a minute.
+    double now = 1000.0;
+    std::vector<double> waits;
+    for (int retry = 0; retry < 8; ++retry) {
+        profile.RetryLoadIfDue(now);
+        const size_t loads = cloud->loads.size();
+        double waited = 0.0;
+        while (cloud->loads.size() == loads && waited < 120.0) {
+            waited += 0.25;
+            profile.RetryLoadIfDue(now + waited);
+        }
+        waits.push_back(waited);
+        now += waited;
+        Drain();
+        EXPECT_FALSE(profile.IsSynced());
+    }
+    EXPECT_EQ(waits, (std::vector<double>{2, 4, 8, 16, 32, 60, 60, 60}));
+    EXPECT_EQ(profile.gameData.coins, 25100) << "a failed retry does not reset the profile again";
+    EXPECT_TRUE(cloud->saves.empty());
+
+    // The service is back: the next retry brings the stored profile, and saving goes on.
+    cloud->failLoads.clear();
+    profile.RetryLoadIfDue(now);
+    profile.RetryLoadIfDue(now + 60.0);
+    Drain();
+    EXPECT_TRUE(profile.IsSynced());
+    EXPECT_EQ(profile.gameData, StoredRecord());
+    const size_t loads = cloud->loads.size();
+    profile.RetryLoadIfDue(now + 1000.0);
+    EXPECT_EQ(cloud->loads.size(), loads) << "no more retries once synced";
+    profile.Add(ConsumableType::COIN_MAG);
+    WaitForSaves();
+    EXPECT_EQ(SaveDocument::ReadGameData(cloud->stored["saveData"]).consumables.at(ConsumableType::COIN_MAG), 1);
+}
+
+TEST_F(CloudSave, TheNotSyncedMarkShowsUntilALoadSucceeds) {
+    engine::Time::Reset();
+    engine::World world;
+    engine::Engine engine{world};
+    world.BeginAssembly();
+    auto& canvas = world.CreateObject("Canvas");
+    auto& text = canvas.AddComponent<engine::Text>();
+    canvas.AddComponent<CloudSyncMark>().text = &text;
+    world.EndAssembly();
+
+    engine.Step();
+    EXPECT_EQ(text.text, "") << "no profile, nothing to sync";
+
+    cloud->failLoads = "no network";
+    CreateProfile();
+    engine.Step();
+    EXPECT_EQ(text.text, "not synced");
+    engine.Advance(3.0);
+    Drain();
+    EXPECT_EQ(text.text, "not synced") << "the first retry failed as well";
+    EXPECT_GE(cloud->loads.size(), 2u);
+
+    cloud->failLoads.clear();
+    engine.Advance(5.0);  // past the second retry
+    Drain();
+    engine.Step();
+    EXPECT_EQ(text.text, "");
+    EXPECT_TRUE(PlayerData::instance->IsSynced());
 }

@@ -20,6 +20,7 @@ public:
     std::vector<std::map<std::string, std::string>> saves;  // every save request, in order
     std::vector<std::set<std::string>> loads;               // every load request, in order
 
+    std::string account = "player-a";  // who is signed in; empty for nobody
     std::string failLoads;       // when set, every load fails with this message
     std::string failSavesOfKey;  // saves that hold this key fail
     bool holdSaves = false;
@@ -53,6 +54,8 @@ public:
             if (auto value = stored.find(key); value != stored.end()) answer[key] = value->second;
         co_return answer;
     }
+
+    std::string AccountId() const override { return account; }
 
     // The values of "saveData" in the order they were sent.
     std::vector<std::string> SentProfiles() const {

@@ -70,8 +70,7 @@ struct StateMachine : ::testing::Test {
                                &AddState(statesObject, "GameOver")};
         }
         manager->m_ConsumableDatabase = database;
-        manager->analytics = analytics;
-        manager->runStateType = typeid(RunState);
+        manager->analytics = analytics;  // the run state's class comes from its registration
         world.EndAssembly();
     }
 };

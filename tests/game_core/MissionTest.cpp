@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "game/Missions/BarrierJumpMission.h"
 #include "game/Missions/MissionBase.h"
+#include "game/PlayerData/PlayerData.h"
 
 using namespace game;
 
@@ -190,4 +191,34 @@ TEST(Missions, ABarrierCountsOnceAndOnlyWhenJumpedOver) {
     glm::vec3 size = run.colliderSize + glm::vec3(-0.3f, 2.0f, -0.3f);
     EXPECT_EQ(run.queriedHalfExtents, size * 0.5f);
     EXPECT_EQ(run.queriedCenter, run.rootPosition - glm::vec3(0.0f, size.y * 0.5f, 0.0f));
+}
+
+
+// A new mission draws its kind, then the place of its target, then (for the kinds whose
+// reward is not tied to the target) its reward. Each seed below gives other values when any
+// two of those draws change places.
+TEST(Missions, ANewMissionDrawsKindThenTargetThenReward) {
+    struct Case {
+        uint32_t seed;
+        MissionType kind;
+        float max;
+        int reward;
+    };
+    const Case cases[] = {
+        {4, MissionType::SINGLE_RUN, 500.0f, 4},   {7, MissionType::PICKUP, 7000.0f, 2},
+        {2, MissionType::OBSTACLE_JUMP, 100.0f, 4}, {3, MissionType::SLIDING, 270.0f, 2},
+        {13, MissionType::MULTIPLIER, 5.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seed);
+        engine::Random::InitState(c.seed);
+        PlayerData profile;
+        profile.AddMission();
+        ASSERT_EQ(profile.missions.size(), 1u);
+        const MissionBase& mission = *profile.missions[0];
+        EXPECT_EQ(mission.GetMissionType(), c.kind);
+        EXPECT_EQ(mission.max, c.max);
+        EXPECT_EQ(mission.reward, c.reward);
+        EXPECT_EQ(mission.progress, 0.0f);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/log/Log.h"
 #include "game/Missions/MissionBase.h"
 #include "game/PlayerData/SaveDocument.h"
 
@@ -78,6 +79,67 @@ TEST(SaveDocument, AnUnsetVolumeReadsBackWhateverDigitsTheWriterUsed) {
         EXPECT_EQ(data.musicVolume, std::numeric_limits<float>::lowest()) << digits;
     }
     EXPECT_EQ(SaveDocument::ReadGameData(R"({"masterVolume":-20})").masterVolume, -20.0f);
+}
+
+// JSON has no infinity or NaN: such a volume would be written as null and the profile would
+// not load any more. Volumes stay within the mixer's range; NaN counts as never set.
+TEST(SaveDocument, NoVolumeIsWrittenThatCannotBeReadBack) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float level;
+        float stored;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), GameData::k_VolumeNotSet},
+        {inf, 20.0f},
+        {-inf, -80.0f},
+        {-300.0f, -80.0f},
+        {35.0f, 20.0f},
+        {GameData::k_VolumeNotSet, GameData::k_VolumeNotSet},
+        {-12.5f, -12.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        GameData data = FullRecord();
+        data.masterVolume = data.musicVolume = data.masterSFXVolume = c.level;
+        const std::string text = SaveDocument::WriteGameData(data);
+        EXPECT_EQ(text.find("null"), std::string::npos) << text;
+        GameData back = SaveDocument::ReadGameData(text);
+        EXPECT_EQ(back.masterVolume, c.stored);
+        EXPECT_EQ(back.musicVolume, c.stored);
+        EXPECT_EQ(back.masterSFXVolume, c.stored);
+        data.masterVolume = data.musicVolume = data.masterSFXVolume = c.stored;
+        EXPECT_EQ(back, data) << "the rest of the profile is untouched";
+    }
+
+    // A mission's figures too.
+    auto mission = MissionBase::GetNewMissionFromType(MissionType::SLIDING);
+    mission->progress = std::numeric_limits<float>::quiet_NaN();
+    mission->max = inf;
+    mission->reward = 2;
+    const std::string missions = SaveDocument::WriteMissions({mission});
+    EXPECT_EQ(missions.find("null"), std::string::npos) << missions;
+    auto restored = SaveDocument::ReadMissions(missions);
+    ASSERT_TRUE(restored);
+    EXPECT_EQ((*restored)[0]->progress, 0.0f);
+    EXPECT_EQ((*restored)[0]->max, std::numeric_limits<float>::max());
+}
+
+// What an older build wrote for a non-finite float.
+TEST(SaveDocument, AFloatStoredAsNullKeepsItsDefaultWithAWarning) {
+    engine::LogCapture log;
+    GameData data = SaveDocument::ReadGameData(R"({"coins":10,"masterVolume":-6,"musicVolume":null,"masterSFXVolume":null})");
+    EXPECT_EQ(data.coins, 10);
+    EXPECT_EQ(data.masterVolume, -6.0f);
+    EXPECT_EQ(data.musicVolume, GameData::k_VolumeNotSet);
+    EXPECT_EQ(data.masterSFXVolume, GameData::k_VolumeNotSet);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"musicVolume\" holds no number"));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "\"masterSFXVolume\" holds no number"));
+
+    auto missions = SaveDocument::ReadMissions(R"([{"progress":null,"max":500,"reward":2,"missionType":0}])");
+    ASSERT_TRUE(missions);
+    EXPECT_EQ((*missions)[0]->progress, 0.0f);
+    EXPECT_EQ((*missions)[0]->max, 500.0f);
 }
 
 TEST(SaveDocument, MissingMembersKeepTheirDefaultsAndUnknownOnesAreIgnored) {

@@ -2,9 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DroppingProxy.h"
 #include "LoopbackServer.h"
+#include "OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
+#include "engine/log/Log.h"
 #include "game/GameManager/GameManager.h"
 #include "game/GameManager/PlatformAnalytics.h"
 #include "platform/http/HttpClient.h"
@@ -21,30 +24,56 @@ public:
     std::string GetName() const override { return "Game"; }
 };
 
-}  // namespace
+const std::string k_AdminToken = "operators-only-test-token";
 
-TEST(EndOfSession, QuittingDuringARunReachesTheServer) {
-    const std::string adminToken = "operators-only-test-token";
-    ScratchFolder folder;
-    auto server = StartLoopbackServer(folder.path() / "server", adminToken);
-    Device device(server->Url(), folder.path() / "device");
-    engine::WaitFor(device.auth.SignUpWithUsernamePasswordAsync("quitter", "Runner_Pass3"));
-
+// The game as main() holds it: its services, and a game scene whose state machine is in a run.
+// Leaving the scope quits: the scene hears of it first, then the services go.
+void PlayAndQuitDuringARun(const std::string& serverUrl, const std::filesystem::path& dataFolder) {
+    auto services = tarnwick::OnlineServices::Start({serverUrl, dataFolder, false});
+    engine::WaitFor(platform::AuthenticationService::Instance().SignUpWithUsernamePasswordAsync("quitter", "Runner_Pass3"));
     engine::World world;
     engine::Engine engine{world};
     world.BeginAssembly();
     auto& root = world.CreateObject("GameManager");
     auto& manager = root.AddComponent<GameManager>();
     manager.states = {&root.AddComponent<RunState>()};
-    manager.runStateType = typeid(RunState);
-    manager.analytics = std::make_shared<PlatformAnalytics>(device.analytics);
+    manager.analytics = std::make_shared<PlatformAnalytics>(platform::AnalyticsService::Instance());
     world.EndAssembly();
     engine.Step();
     world.BroadcastApplicationQuit();
-    engine::WaitFor(device.analytics.FlushAsync());
+}
 
-    platform::HttpClient operators(server->Url(), {});
-    auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", adminToken});
-    ASSERT_EQ(answer.status, 200) << answer.body;
-    EXPECT_EQ(nlohmann::json::parse(answer.body)["analyticsByName"]["user_end_session"], 1) << answer.body;
+int EndOfSessionEvents(const server::EmbeddedServer& server) {
+    platform::HttpClient operators(server.Url(), {});
+    auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", k_AdminToken});
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    auto counts = nlohmann::json::parse(answer.body)["analyticsByName"];
+    return counts.contains("user_end_session") ? counts["user_end_session"].get<int>() : 0;
+}
+
+}  // namespace
+
+TEST(EndOfSession, QuittingDuringARunReachesTheServerBeforeTheGameEnds) {
+    ScratchFolder folder;
+    auto server = StartLoopbackServer(folder.path() / "server", k_AdminToken);
+    PlayAndQuitDuringARun(server->Url(), folder.path() / "device");
+    EXPECT_EQ(platform::AnalyticsService::Instance().PendingCount(), 0u);
+    EXPECT_EQ(EndOfSessionEvents(*server), 1);
+}
+
+TEST(EndOfSession, AServerOutOfReachDoesNotHoldQuittingUp) {
+    ScratchFolder folder;
+    auto server = StartLoopbackServer(folder.path() / "server", k_AdminToken);
+    DroppingProxy proxy(server->Port());
+    engine::LogCapture log;
+    // The network goes just before the player quits.
+    auto services = tarnwick::OnlineServices::Start({proxy.Url(), folder.path() / "device", false});
+    engine::WaitFor(platform::AuthenticationService::Instance().SignUpWithUsernamePasswordAsync("unlucky", "Runner_Pass3"));
+    platform::AnalyticsService::Instance().CustomData("store_closed");
+    proxy.SetDropping(true);
+    const auto started = std::chrono::steady_clock::now();
+    services.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started,
+              tarnwick::OnlineServices::k_QuitFlushLimit + std::chrono::milliseconds(1000));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Analytics events not sent before quitting"));
 }

@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
         options.dataFolder = argv[3];
         engine::WaitFor(platform::PlatformServices::Instance().InitializeAsync(std::move(options)));
         auto& auth = platform::AuthenticationService::Instance();
-        PlayerData::UseCloudSave(std::make_shared<PlatformCloudSave>(platform::CloudSaveService::Instance()));
+        PlayerData::UseCloudSave(std::make_shared<PlatformCloudSave>(platform::CloudSaveService::Instance(),
+                                                                     platform::PlatformServices::Instance()));
 
         if (phase == "write") {
             engine::WaitFor(auth.SignUpWithUsernamePasswordAsync(username, password));
