@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/log/Log.h"
 #include "platform/services/ServiceErrors.h"
 

@@ -1,6 +1,6 @@
 #include "platform/services/AuthenticationService.h"
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/log/Log.h"
 #include "platform/services/ServiceErrors.h"
 
@@ -21,7 +21,7 @@ engine::Task<void> AuthenticationService::StartSession(std::string path, std::st
         m_Services.Session().Set(answer.at("playerId").get<std::string>(), answer.at("sessionToken").get<std::string>(),
                                  answer.at("expiresAt").get<std::int64_t>());
     } catch (const Json::exception&) {
-        throw engine::RequestFailedException(response.status, "The game server sent an unreadable session.");
+        throw RequestFailedException(response.status, "The game server sent an unreadable session.");
     } catch (const std::runtime_error& e) {
         // Signed in for this run; the next start will ask again.
         engine::Log::Warning(e.what());

@@ -1,6 +1,6 @@
 #include "platform/services/CloudSaveService.h"
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "platform/services/ServiceErrors.h"
 
 namespace platform {
@@ -22,7 +22,7 @@ engine::Task<std::map<std::string, std::int64_t>> CloudSaveService::SaveAsync(st
     try {
         for (const auto& [key, item] : answer.at("items").items()) versions[key] = item.at("version").get<std::int64_t>();
     } catch (const Json::exception&) {
-        throw engine::CloudSaveException(response.status, "The game server sent an unreadable answer.");
+        throw CloudSaveException(response.status, "The game server sent an unreadable answer.");
     }
     co_return versions;
 }
@@ -45,7 +45,7 @@ engine::Task<std::map<std::string, CloudItem>> CloudSaveService::LoadAsync(std::
                                    item.value("modified", std::string())};
         }
     } catch (const Json::exception&) {
-        throw engine::CloudSaveException(response.status, "The game server sent an unreadable answer.");
+        throw CloudSaveException(response.status, "The game server sent an unreadable answer.");
     }
     co_return found;
 }

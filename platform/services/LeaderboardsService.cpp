@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "platform/services/ServiceErrors.h"
 
 namespace platform {
@@ -28,7 +28,7 @@ std::string BoardPath(const std::string& leaderboardId) {
 }
 
 [[noreturn]] void Unreadable(int status) {
-    throw engine::LeaderboardException(status, "The game server sent an unreadable answer.");
+    throw LeaderboardException(status, "The game server sent an unreadable answer.");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "platform/services/ServiceErrors.h"
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 
 namespace platform {
 namespace {
@@ -17,10 +17,10 @@ std::string ServerMessage(const HttpResponse& response) {
 
 [[noreturn]] void Throw(ServiceArea area, int code, const std::string& message) {
     switch (area) {
-        case ServiceArea::Authentication: throw engine::AuthenticationException(code, message);
-        case ServiceArea::CloudSave: throw engine::CloudSaveException(code, message);
-        case ServiceArea::Leaderboards: throw engine::LeaderboardException(code, message);
-        default: throw engine::RequestFailedException(code, message);
+        case ServiceArea::Authentication: throw AuthenticationException(code, message);
+        case ServiceArea::CloudSave: throw CloudSaveException(code, message);
+        case ServiceArea::Leaderboards: throw LeaderboardException(code, message);
+        default: throw RequestFailedException(code, message);
     }
 }
 
@@ -28,11 +28,11 @@ std::string ServerMessage(const HttpResponse& response) {
 
 void ThrowServiceError(ServiceArea area, const HttpResponse& response) {
     if (response.status == 0)
-        throw engine::RequestFailedException(0, "Could not reach the game server (" + response.error + ").");
+        throw RequestFailedException(0, "Could not reach the game server (" + response.error + ").");
     std::string message = ServerMessage(response);
-    if (response.status == 401) throw engine::AuthenticationException(401, message);
+    if (response.status == 401) throw AuthenticationException(401, message);
     if (area == ServiceArea::Authentication && response.status >= 500)
-        throw engine::RequestFailedException(response.status, message);
+        throw RequestFailedException(response.status, message);
     Throw(area, response.status, message);
 }
 
