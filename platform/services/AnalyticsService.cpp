@@ -115,7 +115,7 @@ engine::Task<void> AnalyticsService::SendBatch(const std::shared_ptr<Queue>& sha
         throw;
     }
     if (response.Ok()) co_return;
-    if (response.status == 0 || response.status >= 500) GiveBack(*queue, batch);  // worth another try later
+    if (response.result == HttpResult::ConnectionError || response.status >= 500) GiveBack(*queue, batch);  // worth another try later
     ThrowServiceError(ServiceArea::Analytics, response);
 }
 

@@ -27,7 +27,7 @@ std::string ServerMessage(const HttpResponse& response) {
 }  // namespace
 
 void ThrowServiceError(ServiceArea area, const HttpResponse& response) {
-    if (response.status == 0)
+    if (response.result == HttpResult::ConnectionError)
         throw RequestFailedException(0, "Could not reach the game server (" + response.error + ").");
     std::string message = ServerMessage(response);
     if (response.status == 401) throw AuthenticationException(401, message);
