@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "engine/device/DataFiles.h"
 #include "platform/services/ServiceExceptions.h"
 
 namespace platform {
@@ -39,9 +40,8 @@ engine::Task<void> PlatformServices::InitializeAsync(PlatformOptions options) {
     // (The work captures only pointers into this frame: objects with destructors inside a
     // co_await expression are not safe with every compiler.)
     std::string problem = co_await engine::RunOnWorker([folder = &options.dataFolder, s = session.get()] {
-        std::error_code error;
-        std::filesystem::create_directories(*folder, error);
-        if (error) return "cannot create the data folder " + folder->string() + ": " + error.message();
+        std::string error;
+        if (!engine::DataFiles::CreateFolder(*folder, error)) return "cannot create the data folder: " + error;
         s->Load(NowMs());
         return std::string();
     });
