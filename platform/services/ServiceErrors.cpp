@@ -1,6 +1,7 @@
 #include "platform/services/ServiceErrors.h"
 
 #include "platform/services/ServiceExceptions.h"
+#include "protocol/Fields.h"
 
 namespace platform {
 namespace {
@@ -8,8 +9,9 @@ namespace {
 std::string ServerMessage(const HttpResponse& response) {
     try {
         auto body = nlohmann::json::parse(response.body);
-        if (body.is_object() && body.contains("message") && body["message"].is_string())
-            return body["message"].get<std::string>();
+        const char* message = protocol::fields::k_Message;
+        if (body.is_object() && body.contains(message) && body[message].is_string())
+            return body[message].get<std::string>();
     } catch (const nlohmann::json::exception&) {
     }
     return "The game server answered with HTTP status " + std::to_string(response.status) + ".";

@@ -6,8 +6,12 @@
 
 #include "engine/device/DataFiles.h"
 #include "engine/log/Log.h"
+#include "protocol/Fields.h"
 
 namespace platform {
+
+// The file keeps the session in the server's own words.
+namespace fields = protocol::fields;
 
 void ServiceSession::Load(std::int64_t nowMs) {
     m_PlayerId.clear();
@@ -20,10 +24,10 @@ void ServiceSession::Load(std::int64_t nowMs) {
         return;
     }
     try {
-        auto fields = nlohmann::json::parse(saved.data);
-        std::string playerId = fields.at("playerId").get<std::string>();
-        std::string token = fields.at("sessionToken").get<std::string>();
-        std::int64_t expiresAt = fields.at("expiresAt").get<std::int64_t>();
+        auto stored = nlohmann::json::parse(saved.data);
+        std::string playerId = stored.at(fields::k_PlayerId).get<std::string>();
+        std::string token = stored.at(fields::k_SessionToken).get<std::string>();
+        std::int64_t expiresAt = stored.at(fields::k_ExpiresAt).get<std::int64_t>();
         if (expiresAt <= nowMs || token.empty()) {
             Clear();
             return;
@@ -55,7 +59,8 @@ void ServiceSession::Clear() {
 
 void ServiceSession::Write() const {
     std::string text =
-        nlohmann::json{{"playerId", m_PlayerId}, {"sessionToken", m_Token}, {"expiresAt", m_ExpiresAt}}.dump();
+        nlohmann::json{{fields::k_PlayerId, m_PlayerId}, {fields::k_SessionToken, m_Token}, {fields::k_ExpiresAt, m_ExpiresAt}}
+            .dump();
     // Mode 0600 from the moment the file exists: the token is never readable by others.
     std::string error;
     if (!engine::DataFiles::WriteAtomically(m_File, text, error, 0600))
