@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "protocol/Fields.h"
+
 namespace server {
 namespace {
 
@@ -62,14 +64,15 @@ std::vector<BoardConfig> ServerConfig::DefaultBoards() {
 }
 
 json ServerConfig::DefaultPermissionDocument() {
-    return json{{"activeVersionAndroid", "0.1.0"},
-                {"activeVersionIOS", "0.1.0"},
-                {"checkExistingPlayerfromPrevLeaderboard", false},
-                {"enableGameplay", true},
-                {"enableLeaderboard", true},
-                {"enableStore", true},
-                {"msgLeaderboard", ""},
-                {"msgMainMenu", ""}};
+    using namespace protocol::permission;
+    return json{{k_ActiveVersionAndroid, "0.1.0"},
+                {k_ActiveVersionIOS, "0.1.0"},
+                {k_CheckExistingPlayerfromPrevLeaderboard, false},
+                {k_EnableGameplay, true},
+                {k_EnableLeaderboard, true},
+                {k_EnableStore, true},
+                {k_MsgLeaderboard, ""},
+                {k_MsgMainMenu, ""}};
 }
 
 TimeMs ServerConfig::SystemNow() {

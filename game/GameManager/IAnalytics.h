@@ -9,12 +9,17 @@ namespace game {
 using AnalyticsValue = std::variant<bool, int, float, double, std::string>;
 using AnalyticsParameters = std::map<std::string, AnalyticsValue>;
 
-// The analytics service as the game reports to it. Sending happens in the background;
-// failures reach only the log.
+// The analytics service as the game reports to it: every event, the game's own and the
+// service's standard ones, goes through here with its parameters as AnalyticsParameters.
+// Sending happens in the background; failures reach only the log.
 class IAnalytics {
 public:
     virtual ~IAnalytics() = default;
     virtual void CustomEvent(const std::string& name, const AnalyticsParameters& parameters) = 0;
+
+    // Standard events
+    virtual void GameStarted(const AnalyticsParameters& parameters) = 0;
+    virtual void LevelUp(int newLevel, const AnalyticsParameters& parameters) = 0;
 };
 
 }  // namespace game

@@ -4,13 +4,27 @@
 
 namespace game {
 
-PlatformAnalytics::PlatformAnalytics(platform::AnalyticsService& service) : m_Service(service) {}
+namespace {
 
-void PlatformAnalytics::CustomEvent(const std::string& name, const AnalyticsParameters& parameters) {
+nlohmann::json ToJson(const AnalyticsParameters& parameters) {
     nlohmann::json values = nlohmann::json::object();
     for (const auto& [key, value] : parameters)
         std::visit([&](const auto& plain) { values[key] = plain; }, value);
-    m_Service.CustomData(name, std::move(values));
+    return values;
+}
+
+}  // namespace
+
+PlatformAnalytics::PlatformAnalytics(platform::AnalyticsService& service) : m_Service(service) {}
+
+void PlatformAnalytics::CustomEvent(const std::string& name, const AnalyticsParameters& parameters) {
+    m_Service.CustomData(name, ToJson(parameters));
+}
+
+void PlatformAnalytics::GameStarted(const AnalyticsParameters& parameters) { m_Service.GameStarted(ToJson(parameters)); }
+
+void PlatformAnalytics::LevelUp(int newLevel, const AnalyticsParameters& parameters) {
+    m_Service.LevelUp(newLevel, ToJson(parameters));
 }
 
 }  // namespace game

@@ -13,6 +13,8 @@ class PlatformAnalytics : public IAnalytics {
 public:
     explicit PlatformAnalytics(platform::AnalyticsService& service);
     void CustomEvent(const std::string& name, const AnalyticsParameters& parameters) override;
+    void GameStarted(const AnalyticsParameters& parameters) override;
+    void LevelUp(int newLevel, const AnalyticsParameters& parameters) override;
 
 private:
     platform::AnalyticsService& m_Service;

@@ -9,7 +9,7 @@
 namespace game {
 
 // The cloud save service as the profile uses it: the signed-in player's own key-value
-// storage, values as text. Failures arrive as engine::RequestFailedException (or its
+// storage, values as text. Failures arrive as platform::RequestFailedException (or its
 // CloudSaveException).
 class ICloudSave {
 public:

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/async/MainThreadQueue.h"
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
 #include "game/Characters/CharacterDatabase.h"
@@ -35,7 +35,7 @@ std::set<std::string> Keys(const char* key) { return {key}; }
 std::map<std::string, std::string> Items(const char* key, std::string value) { return {{key, std::move(value)}}; }
 
 std::shared_ptr<ICloudSave> RequireCloud(const std::shared_ptr<ICloudSave>& cloud) {
-    if (!cloud) throw engine::CloudSaveException(0, "no cloud save service is set up");
+    if (!cloud) throw platform::CloudSaveException(0, "no cloud save service is set up");
     return cloud;
 }
 

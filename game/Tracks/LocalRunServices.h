@@ -2,21 +2,24 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "game/Tracks/RunServices.h"
 
 namespace game {
 
-// A profile kept in memory, for headless runs and tests: counts what the run did.
-class LocalRunServices : public RunServices {
+// A profile kept in memory, for headless runs and tests: counts what the run did, the
+// analytics events included.
+class LocalRunServices : public RunServices, public IAnalytics {
 public:
     int head = -1, neck = -1, hand = -1;
     int playerRank = 0;
     int saves = 0;
     int missionUpdates = 0;
     int runStarts = 0;
-    std::map<std::string, std::string> lastGameStart;
+    AnalyticsParameters lastGameStart;
     int lastLevelUp = -1;
+    std::vector<std::string> customEvents;
     float lastSpeedRatio = 0.0f;
     std::map<ConsumableType, int> returnedConsumables;
 
@@ -30,8 +33,10 @@ public:
     }
     void StartRunMissions(TrackManager&) override { ++runStarts; }
     void UpdateMissions(TrackManager&) override { ++missionUpdates; }
-    void ReportGameStart(const std::map<std::string, std::string>& parameters) override { lastGameStart = parameters; }
-    void ReportLevelUp(int newRank) override { lastLevelUp = newRank; }
+    IAnalytics* analytics() override { return this; }
+    void CustomEvent(const std::string& name, const AnalyticsParameters&) override { customEvents.push_back(name); }
+    void GameStarted(const AnalyticsParameters& parameters) override { lastGameStart = parameters; }
+    void LevelUp(int newLevel, const AnalyticsParameters&) override { lastLevelUp = newLevel; }
     void UpdateVolumes(float speedRatio) override { lastSpeedRatio = speedRatio; }
     void AddConsumable(ConsumableType type) override { ++returnedConsumables[type]; }
 };

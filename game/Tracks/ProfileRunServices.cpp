@@ -2,7 +2,6 @@
 
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/TrackManager.h"
-#include "platform/services/AnalyticsService.h"
 
 namespace game {
 
@@ -29,17 +28,6 @@ void ProfileRunServices::StartRunMissions(TrackManager& manager) {
 
 void ProfileRunServices::UpdateMissions(TrackManager& manager) {
     if (PlayerData* profile = Profile()) profile->UpdateMissions(manager);
-}
-
-void ProfileRunServices::ReportGameStart(const std::map<std::string, std::string>& parameters) {
-    if (!m_Analytics) return;
-    nlohmann::json custom = nlohmann::json::object();
-    for (const auto& [name, value] : parameters) custom[name] = value;
-    m_Analytics->GameStarted(std::move(custom));
-}
-
-void ProfileRunServices::ReportLevelUp(int newRank) {
-    if (m_Analytics) m_Analytics->LevelUp(newRank);
 }
 
 void ProfileRunServices::UpdateVolumes(float /*speedRatio*/) {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <map>
-#include <string>
-
 #include "game/Consumable/ConsumableType.h"
+#include "game/GameManager/IAnalytics.h"
 
 namespace game {
 
@@ -28,9 +26,8 @@ public:
     virtual void StartRunMissions(TrackManager& manager) = 0;
     virtual void UpdateMissions(TrackManager& manager) = 0;
 
-    // Analytics: the standard game-start event with its custom parameters, and level-up.
-    virtual void ReportGameStart(const std::map<std::string, std::string>& parameters) = 0;
-    virtual void ReportLevelUp(int rank) = 0;
+    // Where the run's analytics events go (game start, level-up); null: nowhere.
+    virtual IAnalytics* analytics() = 0;
 
     // Music follows the speed (0 at minimum speed, 1 at maximum).
     virtual void UpdateVolumes(float speedRatio) = 0;

@@ -114,9 +114,10 @@ void TrackManager::Begin() {
 }
 
 void TrackManager::ReportGameStart() {
-    if (!services) return;
+    IAnalytics* analytics = services ? services->analytics() : nullptr;
+    if (!analytics) return;
     Character* player = newChar ? newChar->GetComponent<Character>() : nullptr;
-    std::map<std::string, std::string> parameters;
+    AnalyticsParameters parameters;
     parameters["theme"] = m_CurrentThemeData->themeName;
     parameters["character"] = player ? player->characterName : "none";
     parameters["Headaccessory"] =
@@ -125,7 +126,7 @@ void TrackManager::ReportGameStart() {
         player ? Character::AccessoryNameAt(player->neckAccessories, services->usedNeckAccessory()) : "none";
     parameters["Handaccessory"] =
         player ? Character::AccessoryNameAt(player->handAccessories, services->usedHandAccessory()) : "none";
-    services->ReportGameStart(parameters);
+    analytics->GameStarted(parameters);
 }
 
 engine::Routine TrackManager::WaitToStart() {
@@ -289,7 +290,7 @@ void TrackManager::FrameStep() {
     if (services) {
         if (m_TotalWorldDistance > static_cast<float>(services->rank()) * 300.0f + 300.0f) {
             services->RaiseRank();
-            services->ReportLevelUp(services->rank());
+            if (IAnalytics* analytics = services->analytics()) analytics->LevelUp(services->rank(), {});
         }
         services->UpdateMissions(*this);
         // 16.

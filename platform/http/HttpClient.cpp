@@ -12,6 +12,24 @@ constexpr size_t k_MaxIdleConnections = 8;
 // moment (servers close idle connections after a few seconds).
 constexpr auto k_MaxIdleTime = std::chrono::seconds(1);
 
+// The status line WebRequest has always reported as the error of an error status.
+std::string StatusLine(int status) {
+    const char* reason = "";
+    switch (status) {
+        case 400: reason = " Bad Request"; break;
+        case 401: reason = " Unauthorized"; break;
+        case 403: reason = " Forbidden"; break;
+        case 404: reason = " Not Found"; break;
+        case 429: reason = " Too Many Requests"; break;
+        case 500: reason = " Internal Server Error"; break;
+        case 502: reason = " Bad Gateway"; break;
+        case 503: reason = " Service Unavailable"; break;
+        case 504: reason = " Gateway Timeout"; break;
+        default: break;
+    }
+    return "HTTP/1.1 " + std::to_string(status) + reason;
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> HttpClient::SplitUrl(const std::string& url) {
@@ -27,7 +45,8 @@ std::pair<std::string, std::string> HttpClient::SplitUrl(const std::string& url)
     return {base, target};
 }
 
-HttpClient::HttpClient(std::string baseUrl, Timeouts timeouts) : m_Timeouts(timeouts) {
+HttpClient::HttpClient(std::string baseUrl, Timeouts timeouts, Redirects redirects)
+    : m_Timeouts(timeouts), m_Redirects(redirects) {
     auto [base, target] = SplitUrl(baseUrl);
     if (target != "/") throw std::invalid_argument("the server address \"" + baseUrl + "\" must not have a path");
     m_BaseUrl = base;
@@ -51,6 +70,7 @@ std::unique_ptr<httplib::Client> HttpClient::Take() {
     client->set_connection_timeout(m_Timeouts.connect);
     client->set_read_timeout(m_Timeouts.read);
     client->set_write_timeout(m_Timeouts.write);
+    client->set_follow_location(m_Redirects == Redirects::Follow);
     return client;
 }
 
@@ -73,11 +93,18 @@ HttpResponse HttpClient::Send(const HttpRequest& request) {
 
     HttpResponse response;
     if (!result) {
+        response.result = HttpResult::ConnectionError;
         response.error = httplib::to_string(result.error());
         return response;  // the connection is dropped with its client
     }
     response.status = result->status;
     response.body = std::move(result->body);
+    if (response.status >= 200 && response.status < 300) {
+        response.result = HttpResult::Success;
+    } else {
+        response.result = HttpResult::ProtocolError;
+        response.error = StatusLine(response.status);
+    }
     Give(std::move(client));
     return response;
 }

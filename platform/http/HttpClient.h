@@ -25,12 +25,22 @@ struct HttpRequest {
     std::string bearerToken;     // empty: no Authorization header
 };
 
+// How a request ended; the one vocabulary of every HTTP call, WebRequest's included.
+enum class HttpResult {
+    InProgress,           // not sent, or no answer yet
+    Success,              // a 2xx answer
+    ConnectionError,      // no answer: refused, unreachable, timed out
+    ProtocolError,        // an answer with an error status
+    DataProcessingError,  // the address or the request could not be used
+};
+
 struct HttpResponse {
+    HttpResult result = HttpResult::InProgress;
     int status = 0;     // 0 when no answer arrived
     std::string body;
-    std::string error;  // why no answer arrived (refused, timed out, ...)
+    std::string error;  // empty on success: why no answer arrived, or the error status line
 
-    bool Ok() const { return status >= 200 && status < 300; }
+    bool Ok() const { return result == HttpResult::Success; }
 };
 
 // A blocking HTTP client for one server, meant for worker threads: any number of threads
@@ -44,14 +54,19 @@ public:
         std::chrono::milliseconds write{15000};
     };
 
+    // Whether a redirect to another address is followed (the remote document may move) or
+    // handed back as the answer (the game server's API never redirects).
+    enum class Redirects { Return, Follow };
+
     // `baseUrl` is "http://host:port" or "https://host:port"; throws std::invalid_argument
     // for anything else.
-    HttpClient(std::string baseUrl, Timeouts timeouts);
+    HttpClient(std::string baseUrl, Timeouts timeouts, Redirects redirects = Redirects::Return);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Never throws for network trouble: that comes back as status 0 with an error text.
+    // Never throws for network trouble: that comes back as ConnectionError, status 0 and an
+    // error text. Throws std::invalid_argument for a method it does not know.
     HttpResponse Send(const HttpRequest& request);
 
     const std::string& BaseUrl() const { return m_BaseUrl; }
@@ -68,6 +83,7 @@ private:
 
     std::string m_BaseUrl;
     Timeouts m_Timeouts;
+    Redirects m_Redirects;
     std::mutex m_Mutex;
     struct IdleConnection {
         std::unique_ptr<httplib::Client> client;

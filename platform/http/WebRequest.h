@@ -5,22 +5,17 @@
 #include <string>
 
 #include "engine/async/Task.h"
+#include "platform/http/HttpClient.h"
 
 namespace platform {
 
-// One HTTP GET of a whole address (the remote permission document). Send it, then either
-// look at IsDone() once per frame or await SendAsync(); the result, status code, error text
-// and body can be read once it is done. The request runs on a worker thread with a time
-// limit, and may be dropped while it runs.
+// One HTTP GET of a whole address (the remote permission document), made with an
+// HttpClient of its own. Send it, then either look at IsDone() once per frame or await
+// SendAsync(); the result, status code, error text and body can be read once it is done.
+// The request runs on a worker thread with a time limit, and may be dropped while it runs.
 class WebRequest {
 public:
-    enum class Result {
-        InProgress,           // not sent, or no answer yet
-        Success,              // a 2xx answer
-        ConnectionError,      // no answer: refused, unreachable, timed out
-        ProtocolError,        // an answer with an error status
-        DataProcessingError,  // the address could not be used
-    };
+    using Result = HttpResult;
 
     explicit WebRequest(std::string url, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     ~WebRequest();

@@ -2,13 +2,17 @@
 
 #include <vector>
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/log/Log.h"
 #include "platform/services/ServiceErrors.h"
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 
 namespace platform {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 namespace {
 
@@ -38,7 +42,9 @@ AnalyticsService& AnalyticsService::Instance() {
 void AnalyticsService::Record(std::string name, Parameters parameters) {
     if (!parameters.is_object()) parameters = Json{{"value", std::move(parameters)}};
     auto& pending = m_Queue->pending;
-    pending.push_back(Json{{"name", std::move(name)}, {"params", std::move(parameters)}, {"time", PlatformServices::NowMs()}});
+    pending.push_back(Json{{fields::k_EventName, std::move(name)},
+                           {fields::k_Params, std::move(parameters)},
+                           {fields::k_Time, PlatformServices::NowMs()}});
     while (pending.size() > k_MaxPending) pending.pop_front();
     if (pending.size() >= k_BatchSize && !m_Queue->autoFlushRunning && m_Services.IsInitialized()) {
         m_Queue->autoFlushRunning = true;
@@ -86,7 +92,7 @@ void AnalyticsService::GiveBack(Queue& queue, nlohmann::json& batch) {
 
 std::string AnalyticsService::BatchBody(const Json& batch) {
     Json body = Json::object();
-    body["events"] = batch;
+    body[fields::k_Events] = batch;
     return body.dump();
 }
 
@@ -105,7 +111,7 @@ engine::Task<void> AnalyticsService::SendBatch(const std::shared_ptr<Queue>& sha
     std::shared_ptr<Queue> queue = sharedQueue;
     Json batch = TakeBatch(*queue);
     if (batch.empty()) co_return;
-    HttpRequest request("POST", "/v1/analytics/events", BatchBody(batch));
+    HttpRequest request("POST", routes::k_AnalyticsEvents, BatchBody(batch));
     HttpResponse response;
     try {
         // Nothing but the queue is touched after this wait: the service may be gone by then.
@@ -115,7 +121,7 @@ engine::Task<void> AnalyticsService::SendBatch(const std::shared_ptr<Queue>& sha
         throw;
     }
     if (response.Ok()) co_return;
-    if (response.status == 0 || response.status >= 500) GiveBack(*queue, batch);  // worth another try later
+    if (response.result == HttpResult::ConnectionError || response.status >= 500) GiveBack(*queue, batch);  // worth another try later
     ThrowServiceError(ServiceArea::Analytics, response);
 }
 

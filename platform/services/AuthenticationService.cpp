@@ -1,12 +1,16 @@
 #include "platform/services/AuthenticationService.h"
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/log/Log.h"
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 #include "platform/services/ServiceErrors.h"
 
 namespace platform {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 AuthenticationService& AuthenticationService::Instance() {
     static AuthenticationService service(PlatformServices::Instance());
@@ -14,14 +18,15 @@ AuthenticationService& AuthenticationService::Instance() {
 }
 
 engine::Task<void> AuthenticationService::StartSession(std::string path, std::string username, std::string password) {
-    HttpRequest request{"POST", std::move(path), Json{{"username", username}, {"password", password}}.dump()};
+    HttpRequest request{"POST", std::move(path), Json{{fields::k_Username, username}, {fields::k_Password, password}}.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), false);
     Json answer = ReadServiceAnswer(ServiceArea::Authentication, response);
     try {
-        m_Services.Session().Set(answer.at("playerId").get<std::string>(), answer.at("sessionToken").get<std::string>(),
-                                 answer.at("expiresAt").get<std::int64_t>());
+        m_Services.Session().Set(answer.at(fields::k_PlayerId).get<std::string>(),
+                                 answer.at(fields::k_SessionToken).get<std::string>(),
+                                 answer.at(fields::k_ExpiresAt).get<std::int64_t>());
     } catch (const Json::exception&) {
-        throw engine::RequestFailedException(response.status, "The game server sent an unreadable session.");
+        throw RequestFailedException(response.status, "The game server sent an unreadable session.");
     } catch (const std::runtime_error& e) {
         // Signed in for this run; the next start will ask again.
         engine::Log::Warning(e.what());
@@ -29,16 +34,16 @@ engine::Task<void> AuthenticationService::StartSession(std::string path, std::st
 }
 
 engine::Task<void> AuthenticationService::SignInWithUsernamePasswordAsync(std::string username, std::string password) {
-    co_await StartSession("/v1/accounts/sign-in", std::move(username), std::move(password));
+    co_await StartSession(routes::k_SignIn, std::move(username), std::move(password));
 }
 
 engine::Task<void> AuthenticationService::SignUpWithUsernamePasswordAsync(std::string username, std::string password) {
-    co_await StartSession("/v1/accounts/sign-up", std::move(username), std::move(password));
+    co_await StartSession(routes::k_SignUp, std::move(username), std::move(password));
 }
 
 engine::Task<void> AuthenticationService::UpdatePasswordAsync(std::string currentPassword, std::string newPassword) {
-    HttpRequest request{"PUT", "/v1/accounts/me/password",
-                        Json{{"currentPassword", currentPassword}, {"newPassword", newPassword}}.dump()};
+    HttpRequest request{"PUT", routes::k_Password,
+                        Json{{fields::k_CurrentPassword, currentPassword}, {fields::k_NewPassword, newPassword}}.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), true);
     ReadServiceAnswer(ServiceArea::Authentication, response);
 }
@@ -48,7 +53,7 @@ engine::Task<void> AuthenticationService::SignOutAsync() {
     std::string token = session.Token();
     session.Clear();
     if (token.empty()) co_return;
-    HttpRequest request{"POST", "/v1/accounts/sign-out", "", token};
+    HttpRequest request{"POST", routes::k_SignOut, "", token};
     HttpResponse response = co_await m_Services.Send(std::move(request), false);
     // A session the server no longer knows is signed out already.
     if (response.status != 401) ReadServiceAnswer(ServiceArea::Authentication, response);
@@ -63,16 +68,16 @@ std::string AuthenticationService::PlayerId() const {
 }
 
 engine::Task<std::string> AuthenticationService::GetPlayerNameAsync() {
-    HttpResponse response = co_await m_Services.Send(HttpRequest{"GET", "/v1/accounts/me/name"}, true);
+    HttpResponse response = co_await m_Services.Send(HttpRequest{"GET", routes::k_PlayerName}, true);
     Json answer = ReadServiceAnswer(ServiceArea::Authentication, response);
-    co_return answer.value("name", std::string());
+    co_return answer.value(fields::k_Name, std::string());
 }
 
 engine::Task<std::string> AuthenticationService::UpdatePlayerNameAsync(std::string name) {
-    HttpRequest request{"PUT", "/v1/accounts/me/name", Json{{"name", name}}.dump()};
+    HttpRequest request{"PUT", routes::k_PlayerName, Json{{fields::k_Name, name}}.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), true);
     Json answer = ReadServiceAnswer(ServiceArea::Authentication, response);
-    co_return answer.value("name", std::string());
+    co_return answer.value(fields::k_Name, std::string());
 }
 
 }  // namespace platform

@@ -2,40 +2,47 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "platform/services/ServiceErrors.h"
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 
 namespace platform {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 namespace {
 
 LeaderboardEntry ReadEntry(const Json& item) {
     LeaderboardEntry entry;
-    entry.playerId = item.at("playerId").get<std::string>();
-    entry.playerName = item.at("playerName").get<std::string>();
-    entry.rank = item.at("rank").get<int>();
-    entry.score = item.at("score").get<double>();
-    entry.tier = item.value("tier", std::string());
-    entry.updatedTime = item.value("updatedTime", std::string());
-    entry.metadata = item.value("metadata", std::string());
+    entry.playerId = item.at(fields::k_PlayerId).get<std::string>();
+    entry.playerName = item.at(fields::k_PlayerName).get<std::string>();
+    entry.rank = item.at(fields::k_Rank).get<int>();
+    entry.score = item.at(fields::k_Score).get<double>();
+    entry.tier = item.value(fields::k_Tier, std::string());
+    entry.updatedTime = item.value(fields::k_UpdatedTime, std::string());
+    entry.metadata = item.value(fields::k_Metadata, std::string());
     return entry;
 }
 
-std::string BoardPath(const std::string& leaderboardId) {
-    return "/v1/leaderboards/" + HttpClient::Encode(leaderboardId);
+std::string PageQuery(int offset, int limit) {
+    return std::string("?") + fields::k_Offset + "=" + std::to_string(offset) + "&" + fields::k_Limit + "=" +
+           std::to_string(limit);
 }
 
 [[noreturn]] void Unreadable(int status) {
-    throw engine::LeaderboardException(status, "The game server sent an unreadable answer.");
+    throw LeaderboardException(status, "The game server sent an unreadable answer.");
 }
 
 }  // namespace
 
 std::string LeaderboardEntry::ToJson() const {
-    return Json{{"playerId", playerId}, {"playerName", playerName}, {"rank", rank},      {"score", score},
-                {"tier", tier},         {"updatedTime", updatedTime}, {"metadata", metadata}}
+    return Json{{fields::k_PlayerId, playerId}, {fields::k_PlayerName, playerName},
+                {fields::k_Rank, rank},         {fields::k_Score, score},
+                {fields::k_Tier, tier},         {fields::k_UpdatedTime, updatedTime},
+                {fields::k_Metadata, metadata}}
         .dump();
 }
 
@@ -46,9 +53,9 @@ LeaderboardsService& LeaderboardsService::Instance() {
 
 engine::Task<LeaderboardEntry> LeaderboardsService::AddPlayerScoreAsync(std::string leaderboardId, double score,
                                                                         Metadata metadata) {
-    Json body{{"score", score}};
-    if (!metadata.empty()) body["metadata"] = metadata;
-    HttpRequest request{"POST", BoardPath(leaderboardId) + "/scores", body.dump()};
+    Json body{{fields::k_Score, score}};
+    if (!metadata.empty()) body[fields::k_Metadata] = metadata;
+    HttpRequest request{"POST", routes::LeaderboardScores(HttpClient::Encode(leaderboardId)), body.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), true);
     Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
     try {
@@ -59,7 +66,8 @@ engine::Task<LeaderboardEntry> LeaderboardsService::AddPlayerScoreAsync(std::str
 }
 
 engine::Task<LeaderboardEntry> LeaderboardsService::GetPlayerScoreAsync(std::string leaderboardId) {
-    HttpResponse response = co_await m_Services.Send(HttpRequest{"GET", BoardPath(leaderboardId) + "/scores/me"}, true);
+    HttpRequest request{"GET", routes::LeaderboardOwnScore(HttpClient::Encode(leaderboardId))};
+    HttpResponse response = co_await m_Services.Send(std::move(request), true);
     Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
     try {
         co_return ReadEntry(answer);
@@ -70,14 +78,15 @@ engine::Task<LeaderboardEntry> LeaderboardsService::GetPlayerScoreAsync(std::str
 
 engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresByTierAsync(std::string leaderboardId,
                                                                               std::string tier, int offset, int limit) {
-    co_return co_await GetPage(BoardPath(leaderboardId) + "/tiers/" + HttpClient::Encode(tier) +
-                               "/scores?offset=" + std::to_string(offset) + "&limit=" + std::to_string(limit));
+    std::string target = routes::LeaderboardTierScores(HttpClient::Encode(leaderboardId), HttpClient::Encode(tier)) +
+                         PageQuery(offset, limit);
+    co_return co_await GetPage(std::move(target));
 }
 
 engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresAsync(std::string leaderboardId, int offset,
                                                                         int limit) {
-    co_return co_await GetPage(BoardPath(leaderboardId) + "/scores?offset=" + std::to_string(offset) +
-                               "&limit=" + std::to_string(limit));
+    std::string target = routes::LeaderboardScores(HttpClient::Encode(leaderboardId)) + PageQuery(offset, limit);
+    co_return co_await GetPage(std::move(target));
 }
 
 engine::Task<LeaderboardScoresPage> LeaderboardsService::GetPage(std::string target) {
@@ -85,10 +94,10 @@ engine::Task<LeaderboardScoresPage> LeaderboardsService::GetPage(std::string tar
     Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
     LeaderboardScoresPage page;
     try {
-        page.offset = answer.at("offset").get<int>();
-        page.limit = answer.at("limit").get<int>();
-        page.total = answer.at("total").get<int>();
-        for (const auto& item : answer.at("results")) page.results.push_back(ReadEntry(item));
+        page.offset = answer.at(fields::k_Offset).get<int>();
+        page.limit = answer.at(fields::k_Limit).get<int>();
+        page.total = answer.at(fields::k_Total).get<int>();
+        for (const auto& item : answer.at(fields::k_Results)) page.results.push_back(ReadEntry(item));
     } catch (const Json::exception&) {
         Unreadable(response.status);
     }

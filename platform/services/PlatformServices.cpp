@@ -3,7 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "engine/async/ServiceExceptions.h"
+#include "engine/device/DataFiles.h"
+#include "platform/services/ServiceExceptions.h"
 
 namespace platform {
 namespace {
@@ -30,23 +31,22 @@ engine::Task<void> PlatformServices::InitializeAsync(PlatformOptions options) {
     try {
         http = std::make_shared<HttpClient>(options.serverUrl, options.timeouts);
     } catch (const std::invalid_argument& e) {
-        throw engine::RequestFailedException(0, std::string("The platform services cannot start: ") + e.what() + ".");
+        throw RequestFailedException(0, std::string("The platform services cannot start: ") + e.what() + ".");
     }
     if (options.dataFolder.empty())
-        throw engine::RequestFailedException(0, "The platform services cannot start: no data folder was given.");
+        throw RequestFailedException(0, "The platform services cannot start: no data folder was given.");
     auto session = std::make_unique<ServiceSession>(options.dataFolder / k_SessionFile);
     // Disk work goes to a worker, like network work.
     // (The work captures only pointers into this frame: objects with destructors inside a
     // co_await expression are not safe with every compiler.)
     std::string problem = co_await engine::RunOnWorker([folder = &options.dataFolder, s = session.get()] {
-        std::error_code error;
-        std::filesystem::create_directories(*folder, error);
-        if (error) return "cannot create the data folder " + folder->string() + ": " + error.message();
+        std::string error;
+        if (!engine::DataFiles::CreateFolder(*folder, error)) return "cannot create the data folder: " + error;
         s->Load(NowMs());
         return std::string();
     });
     if (!problem.empty())
-        throw engine::RequestFailedException(0, "The platform services cannot start: " + problem + ".");
+        throw RequestFailedException(0, "The platform services cannot start: " + problem + ".");
     m_Options = std::move(options);
     m_Http = std::move(http);
     m_Session = std::move(session);
@@ -59,7 +59,7 @@ void PlatformServices::Shutdown() {
 
 void PlatformServices::RequireInitialized() const {
     if (!m_Http)
-        throw engine::RequestFailedException(
+        throw RequestFailedException(
             0, "The platform services are not initialised: call PlatformServices::InitializeAsync first.");
 }
 

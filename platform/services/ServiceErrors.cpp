@@ -1,6 +1,7 @@
 #include "platform/services/ServiceErrors.h"
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
+#include "protocol/Fields.h"
 
 namespace platform {
 namespace {
@@ -8,8 +9,9 @@ namespace {
 std::string ServerMessage(const HttpResponse& response) {
     try {
         auto body = nlohmann::json::parse(response.body);
-        if (body.is_object() && body.contains("message") && body["message"].is_string())
-            return body["message"].get<std::string>();
+        const char* message = protocol::fields::k_Message;
+        if (body.is_object() && body.contains(message) && body[message].is_string())
+            return body[message].get<std::string>();
     } catch (const nlohmann::json::exception&) {
     }
     return "The game server answered with HTTP status " + std::to_string(response.status) + ".";
@@ -17,22 +19,22 @@ std::string ServerMessage(const HttpResponse& response) {
 
 [[noreturn]] void Throw(ServiceArea area, int code, const std::string& message) {
     switch (area) {
-        case ServiceArea::Authentication: throw engine::AuthenticationException(code, message);
-        case ServiceArea::CloudSave: throw engine::CloudSaveException(code, message);
-        case ServiceArea::Leaderboards: throw engine::LeaderboardException(code, message);
-        default: throw engine::RequestFailedException(code, message);
+        case ServiceArea::Authentication: throw AuthenticationException(code, message);
+        case ServiceArea::CloudSave: throw CloudSaveException(code, message);
+        case ServiceArea::Leaderboards: throw LeaderboardException(code, message);
+        default: throw RequestFailedException(code, message);
     }
 }
 
 }  // namespace
 
 void ThrowServiceError(ServiceArea area, const HttpResponse& response) {
-    if (response.status == 0)
-        throw engine::RequestFailedException(0, "Could not reach the game server (" + response.error + ").");
+    if (response.result == HttpResult::ConnectionError)
+        throw RequestFailedException(0, "Could not reach the game server (" + response.error + ").");
     std::string message = ServerMessage(response);
-    if (response.status == 401) throw engine::AuthenticationException(401, message);
+    if (response.status == 401) throw AuthenticationException(401, message);
     if (area == ServiceArea::Authentication && response.status >= 500)
-        throw engine::RequestFailedException(response.status, message);
+        throw RequestFailedException(response.status, message);
     Throw(area, response.status, message);
 }
 

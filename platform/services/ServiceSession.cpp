@@ -1,31 +1,33 @@
 #include "platform/services/ServiceSession.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/device/DataFiles.h"
 #include "engine/log/Log.h"
+#include "protocol/Fields.h"
 
 namespace platform {
+
+// The file keeps the session in the server's own words.
+namespace fields = protocol::fields;
 
 void ServiceSession::Load(std::int64_t nowMs) {
     m_PlayerId.clear();
     m_Token.clear();
     m_ExpiresAt = 0;
-    std::ifstream in(m_File);
-    if (!in) return;
+    engine::DataFiles::ReadResult saved = engine::DataFiles::Read(m_File);
+    if (saved.status == engine::DataFiles::ReadResult::Status::Missing) return;
+    if (saved.status == engine::DataFiles::ReadResult::Status::Failed) {
+        engine::Log::Warning("Ignoring a saved session that cannot be read: " + saved.error);
+        return;
+    }
     try {
-        auto saved = nlohmann::json::parse(in);
-        std::string playerId = saved.at("playerId").get<std::string>();
-        std::string token = saved.at("sessionToken").get<std::string>();
-        std::int64_t expiresAt = saved.at("expiresAt").get<std::int64_t>();
+        auto stored = nlohmann::json::parse(saved.data);
+        std::string playerId = stored.at(fields::k_PlayerId).get<std::string>();
+        std::string token = stored.at(fields::k_SessionToken).get<std::string>();
+        std::int64_t expiresAt = stored.at(fields::k_ExpiresAt).get<std::int64_t>();
         if (expiresAt <= nowMs || token.empty()) {
             Clear();
             return;
@@ -50,27 +52,19 @@ void ServiceSession::Clear() {
     m_PlayerId.clear();
     m_Token.clear();
     m_ExpiresAt = 0;
-    std::error_code ignored;
-    std::filesystem::remove(m_File, ignored);
+    std::string error;
+    // A file left behind only signs in with a token the server has already ended.
+    if (!engine::DataFiles::Remove(m_File, error)) engine::Log::Warning("Cannot forget the saved session: " + error);
 }
 
 void ServiceSession::Write() const {
     std::string text =
-        nlohmann::json{{"playerId", m_PlayerId}, {"sessionToken", m_Token}, {"expiresAt", m_ExpiresAt}}.dump();
-    std::filesystem::path temporary = m_File;
-    temporary += ".tmp";
-    // Created with mode 0600 from the start: the token is never readable by others, not
-    // even for a moment.
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot save the session to " + temporary.string() + ": " + std::strerror(errno));
-    bool ok = ::fchmod(fd, 0600) == 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-              ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temporary.c_str(), m_File.c_str()) != 0) {
-        std::string reason = std::strerror(errno);
-        ::unlink(temporary.c_str());
-        throw std::runtime_error("cannot save the session to " + m_File.string() + ": " + reason);
-    }
+        nlohmann::json{{fields::k_PlayerId, m_PlayerId}, {fields::k_SessionToken, m_Token}, {fields::k_ExpiresAt, m_ExpiresAt}}
+            .dump();
+    // Mode 0600 from the moment the file exists: the token is never readable by others.
+    std::string error;
+    if (!engine::DataFiles::WriteAtomically(m_File, text, error, 0600))
+        throw std::runtime_error("cannot save the session: " + error);
 }
 
 }  // namespace platform

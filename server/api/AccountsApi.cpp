@@ -1,5 +1,7 @@
 #include "server/api/AccountsApi.h"
 
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
 #include "server/security/AccountRules.h"
 #include "server/security/NameGenerator.h"
@@ -8,6 +10,8 @@
 namespace server {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 namespace {
 
@@ -27,13 +31,13 @@ void AccountsApi::Register(httplib::Server& http) {
     auto bind = [this](void (AccountsApi::*method)(const httplib::Request&, httplib::Response&)) {
         return HttpJson::Guard([this, method](const httplib::Request& q, httplib::Response& r) { (this->*method)(q, r); });
     };
-    http.Post("/v1/accounts/sign-up", bind(&AccountsApi::SignUp));
-    http.Post("/v1/accounts/sign-in", bind(&AccountsApi::SignIn));
-    http.Post("/v1/accounts/sign-out", bind(&AccountsApi::SignOut));
-    http.Put("/v1/accounts/me/password", bind(&AccountsApi::ChangePassword));
-    http.Get("/v1/accounts/me", bind(&AccountsApi::GetMe));
-    http.Get("/v1/accounts/me/name", bind(&AccountsApi::GetName));
-    http.Put("/v1/accounts/me/name", bind(&AccountsApi::UpdateName));
+    http.Post(routes::k_SignUp, bind(&AccountsApi::SignUp));
+    http.Post(routes::k_SignIn, bind(&AccountsApi::SignIn));
+    http.Post(routes::k_SignOut, bind(&AccountsApi::SignOut));
+    http.Put(routes::k_Password, bind(&AccountsApi::ChangePassword));
+    http.Get(routes::k_Account, bind(&AccountsApi::GetMe));
+    http.Get(routes::k_PlayerName, bind(&AccountsApi::GetName));
+    http.Put(routes::k_PlayerName, bind(&AccountsApi::UpdateName));
 }
 
 void AccountsApi::CheckAddress(const httplib::Request& request) {
@@ -70,13 +74,13 @@ void AccountsApi::StartSession(const std::string& playerId, int status, httplib:
                                     m_Context.config.sessionLifetime).count()};
     m_Context.storage.CreateSession(session);
     HttpJson::Send(response, status,
-                   Json{{"playerId", playerId}, {"sessionToken", token}, {"expiresAt", session.expiresAt}});
+                   Json{{fields::k_PlayerId, playerId}, {fields::k_SessionToken, token}, {fields::k_ExpiresAt, session.expiresAt}});
 }
 
 void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& response) {
     Json body = HttpJson::ParseObject(request);
-    std::string username = HttpJson::RequireString(body, "username");
-    std::string password = HttpJson::RequireString(body, "password");
+    std::string username = HttpJson::RequireString(body, fields::k_Username);
+    std::string password = HttpJson::RequireString(body, fields::k_Password);
     CheckAddress(request);
     if (auto problem = AccountRules::CheckUsername(username)) throw ApiError(400, "invalid_username", *problem);
     if (auto problem = AccountRules::CheckPassword(password)) throw ApiError(400, "invalid_password", *problem);
@@ -94,8 +98,8 @@ void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& res
 
 void AccountsApi::SignIn(const httplib::Request& request, httplib::Response& response) {
     Json body = HttpJson::ParseObject(request);
-    std::string username = HttpJson::RequireString(body, "username");
-    std::string password = HttpJson::RequireString(body, "password");
+    std::string username = HttpJson::RequireString(body, fields::k_Username);
+    std::string password = HttpJson::RequireString(body, fields::k_Password);
     CheckAddress(request);
     const std::string key = AccountRules::UsernameKey(username);
     CheckUsernameNotPaused(key);
@@ -125,8 +129,8 @@ void AccountsApi::SignOut(const httplib::Request& request, httplib::Response& re
 void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Response& response) {
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
-    std::string current = HttpJson::RequireString(body, "currentPassword");
-    std::string next = HttpJson::RequireString(body, "newPassword");
+    std::string current = HttpJson::RequireString(body, fields::k_CurrentPassword);
+    std::string next = HttpJson::RequireString(body, fields::k_NewPassword);
     AccountRecord account = RequireAccount(caller.playerId);
     // A stolen session must not become a way to guess the password.
     CheckUsernameNotPaused(account.usernameKey);
@@ -144,9 +148,9 @@ void AccountsApi::GetMe(const httplib::Request& request, httplib::Response& resp
     auto caller = m_Auth.Require(request);
     AccountRecord account = RequireAccount(caller.playerId);
     HttpJson::Send(response, 200,
-                   Json{{"playerId", account.playerId},
-                        {"username", account.username},
-                        {"displayName", account.displayName}});
+                   Json{{fields::k_PlayerId, account.playerId},
+                        {fields::k_Username, account.username},
+                        {fields::k_DisplayName, account.displayName}});
 }
 
 void AccountsApi::GetName(const httplib::Request& request, httplib::Response& response) {
@@ -156,18 +160,18 @@ void AccountsApi::GetName(const httplib::Request& request, httplib::Response& re
         account.displayName = NameGenerator::NewName();
         m_Context.storage.UpdateDisplayName(account.playerId, account.displayName);
     }
-    HttpJson::Send(response, 200, Json{{"name", account.displayName}});
+    HttpJson::Send(response, 200, Json{{fields::k_Name, account.displayName}});
 }
 
 void AccountsApi::UpdateName(const httplib::Request& request, httplib::Response& response) {
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
-    std::string name = HttpJson::RequireString(body, "name");
+    std::string name = HttpJson::RequireString(body, fields::k_Name);
     if (auto problem = AccountRules::CheckDisplayName(name)) throw ApiError(400, "invalid_name", *problem);
     name = AccountRules::Trim(name);
     RequireAccount(caller.playerId);
     m_Context.storage.UpdateDisplayName(caller.playerId, name);
-    HttpJson::Send(response, 200, Json{{"name", name}});
+    HttpJson::Send(response, 200, Json{{fields::k_Name, name}});
 }
 
 }  // namespace server

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
 
 namespace server {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 void AnalyticsApi::Register(httplib::Server& http) {
-    http.Post("/v1/analytics/events", HttpJson::Guard([this](const auto& q, auto& r) { Ingest(q, r); }));
+    http.Post(routes::k_AnalyticsEvents, HttpJson::Guard([this](const auto& q, auto& r) { Ingest(q, r); }));
 }
 
 void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& response) {
@@ -21,7 +25,7 @@ void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& re
     }
     const auto& limits = m_Context.config.limits;
     Json body = HttpJson::ParseObject(request);
-    const Json& events = HttpJson::RequireMember(body, "events");
+    const Json& events = HttpJson::RequireMember(body, fields::k_Events);
     if (!events.is_array() || events.empty() || events.size() > limits.maxAnalyticsBatch)
         throw ApiError(400, "invalid_batch",
                        "The field \"events\" must be a list of 1 to " + std::to_string(limits.maxAnalyticsBatch) +
@@ -31,13 +35,13 @@ void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& re
     records.reserve(events.size());
     for (const auto& event : events) {
         if (!event.is_object()) throw ApiError(400, "invalid_event", "Each event must be an object.");
-        std::string name = HttpJson::RequireString(event, "name");
+        std::string name = HttpJson::RequireString(event, fields::k_EventName);
         bool nameFine = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
         });
         if (!nameFine)
             throw ApiError(400, "invalid_event", "Event names have 1 to 64 letters, digits or underscores.");
-        Json params = event.value("params", Json::object());
+        Json params = event.value(fields::k_Params, Json::object());
         if (!params.is_object()) throw ApiError(400, "invalid_event", "The params of \"" + name + "\" must be an object.");
         std::string paramsJson = params.dump();
         if (paramsJson.size() > limits.maxAnalyticsEventBytes)
@@ -45,10 +49,10 @@ void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& re
                            "The params of \"" + name + "\" are larger than " +
                                std::to_string(limits.maxAnalyticsEventBytes) + " bytes.");
         TimeMs time = now;
-        if (event.contains("time")) {
-            if (!event.at("time").is_number_integer())
+        if (event.contains(fields::k_Time)) {
+            if (!event.at(fields::k_Time).is_number_integer())
                 throw ApiError(400, "invalid_event", "An event's time is whole milliseconds since 1970.");
-            time = event.at("time").get<TimeMs>();
+            time = event.at(fields::k_Time).get<TimeMs>();
         }
         AnalyticsEventRecord record;
         if (caller) record.playerId = caller->playerId;
@@ -59,7 +63,7 @@ void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& re
         records.push_back(std::move(record));
     }
     m_Context.storage.AppendAnalyticsEvents(records);
-    HttpJson::Send(response, 202, Json{{"accepted", records.size()}});
+    HttpJson::Send(response, 202, Json{{fields::k_Accepted, records.size()}});
 }
 
 }  // namespace server

@@ -3,15 +3,19 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
 
 namespace server {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 void CloudSaveApi::Register(httplib::Server& http) {
-    http.Put("/v1/cloudsave/items", HttpJson::Guard([this](const auto& q, auto& r) { Save(q, r); }));
-    http.Get("/v1/cloudsave/items", HttpJson::Guard([this](const auto& q, auto& r) { Load(q, r); }));
+    http.Put(routes::k_CloudSaveItems, HttpJson::Guard([this](const auto& q, auto& r) { Save(q, r); }));
+    http.Get(routes::k_CloudSaveItems, HttpJson::Guard([this](const auto& q, auto& r) { Load(q, r); }));
 }
 
 void CloudSaveApi::CheckKey(const std::string& key) const {
@@ -32,7 +36,7 @@ void CloudSaveApi::Save(const httplib::Request& request, httplib::Response& resp
     auto caller = m_Auth.Require(request);
     const auto& limits = m_Context.config.limits;
     auto body = HttpJson::ParseOrderedObject(request);  // keeps the member order of stored objects
-    auto items = body.find("items");
+    auto items = body.find(fields::k_Items);
     if (items == body.end() || !items->is_object() || items->empty())
         throw ApiError(400, "invalid_request", "The field \"items\" must be an object with at least one key.");
     if (items->size() > limits.maxKeysPerRequest)
@@ -57,35 +61,36 @@ void CloudSaveApi::Save(const httplib::Request& request, httplib::Response& resp
     }
     Json answer = Json::object();
     for (const auto& item : saved)
-        answer[item.key] = Json{{"version", item.version}, {"modified", HttpJson::FormatTime(item.modifiedAt)}};
-    HttpJson::Send(response, 200, Json{{"items", answer}});
+        answer[item.key] = Json{{fields::k_Version, item.version}, {fields::k_Modified, HttpJson::FormatTime(item.modifiedAt)}};
+    HttpJson::Send(response, 200, Json{{fields::k_Items, answer}});
 }
 
 void CloudSaveApi::Load(const httplib::Request& request, httplib::Response& response) {
     auto caller = m_Auth.Require(request);
     const auto& limits = m_Context.config.limits;
-    size_t count = request.get_param_value_count("keys");
+    size_t count = request.get_param_value_count(fields::k_Keys);
     if (count == 0) throw ApiError(400, "invalid_request", "Name at least one key: ?keys=name");
     if (count > limits.maxKeysPerRequest)
         throw ApiError(400, "too_many_keys",
                        "At most " + std::to_string(limits.maxKeysPerRequest) + " keys can be loaded at once.");
     std::vector<std::string> keys;
     for (size_t i = 0; i < count; ++i) {
-        std::string key = request.get_param_value("keys", i);
+        std::string key = request.get_param_value(fields::k_Keys, i);
         CheckKey(key);
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
     // Built as text so that each value goes out exactly as it was stored.
-    std::string out = "{\"items\":{";
+    auto name = [](const char* field) { return Json(field).dump() + ":"; };
+    std::string out = "{" + name(fields::k_Items) + "{";
     bool first = true;
     for (const auto& item : m_Context.storage.LoadCloudItems(caller.playerId, keys)) {
         if (!first) out += ',';
         first = false;
         out += Json(item.key).dump();
-        out += ":{\"value\":";
+        out += ":{" + name(fields::k_Value);
         out += item.valueJson;
-        out += ",\"version\":" + std::to_string(item.version);
-        out += ",\"modified\":\"" + HttpJson::FormatTime(item.modifiedAt) + "\"}";
+        out += "," + name(fields::k_Version) + std::to_string(item.version);
+        out += "," + name(fields::k_Modified) + Json(HttpJson::FormatTime(item.modifiedAt)).dump() + "}";
     }
     out += "}}";
     response.status = 200;

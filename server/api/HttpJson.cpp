@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/log/Log.h"
+#include "protocol/Fields.h"
 #include "server/storage/Storage.h"
 
 namespace server {
@@ -72,7 +73,7 @@ void HttpJson::SendOrdered(httplib::Response& response, int status, const nlohma
 }
 
 void HttpJson::SendError(httplib::Response& response, int status, const std::string& code, const std::string& message) {
-    Send(response, status, Json{{"code", code}, {"message", message}});
+    Send(response, status, Json{{protocol::fields::k_Code, code}, {protocol::fields::k_Message, message}});
 }
 
 httplib::Server::Handler HttpJson::Guard(std::function<void(const httplib::Request&, httplib::Response&)> handler) {

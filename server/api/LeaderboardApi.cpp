@@ -2,34 +2,39 @@
 
 #include <cmath>
 
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
 
 namespace server {
 
 using Json = nlohmann::json;
+namespace fields = protocol::fields;
+namespace routes = protocol::routes;
 
 namespace {
 
 Json EntryJson(const LeaderboardEntryRecord& entry, bool withMetadata) {
-    Json out{{"playerId", entry.playerId},
-             {"playerName", entry.playerName},
-             {"rank", entry.rank},
-             {"score", entry.score},
-             {"tier", entry.tier},
-             {"updatedTime", HttpJson::FormatTime(entry.updatedAt)}};
-    if (withMetadata) out["metadata"] = entry.metadataJson;
+    Json out{{fields::k_PlayerId, entry.playerId},
+             {fields::k_PlayerName, entry.playerName},
+             {fields::k_Rank, entry.rank},
+             {fields::k_Score, entry.score},
+             {fields::k_Tier, entry.tier},
+             {fields::k_UpdatedTime, HttpJson::FormatTime(entry.updatedAt)}};
+    if (withMetadata) out[fields::k_Metadata] = entry.metadataJson;
     return out;
 }
 
 }  // namespace
 
 void LeaderboardApi::Register(httplib::Server& http) {
-    http.Post(R"(/v1/leaderboards/([^/]+)/scores)", HttpJson::Guard([this](const auto& q, auto& r) { AddScore(q, r); }));
-    http.Get(R"(/v1/leaderboards/([^/]+)/scores/me)",
-             HttpJson::Guard([this](const auto& q, auto& r) { GetOwnEntry(q, r); }));
-    http.Get(R"(/v1/leaderboards/([^/]+)/tiers/([^/]+)/scores)",
+    // The board (and the tier) are the patterns' capture groups, request.matches[1] and [2].
+    const char* any = routes::k_AnySegment;
+    http.Post(routes::LeaderboardScores(any), HttpJson::Guard([this](const auto& q, auto& r) { AddScore(q, r); }));
+    http.Get(routes::LeaderboardOwnScore(any), HttpJson::Guard([this](const auto& q, auto& r) { GetOwnEntry(q, r); }));
+    http.Get(routes::LeaderboardTierScores(any, any),
              HttpJson::Guard([this](const auto& q, auto& r) { GetTierPage(q, r); }));
-    http.Get(R"(/v1/leaderboards/([^/]+)/scores)", HttpJson::Guard([this](const auto& q, auto& r) { GetPage(q, r); }));
+    http.Get(routes::LeaderboardScores(any), HttpJson::Guard([this](const auto& q, auto& r) { GetPage(q, r); }));
 }
 
 const BoardConfig& LeaderboardApi::RequireBoard(const std::string& id) {
@@ -58,7 +63,7 @@ void LeaderboardApi::ForgetPeriod(const std::string& boardId) {
 
 std::string LeaderboardApi::CheckMetadata(const Json& body) const {
     const auto& limits = m_Context.config.limits;
-    auto found = body.find("metadata");
+    auto found = body.find(fields::k_Metadata);
     if (found == body.end() || found->is_null()) return "{}";
     if (!found->is_object()) throw ApiError(400, "invalid_metadata", "The metadata must be an object of strings.");
     if (found->size() > limits.maxMetadataKeys)
@@ -82,7 +87,7 @@ void LeaderboardApi::AddScore(const httplib::Request& request, httplib::Response
     auto caller = m_Auth.Require(request);
     const BoardConfig& board = RequireBoard(request.matches[1]);
     Json body = HttpJson::ParseObject(request);
-    const Json& score = HttpJson::RequireMember(body, "score");
+    const Json& score = HttpJson::RequireMember(body, fields::k_Score);
     if (!score.is_number() || !std::isfinite(score.get<double>()))
         throw ApiError(400, "invalid_score", "The score must be a finite number.");
     ScoreSubmission post;
@@ -122,8 +127,8 @@ void LeaderboardApi::GetPage(const httplib::Request& request, httplib::Response&
 void LeaderboardApi::SendPage(const httplib::Request& request, httplib::Response& response, const BoardConfig& board,
                               const std::optional<std::string>& tier) {
     const std::int64_t maxLimit = m_Context.config.limits.maxPageSize;
-    std::int64_t offset = HttpJson::QueryInt(request, "offset", 0);
-    std::int64_t limit = HttpJson::QueryInt(request, "limit", 10);
+    std::int64_t offset = HttpJson::QueryInt(request, fields::k_Offset, 0);
+    std::int64_t limit = HttpJson::QueryInt(request, fields::k_Limit, 10);
     if (offset < 0 || offset > 1000000000)
         throw ApiError(400, "invalid_request", "The offset must be 0 or more.");
     if (limit < 1 || limit > maxLimit)
@@ -132,10 +137,10 @@ void LeaderboardApi::SendPage(const httplib::Request& request, httplib::Response
     for (const auto& entry : m_Context.storage.ListEntries(board.id, tier, offset, limit))
         results.push_back(EntryJson(entry, false));
     HttpJson::Send(response, 200,
-                   Json{{"offset", offset},
-                        {"limit", limit},
-                        {"total", m_Context.storage.CountEntries(board.id, tier)},
-                        {"results", results}});
+                   Json{{fields::k_Offset, offset},
+                        {fields::k_Limit, limit},
+                        {fields::k_Total, m_Context.storage.CountEntries(board.id, tier)},
+                        {fields::k_Results, results}});
 }
 
 }  // namespace server

@@ -1,11 +1,13 @@
 #include "server/api/RemoteDocumentApi.h"
 
+#include "protocol/Fields.h"
+#include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
 
 namespace server {
 
 void RemoteDocumentApi::Register(httplib::Server& http) {
-    http.Get("/permissionData.json", HttpJson::Guard([this](const httplib::Request&, httplib::Response& response) {
+    http.Get(protocol::routes::k_PermissionDocument, HttpJson::Guard([this](const httplib::Request&, httplib::Response& response) {
                  auto stored = m_Context.storage.LoadDocument(k_DocumentName);
                  response.status = 200;
                  response.set_header("Cache-Control", "no-cache");
@@ -18,9 +20,10 @@ std::optional<std::string> RemoteDocumentApi::Check(const nlohmann::json& docume
     if (!document.is_object()) return "The document must be a JSON object.";
     if (document.dump().size() > maxBytes)
         return "The document is larger than " + std::to_string(maxBytes) + " bytes.";
-    static const char* const texts[] = {"activeVersionAndroid", "activeVersionIOS", "msgLeaderboard", "msgMainMenu"};
-    static const char* const switches[] = {"checkExistingPlayerfromPrevLeaderboard", "enableGameplay",
-                                           "enableLeaderboard", "enableStore"};
+    using namespace protocol::permission;
+    static const char* const texts[] = {k_ActiveVersionAndroid, k_ActiveVersionIOS, k_MsgLeaderboard, k_MsgMainMenu};
+    static const char* const switches[] = {k_CheckExistingPlayerfromPrevLeaderboard, k_EnableGameplay,
+                                           k_EnableLeaderboard, k_EnableStore};
     for (const char* key : texts)
         if (document.contains(key) && !document.at(key).is_string())
             return std::string("\"") + key + "\" must be a string.";

@@ -2,13 +2,28 @@
 
 #include <thread>
 
-#include "engine/async/ServiceExceptions.h"
 #include "engine/async/Task.h"
 #include "engine/log/Log.h"
 
 using namespace engine;
 
 namespace {
+
+// A failure with a code of its own and a more specific kind below it, the way the service
+// errors are built: the task only ever sees them as exceptions.
+class CodedFailure : public std::runtime_error {
+public:
+    CodedFailure(int code, const std::string& message) : std::runtime_error(message), m_Code(code) {}
+    int Code() const { return m_Code; }
+
+private:
+    int m_Code;
+};
+
+class NotFoundFailure : public CodedFailure {
+public:
+    using CodedFailure::CodedFailure;
+};
 
 Task<int> Immediate(int value) { co_return value; }
 
@@ -21,7 +36,7 @@ Task<int> OnWorker(int value, std::thread::id* workerThread) {
 }
 
 Task<void> FailsOnWorker() {
-    co_await RunOnWorker([] { throw LeaderboardException(404, "no entry"); });
+    co_await RunOnWorker([] { throw NotFoundFailure(404, "no entry"); });
 }
 
 Task<std::string> Chain(std::thread::id* resumedOn) {
@@ -58,9 +73,9 @@ TEST(Task, TypedExceptionsTravelThroughAwait) {
     auto outer = []() -> Task<int> {
         try {
             co_await FailsOnWorker();
-        } catch (const RequestFailedException& e) {
-            // A leaderboard failure is also a general request failure.
-            EXPECT_EQ(e.ErrorCode(), 404);
+        } catch (const CodedFailure& e) {
+            // The specific kind still arrives as its base.
+            EXPECT_EQ(e.Code(), 404);
             EXPECT_STREQ(e.what(), "no entry");
             co_return 1;
         }
@@ -68,7 +83,7 @@ TEST(Task, TypedExceptionsTravelThroughAwait) {
     };
     EXPECT_EQ(WaitFor(outer()), 1);
     auto direct = FailsOnWorker();
-    EXPECT_THROW(WaitFor(direct), LeaderboardException);
+    EXPECT_THROW(WaitFor(direct), NotFoundFailure);
 }
 
 TEST(Task, FireAndForgetLogsWhatEscapes) {
@@ -85,7 +100,7 @@ TEST(Task, AnObservedFailureIsNotLoggedAgain) {
     LogCapture capture;
     {
         auto task = FailsOnWorker();
-        EXPECT_THROW(WaitFor(task), RequestFailedException);
+        EXPECT_THROW(WaitFor(task), CodedFailure);
     }
     EXPECT_EQ(capture.Count(LogLevel::Error), 0u);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/async/Task.h"
 #include "game/PlayerData/ICloudSave.h"
 
@@ -41,14 +41,14 @@ public:
             co_await engine::YieldToMainThread{};
         --savesInFlight;
         for (const auto& [key, value] : items)
-            if (key == failSavesOfKey) throw engine::CloudSaveException(500, "the service refused to store " + key);
+            if (key == failSavesOfKey) throw platform::CloudSaveException(500, "the service refused to store " + key);
         for (const auto& [key, value] : items) stored[key] = value;
     }
 
     engine::Task<std::map<std::string, std::string>> LoadAsync(std::set<std::string> keys) override {
         loads.push_back(keys);
         co_await engine::YieldToMainThread{};
-        if (!failLoads.empty()) throw engine::RequestFailedException(0, failLoads);
+        if (!failLoads.empty()) throw platform::RequestFailedException(0, failLoads);
         std::map<std::string, std::string> answer;
         for (const auto& key : keys)
             if (auto value = stored.find(key); value != stored.end()) answer[key] = value->second;

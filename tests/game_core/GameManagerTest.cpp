@@ -39,6 +39,8 @@ public:
     void CustomEvent(const std::string& name, const AnalyticsParameters& parameters) override {
         events.emplace_back(name, parameters);
     }
+    void GameStarted(const AnalyticsParameters& parameters) override { events.emplace_back("gameStarted", parameters); }
+    void LevelUp(int, const AnalyticsParameters& parameters) override { events.emplace_back("levelUp", parameters); }
 };
 
 struct StateMachine : ::testing::Test {

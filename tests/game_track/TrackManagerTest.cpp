@@ -86,9 +86,9 @@ TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromF
     EXPECT_TRUE(runner().isRunning());
     EXPECT_EQ(runner().character->animator->GetCurrentStateName(), "runStart");
     EXPECT_EQ(services.runStarts, 1);
-    EXPECT_EQ(services.lastGameStart.at("theme"), "Day");
-    EXPECT_EQ(services.lastGameStart.at("character"), "Quillan");
-    EXPECT_EQ(services.lastGameStart.at("Headaccessory"), "none");
+    EXPECT_EQ(services.lastGameStart.at("theme"), AnalyticsValue("Day"));
+    EXPECT_EQ(services.lastGameStart.at("character"), AnalyticsValue("Quillan"));
+    EXPECT_EQ(services.lastGameStart.at("Headaccessory"), AnalyticsValue("none"));
 }
 
 TEST_F(TrackManagerTest, SegmentsJoinEndToStartAndTheFirstStartsAtTheManager) {
@@ -354,9 +354,9 @@ TEST_F(TrackManagerTest, TheWornAccessoriesShowAndTheStartEventNamesThem) {
     EXPECT_TRUE(hero->headAccessories[1]->gameObject().activeSelf());
     EXPECT_FALSE(hero->neckAccessories[0]->gameObject().activeSelf());
     for (const auto& accessory : hero->handAccessories) EXPECT_FALSE(accessory->gameObject().activeSelf());
-    EXPECT_EQ(services.lastGameStart.at("Headaccessory"), "Crown");
-    EXPECT_EQ(services.lastGameStart.at("Neckaccessory"), "none");
-    EXPECT_EQ(services.lastGameStart.at("Handaccessory"), "none");
+    EXPECT_EQ(services.lastGameStart.at("Headaccessory"), AnalyticsValue("Crown"));
+    EXPECT_EQ(services.lastGameStart.at("Neckaccessory"), AnalyticsValue("none"));
+    EXPECT_EQ(services.lastGameStart.at("Handaccessory"), AnalyticsValue("none"));
 }
 
 TEST_F(TrackManagerTest, APowerUpCarriedAndNotUsedGoesBackIntoTheStock) {

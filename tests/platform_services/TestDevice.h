@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/async/ServiceExceptions.h"
+#include "platform/services/ServiceExceptions.h"
 #include "engine/async/Task.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/AuthenticationService.h"
@@ -59,14 +59,14 @@ template <class T>
 Failure FailureOf(engine::Task<T>&& task) {
     try {
         Await(std::move(task));
-    } catch (const engine::AuthenticationException& e) {
-        return {"authentication", e.ErrorCode(), e.what()};
-    } catch (const engine::CloudSaveException& e) {
-        return {"cloudsave", e.ErrorCode(), e.what()};
-    } catch (const engine::LeaderboardException& e) {
-        return {"leaderboard", e.ErrorCode(), e.what()};
-    } catch (const engine::RequestFailedException& e) {
-        return {"request", e.ErrorCode(), e.what()};
+    } catch (const platform::AuthenticationException& e) {
+        return {"authentication", e.Code(), e.what()};
+    } catch (const platform::CloudSaveException& e) {
+        return {"cloudsave", e.Code(), e.what()};
+    } catch (const platform::LeaderboardException& e) {
+        return {"leaderboard", e.Code(), e.what()};
+    } catch (const platform::RequestFailedException& e) {
+        return {"request", e.Code(), e.what()};
     } catch (const std::exception& e) {
         return {"other", -1, e.what()};
     }

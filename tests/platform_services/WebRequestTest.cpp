@@ -2,6 +2,9 @@
 // error text and body, by polling or by awaiting.
 
 #include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <thread>
 
 #include "platform/http/WebRequest.h"
 #include "tests/platform_services/TestDevice.h"
@@ -70,4 +73,33 @@ TEST(WebRequestTest, DroppingARequestInFlightIsSafe) {
         request.SendWebRequest();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// The document may move: the GET follows the redirect, while the game server's own client
+// hands a redirect back as the answer it is.
+TEST(WebRequestTest, FollowsARedirectOfTheDocument) {
+    TestServer server;
+    httplib::Server moved;
+    const std::string target = server.Url() + "/permissionData.json";
+    moved.Get("/old.json", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(target); });
+    int port = moved.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { moved.listen_after_bind(); });
+    while (!moved.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+
+    WebRequest request(base + "/old.json");
+    Await(request.SendAsync());
+    EXPECT_EQ(request.GetResult(), WebRequest::Result::Success);
+    EXPECT_EQ(request.ResponseCode(), 200);
+    EXPECT_EQ(nlohmann::json::parse(request.Text())["enableStore"], true);
+
+    {
+        platform::HttpClient api(base, {});  // closes its kept-open connection before the stop
+        platform::HttpResponse answer = api.Send(platform::HttpRequest("GET", "/old.json"));
+        EXPECT_EQ(answer.result, platform::HttpResult::ProtocolError);
+        EXPECT_EQ(answer.status, 302);
+    }
+
+    moved.stop();
+    serving.join();
 }

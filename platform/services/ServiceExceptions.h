@@ -3,18 +3,17 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine {
+namespace platform {
 
-// A call to an online service failed. `ErrorCode` is the service's own code
-// (an HTTP status, or 0 when no answer arrived at all).
+// A call to an online service failed. `Code` is the service's own code (an HTTP status, or
+// 0 when no answer arrived at all); `what()` is the message for the player.
 class RequestFailedException : public std::runtime_error {
 public:
-    RequestFailedException(int errorCode, const std::string& message)
-        : std::runtime_error(message), m_ErrorCode(errorCode) {}
-    int ErrorCode() const { return m_ErrorCode; }
+    RequestFailedException(int code, const std::string& message) : std::runtime_error(message), m_Code(code) {}
+    int Code() const { return m_Code; }
 
 private:
-    int m_ErrorCode;
+    int m_Code;
 };
 
 // Sign-in, sign-up, password change or a call made without a valid session.
@@ -33,4 +32,4 @@ public:
     using RequestFailedException::RequestFailedException;
 };
 
-}  // namespace engine
+}  // namespace platform

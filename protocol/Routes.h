@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The routes of the game server's API that the server (server/api) serves and its clients
+// (platform/services) call. A route with a variable part is a function: a client passes
+// the percent-encoded value, the server k_AnySegment, the pattern that matches one.
+namespace protocol::routes {
+
+// Accounts
+inline constexpr char k_SignUp[] = "/v1/accounts/sign-up";
+inline constexpr char k_SignIn[] = "/v1/accounts/sign-in";
+inline constexpr char k_SignOut[] = "/v1/accounts/sign-out";
+inline constexpr char k_Account[] = "/v1/accounts/me";
+inline constexpr char k_Password[] = "/v1/accounts/me/password";
+inline constexpr char k_PlayerName[] = "/v1/accounts/me/name";
+
+// Cloud save: PUT stores items, GET loads the items named by the query's "keys".
+inline constexpr char k_CloudSaveItems[] = "/v1/cloudsave/items";
+
+// Analytics: POST a batch of events.
+inline constexpr char k_AnalyticsEvents[] = "/v1/analytics/events";
+
+// The remote permission document, open to everyone.
+inline constexpr char k_PermissionDocument[] = "/permissionData.json";
+
+// Leaderboards
+inline constexpr char k_AnySegment[] = "([^/]+)";
+
+inline std::string LeaderboardScores(std::string_view board) {
+    return "/v1/leaderboards/" + std::string(board) + "/scores";
+}
+inline std::string LeaderboardOwnScore(std::string_view board) { return LeaderboardScores(board) + "/me"; }
+inline std::string LeaderboardTierScores(std::string_view board, std::string_view tier) {
+    return "/v1/leaderboards/" + std::string(board) + "/tiers/" + std::string(tier) + "/scores";
+}
+
+}  // namespace protocol::routes
