@@ -204,10 +204,14 @@ void TrackManager::End() {
 // The frame step
 
 void TrackManager::FrameStep() {
-    // 1. Segment supply, also during the countdown.
-    while (_spawnedSegments < k_DesiredSegmentCount) {
-        SpawnNewSegment();
-        ++_spawnedSegments;
+    // 1. Segment supply, also during the countdown. Only a segment actually laid counts, or a
+    // failed placement would leave the track short for good; a theme with nothing to lay gives
+    // up for the frame instead of trying forever.
+    for (int32_t failures = 0; _spawnedSegments < k_DesiredSegmentCount && failures < k_DesiredSegmentCount;) {
+        if (SpawnNewSegment())
+            ++_spawnedSegments;
+        else
+            ++failures;
     }
 
     // 2. Clouds.
@@ -309,6 +313,9 @@ void TrackManager::SupplyClouds() {
     if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
     const ThemeData& theme = *m_CurrentThemeData;
     const auto& prefabs = theme.cloudPrefabs;
+    // An empty entry is drawn again, which never ends when every entry is empty.
+    if (std::none_of(prefabs.begin(), prefabs.end(), [](const engine::Template* prefab) { return prefab != nullptr; }))
+        return;
 
     while (_parallaxRootChildren < theme.cloudNumber) {
         float baseZ = 0.0f;
@@ -384,8 +391,8 @@ void TrackManager::ChangeZone() {
     m_CurrentZoneDistance = 0.0f;
 }
 
-void TrackManager::SpawnNewSegment() {
-    if (!m_CurrentThemeData || m_CurrentThemeData->zones.empty()) return;
+bool TrackManager::SpawnNewSegment() {
+    if (!m_CurrentThemeData || m_CurrentThemeData->zones.empty()) return false;
 
     // 1. Zone.
     if (m_CurrentZoneDistance > static_cast<float>(m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].length))
@@ -394,20 +401,20 @@ void TrackManager::SpawnNewSegment() {
     // 2. Template, never the same one twice in a row within the zone.
     const auto& prefabList = m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].prefabList;
     const int n = static_cast<int>(prefabList.size());
-    if (n == 0) return;
+    if (n == 0) return false;
     int i = engine::Random::Range(0, n);
     if (i == m_PreviousSegment) i = (i + 1) % n;
     m_PreviousSegment = i;
 
     // 3. Copy off screen and compute its length and object roots.
     engine::Template* prefab = prefabList[static_cast<size_t>(i)];
-    if (!prefab) return;
+    if (!prefab) return false;
     engine::GameObject& copy = prefab->Instantiate(_offScreenSpawnPos, k_NoRotation);
     TrackSegment* segment = copy.GetComponent<TrackSegment>();
     if (!segment) {
         engine::Log::Error("TrackManager: segment template '" + prefab->name() + "' has no TrackSegment");
         engine::World::Current().Destroy(copy);
-        return;
+        return false;
     }
     segment->OnMyEnable();
 
@@ -443,6 +450,7 @@ void TrackManager::SpawnNewSegment() {
     m_Segments.emplace_back(segment);
     copy.SetActive(true);
     if (newSegmentCreated) newSegmentCreated(*segment);
+    return true;
 }
 
 void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {

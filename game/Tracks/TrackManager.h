@@ -46,8 +46,8 @@ public:
     void StartMove(bool isRestart = true);
     void StopMove();
 
-    // Segment placement.
-    void SpawnNewSegment();
+    // Segment placement; false when nothing could be laid (an empty or broken template).
+    bool SpawnNewSegment();
     void ChangeZone();
 
     // Reading the run.

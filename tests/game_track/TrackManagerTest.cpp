@@ -316,6 +316,41 @@ TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
     EXPECT_EQ(track().currentZone(), 1);
 }
 
+TEST_F(TrackManagerTest, EmptyTemplateEntriesNeitherShortenTheTrackNorHangTheClouds) {
+    engine::Template& cloud = engine::TemplateRegistry::Of(world).Register("TestCloud", [](engine::GameObject&) {});
+
+    // Some entries empty: every segment and cloud that is laid is counted, the others are not.
+    ThemeData some = TestTheme({{1000, {10.0f, 12.0f}}});
+    some.zones[0].prefabList.insert(some.zones[0].prefabList.begin() + 1, nullptr);
+    some.cloudPrefabs = {nullptr, &cloud};
+    track().m_CurrentThemeData = &some;
+    track().Begin();
+    Frames(1);
+    EXPECT_EQ(track().segments().size(), static_cast<size_t>(TrackManager::k_DesiredSegmentCount));
+    EXPECT_EQ(track().liveCloudCount(), some.cloudNumber);
+    RunCountdown();
+    for (int second = 0; second < 30; ++second) {
+        Frames(60);
+        ASSERT_GE(track().segments().size(), static_cast<size_t>(TrackManager::k_DesiredSegmentCount - 1))
+            << "after " << second + 1 << " seconds";
+    }
+    EXPECT_GT(track().worldDistance(), 150.0f) << "the runner kept going";
+    runner().StopMoving();
+    track().End();
+    Frames(1);
+
+    // Every entry empty: nothing is laid, and the frame still ends.
+    ThemeData none;
+    none.themeName = "Empty";
+    none.zones.push_back(ThemeZone{100, {nullptr}});
+    none.cloudPrefabs = {nullptr, nullptr};
+    track().m_CurrentThemeData = &none;
+    track().Begin();
+    Frames(2);
+    EXPECT_TRUE(track().segments().empty());
+    EXPECT_EQ(track().liveCloudCount(), 0);
+}
+
 TEST_F(TrackManagerTest, CloudsAreKeptAtTheirNumberAndFollowHalfTheRunnersMove) {
     track().Begin();
     Frames(1);
