@@ -53,8 +53,8 @@ public:
     // Reading the run.
     float speedRatio() const { return (m_Speed - minSpeed) / (maxSpeed - minSpeed); }
     TrackSegment* currentSegment() const { return m_Segments.empty() ? nullptr : m_Segments.front().Get(); }
-    // The score handed out so that a memory editor cannot change it unnoticed.
-    platform::ProtectedValue<int32_t> score() const { return m_Score; }
+    // The score, kept and handed out so that a memory editor cannot change it unnoticed.
+    platform::ProtectedInt score() const { return m_Score; }
     virtual int multiplier() const { return m_Multiplier; }
     virtual float worldDistance() const { return m_TotalWorldDistance; }
     float speed() const { return m_Speed; }
@@ -151,7 +151,7 @@ private:
     int32_t m_CurrentZone = 0;
     float m_CurrentZoneDistance = 0.0f;
     int32_t m_PreviousSegment = -1;
-    int32_t m_Score = 0;
+    platform::ProtectedInt m_Score;  // masked and sealed: a memory search finds only its decoy
     float m_ScoreAccum = 0.0f;
     bool m_Rerun = false;
     glm::vec3 m_CameraOriginalPos{0.0f};

@@ -1,6 +1,7 @@
 #include "TrackFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "engine/render/ShaderGlobals.h"
@@ -10,6 +11,7 @@
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "game/Tracks/TrackManager.h"
+#include "platform/tamper/TamperGuard.h"
 
 using namespace game;
 
@@ -152,6 +154,33 @@ TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractio
     const float run = track().worldDistance() - distanceBefore;
     EXPECT_NEAR(track().score() - before, 2.0f * run, 2.0f) << "the doubled multiplier counts";
     EXPECT_EQ(track().multiplier(), 2);
+}
+
+TEST_F(TrackManagerTest, AMemoryEditorThatFindsTheScoreCannotChangeIt) {
+    platform::TamperGuard::Reset();
+    track().Begin();
+    RunCountdown();
+    Frames(60 * 12);
+    runner().StopMoving();
+    const int32_t score = track().score();
+    ASSERT_GT(score, 100);
+
+    // What a memory editor does: find the score among the manager's bytes and raise it.
+    auto* bytes = reinterpret_cast<unsigned char*>(&track());
+    int found = 0;
+    for (size_t at = 0; at + sizeof(int32_t) <= sizeof(TrackManager); at += alignof(int32_t)) {
+        int32_t value;
+        std::memcpy(&value, bytes + at, sizeof value);
+        if (value != score) continue;
+        const int32_t raised = score + 100000;
+        std::memcpy(bytes + at, &raised, sizeof raised);
+        ++found;
+    }
+    ASSERT_GT(found, 0) << "the editor finds a copy to change";
+
+    EXPECT_EQ(track().score().Get(), score) << "the run keeps the score it counted";
+    EXPECT_FALSE(platform::TamperGuard::Check()) << "and the guard hears of the edit";
+    platform::TamperGuard::Reset();
 }
 
 TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnTheSegment) {
