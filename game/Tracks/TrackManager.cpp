@@ -15,6 +15,8 @@
 #include "engine/log/Log.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/World/Coin.h"
+#include "game/World/Layers.h"
+#include "game/World/Obstacle.h"
 
 namespace game {
 
@@ -498,13 +500,15 @@ glm::vec3 TrackManager::runnerColliderSize() const {
 }
 
 int TrackManager::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<OverlapHit> hits) const {
-    std::array<engine::Collider*, 32> found{};
+    // Only the obstacle layer: coins and the runner's own box under a jump must not take the
+    // few slots a barrier needs.
+    std::array<engine::Collider*, k_OverlapHitCapacity> found{};
     const size_t room = std::min(hits.size(), found.size());
-    const int count = engine::Physics::OverlapBox(center, halfExtents, glm::quat(1, 0, 0, 0), engine::k_AllLayers,
+    const int count = engine::Physics::OverlapBox(center, halfExtents, glm::quat(1, 0, 0, 0), 1u << Layers::k_Obstacle,
                                                   std::span<engine::Collider*>(found.data(), room));
     for (int i = 0; i < count; ++i) {
-        // The obstacle kinds describe themselves once they are on the track.
-        hits[static_cast<size_t>(i)] = OverlapHit{};
+        Obstacle* obstacle = found[static_cast<size_t>(i)]->GetComponent<Obstacle>();
+        hits[static_cast<size_t>(i)] = OverlapHit{obstacle, obstacle && obstacle->spansAllLanes()};
     }
     return count;
 }

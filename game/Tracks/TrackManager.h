@@ -80,8 +80,8 @@ public:
     virtual bool isSliding() const;
     virtual glm::vec3 runnerRootPosition() const;  // world position of the runner's root
     virtual glm::vec3 runnerColliderSize() const;  // size of the runner's collider box
-    // Fills `hits` with the colliders of any layer that overlap the world-aligned box, at
-    // most hits.size() of them, and returns how many it found.
+    // Fills `hits` with the colliders of the obstacle layer that overlap the world-aligned
+    // box, at most hits.size() and k_OverlapHitCapacity of them, and returns how many it found.
     virtual int OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<OverlapHit> hits) const;
 
     // Configuration (set in the scene).
@@ -113,6 +113,7 @@ public:
     static constexpr int32_t k_DesiredSegmentCount = 10;
     static constexpr float k_SegmentRemovalDistance = -30.0f;
     static constexpr float k_Acceleration = 0.2f;
+    static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
 
     // The run's frame step (also called by the engine each frame while the manager is active).
     void FrameStep();
