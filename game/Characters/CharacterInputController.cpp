@@ -56,6 +56,9 @@ void CharacterInputController::Init() {
 
 void CharacterInputController::Begin() {
     m_IsRunning = false;
+    // A run that ended (or was lost) mid-slide or mid-jump must not hand the next one a half
+    // box, a stale start distance or a refused down key.
+    StopJumpAndSlide();
     if (Character* player = character.Get()) player->SetAnimatorBool("Dead", false);
     if (CharacterCollider* collider = characterCollider.Get()) collider->Init();
 }
@@ -76,7 +79,12 @@ void CharacterInputController::StopMoving() {
     if (Character* player = character.Get()) player->SetAnimatorBool("Moving", false);
 }
 
-void CharacterInputController::End() {}
+void CharacterInputController::End() { StopJumpAndSlide(); }
+
+void CharacterInputController::StopJumpAndSlide() {
+    StopJumping();
+    StopSliding();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Actions

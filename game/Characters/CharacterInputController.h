@@ -101,6 +101,7 @@ protected:
     void OnUpdate() override;
 
 private:
+    void StopJumpAndSlide();
     void PlaceShadow();
     bool ListenerPaused() const;
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;

@@ -15,6 +15,8 @@
 #include "engine/log/Log.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/World/Coin.h"
+#include "game/World/Layers.h"
+#include "game/World/Obstacle.h"
 
 namespace game {
 
@@ -205,10 +207,14 @@ void TrackManager::End() {
 // The frame step
 
 void TrackManager::FrameStep() {
-    // 1. Segment supply, also during the countdown.
-    while (_spawnedSegments < k_DesiredSegmentCount) {
-        SpawnNewSegment();
-        ++_spawnedSegments;
+    // 1. Segment supply, also during the countdown. Only a segment actually laid counts, or a
+    // failed placement would leave the track short for good; a theme with nothing to lay gives
+    // up for the frame instead of trying forever.
+    for (int32_t failures = 0; _spawnedSegments < k_DesiredSegmentCount && failures < k_DesiredSegmentCount;) {
+        if (SpawnNewSegment())
+            ++_spawnedSegments;
+        else
+            ++failures;
     }
 
     // 2. Clouds.
@@ -310,6 +316,9 @@ void TrackManager::SupplyClouds() {
     if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
     const ThemeData& theme = *m_CurrentThemeData;
     const auto& prefabs = theme.cloudPrefabs;
+    // An empty entry is drawn again, which never ends when every entry is empty.
+    if (std::none_of(prefabs.begin(), prefabs.end(), [](const engine::Template* prefab) { return prefab != nullptr; }))
+        return;
 
     while (_parallaxRootChildren < theme.cloudNumber) {
         float baseZ = 0.0f;
@@ -385,8 +394,8 @@ void TrackManager::ChangeZone() {
     m_CurrentZoneDistance = 0.0f;
 }
 
-void TrackManager::SpawnNewSegment() {
-    if (!m_CurrentThemeData || m_CurrentThemeData->zones.empty()) return;
+bool TrackManager::SpawnNewSegment() {
+    if (!m_CurrentThemeData || m_CurrentThemeData->zones.empty()) return false;
 
     // 1. Zone.
     if (m_CurrentZoneDistance > static_cast<float>(m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].length))
@@ -395,20 +404,20 @@ void TrackManager::SpawnNewSegment() {
     // 2. Template, never the same one twice in a row within the zone.
     const auto& prefabList = m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].prefabList;
     const int n = static_cast<int>(prefabList.size());
-    if (n == 0) return;
+    if (n == 0) return false;
     int i = engine::Random::Range(0, n);
     if (i == m_PreviousSegment) i = (i + 1) % n;
     m_PreviousSegment = i;
 
     // 3. Copy off screen and compute its length and object roots.
     engine::Template* prefab = prefabList[static_cast<size_t>(i)];
-    if (!prefab) return;
+    if (!prefab) return false;
     engine::GameObject& copy = prefab->Instantiate(_offScreenSpawnPos, k_NoRotation);
     TrackSegment* segment = copy.GetComponent<TrackSegment>();
     if (!segment) {
         engine::Log::Error("TrackManager: segment template '" + prefab->name() + "' has no TrackSegment");
         engine::World::Current().Destroy(copy);
-        return;
+        return false;
     }
     segment->OnMyEnable();
 
@@ -444,6 +453,7 @@ void TrackManager::SpawnNewSegment() {
     m_Segments.emplace_back(segment);
     copy.SetActive(true);
     if (newSegmentCreated) newSegmentCreated(*segment);
+    return true;
 }
 
 void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
@@ -491,13 +501,15 @@ glm::vec3 TrackManager::runnerColliderSize() const {
 }
 
 int TrackManager::OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<OverlapHit> hits) const {
-    std::array<engine::Collider*, 32> found{};
+    // Only the obstacle layer: coins and the runner's own box under a jump must not take the
+    // few slots a barrier needs.
+    std::array<engine::Collider*, k_OverlapHitCapacity> found{};
     const size_t room = std::min(hits.size(), found.size());
-    const int count = engine::Physics::OverlapBox(center, halfExtents, glm::quat(1, 0, 0, 0), engine::k_AllLayers,
+    const int count = engine::Physics::OverlapBox(center, halfExtents, glm::quat(1, 0, 0, 0), 1u << Layers::k_Obstacle,
                                                   std::span<engine::Collider*>(found.data(), room));
     for (int i = 0; i < count; ++i) {
-        // The obstacle kinds describe themselves once they are on the track.
-        hits[static_cast<size_t>(i)] = OverlapHit{};
+        Obstacle* obstacle = found[static_cast<size_t>(i)]->GetComponent<Obstacle>();
+        hits[static_cast<size_t>(i)] = OverlapHit{obstacle, obstacle && obstacle->spansAllLanes()};
     }
     return count;
 }

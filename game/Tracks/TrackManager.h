@@ -46,15 +46,15 @@ public:
     void StartMove(bool isRestart = true);
     void StopMove();
 
-    // Segment placement.
-    void SpawnNewSegment();
+    // Segment placement; false when nothing could be laid (an empty or broken template).
+    bool SpawnNewSegment();
     void ChangeZone();
 
     // Reading the run.
     float speedRatio() const { return (m_Speed - minSpeed) / (maxSpeed - minSpeed); }
     TrackSegment* currentSegment() const { return m_Segments.empty() ? nullptr : m_Segments.front().Get(); }
-    // The score handed out so that a memory editor cannot change it unnoticed.
-    platform::ProtectedValue<int32_t> score() const { return m_Score; }
+    // The score, kept and handed out so that a memory editor cannot change it unnoticed.
+    platform::ProtectedInt score() const { return m_Score; }
     virtual int multiplier() const { return m_Multiplier; }
     virtual float worldDistance() const { return m_TotalWorldDistance; }
     float speed() const { return m_Speed; }
@@ -80,8 +80,8 @@ public:
     virtual bool isSliding() const;
     virtual glm::vec3 runnerRootPosition() const;  // world position of the runner's root
     virtual glm::vec3 runnerColliderSize() const;  // size of the runner's collider box
-    // Fills `hits` with the colliders of any layer that overlap the world-aligned box, at
-    // most hits.size() of them, and returns how many it found.
+    // Fills `hits` with the colliders of the obstacle layer that overlap the world-aligned
+    // box, at most hits.size() and k_OverlapHitCapacity of them, and returns how many it found.
     virtual int OverlapBox(const glm::vec3& center, const glm::vec3& halfExtents, std::span<OverlapHit> hits) const;
 
     // Configuration (set in the scene).
@@ -113,6 +113,7 @@ public:
     static constexpr int32_t k_DesiredSegmentCount = 10;
     static constexpr float k_SegmentRemovalDistance = -30.0f;
     static constexpr float k_Acceleration = 0.2f;
+    static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
 
     // The run's frame step (also called by the engine each frame while the manager is active).
     void FrameStep();
@@ -151,7 +152,7 @@ private:
     int32_t m_CurrentZone = 0;
     float m_CurrentZoneDistance = 0.0f;
     int32_t m_PreviousSegment = -1;
-    int32_t m_Score = 0;
+    platform::ProtectedInt m_Score;  // masked and sealed: a memory search finds only its decoy
     float m_ScoreAccum = 0.0f;
     bool m_Rerun = false;
     glm::vec3 m_CameraOriginalPos{0.0f};

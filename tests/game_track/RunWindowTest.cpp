@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -74,26 +76,34 @@ TEST_F(RunWindowTest, TheHeroRunsOnTheCurvedFoggedTrackAfterTheCountdown) {
     EXPECT_NE(top, bottom);
     EXPECT_NE(countdown, running) << "the world moved";
 
-    // Jump, slide, hit and fall each show a pose of their own.
+    // Jump, slide, hit and fall each show a pose of their own. The world stands still (time
+    // scale 0) so that the hero's pose is the only thing that can change between pictures.
     auto* runner = world.FindObjectOfType<game::CharacterInputController>();
     ASSERT_NE(runner, nullptr);
-    std::vector<std::vector<uint8_t>> poses;
-    runner->Jump();
-    host->RunFrames(engine, 12, 1.0f / 60.0f);
-    Keep("jump.png");
-    poses.push_back(host->ReadFrame());
-    runner->Slide();
-    host->RunFrames(engine, 12, 1.0f / 60.0f);
-    Keep("slide.png");
-    poses.push_back(host->ReadFrame());
-    runner->StopMoving();
-    runner->character->SetAnimatorTrigger("Hit");
-    host->RunFrames(engine, 20, 1.0f / 60.0f);
-    Keep("hit.png");
-    poses.push_back(host->ReadFrame());
-    runner->character->SetAnimatorBool("Dead", true);
-    host->RunFrames(engine, 20, 1.0f / 60.0f);
-    Keep("dead.png");
-    poses.push_back(host->ReadFrame());
-    for (size_t i = 1; i < poses.size(); ++i) EXPECT_NE(poses[i - 1], poses[i]);
+    engine::Time::SetTimeScale(0.0f);
+    host->RunFrames(engine, 3, 1.0f / 60.0f);
+    const std::vector<uint8_t> frozen = host->ReadFrame();
+    host->RunFrames(engine, 3, 1.0f / 60.0f);
+    ASSERT_EQ(host->ReadFrame(), frozen) << "a frozen world draws the same picture again";
+
+    struct Pose {
+        const char* name;
+        std::function<void()> start;
+    };
+    const Pose poses[] = {
+        {"jump", [&] { runner->Jump(); }},
+        {"slide", [&] { runner->Slide(); }},
+        {"hit", [&] { runner->StopMoving(); runner->character->SetAnimatorTrigger("Hit"); }},
+        {"dead", [&] { runner->character->SetAnimatorBool("Dead", true); }},
+    };
+    std::vector<std::pair<const char*, std::vector<uint8_t>>> seen{{"running", frozen}};
+    for (const Pose& pose : poses) {
+        pose.start();
+        host->RunFrames(engine, 3, 1.0f / 60.0f);
+        Keep((std::string(pose.name) + ".png").c_str());
+        std::vector<uint8_t> picture = host->ReadFrame();
+        for (const auto& [other, before] : seen) EXPECT_NE(picture, before) << pose.name << " looks like " << other;
+        seen.emplace_back(pose.name, std::move(picture));
+    }
+    engine::Time::SetTimeScale(1.0f);
 }

@@ -3,6 +3,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/Characters/CharacterInputController.h"
+#include "game/Characters/CharacterPose.h"
 #include "game/Tracks/TrackManager.h"
 
 using namespace game;
@@ -203,4 +204,48 @@ TEST_F(RunnerControlTest, WithoutGroundBelowTheShadowLiesJustAboveZero) {
     roof.transform().SetPosition({0, 0.0f, 0});  // its top at 0.5
     Frames(1);
     EXPECT_NEAR(runner().blobShadow->transform().position().y, 0.5f + CharacterInputController::k_ShadowGroundOffset, 1e-5f);
+}
+
+TEST_F(RunnerControlTest, ARunLeftMidSlideStartsTheNextOneStandingAndRunning) {
+    const glm::vec3 center = run.characterCollider->boxCenter();
+    const glm::vec3 size = run.characterCollider->boxSize();
+    struct Case {
+        const char* name;
+        bool secondChance;  // the same run goes on; otherwise it ends and a fresh one begins
+    };
+    for (const Case& c : {Case{"a fresh run after End", false}, Case{"a second chance", true}}) {
+        SCOPED_TRACE(c.name);
+        runner().Slide();
+        Frames(3);
+        ASSERT_TRUE(runner().isSliding());
+        runner().StopMoving();  // the last hit
+        if (c.secondChance) {
+            track().SetRerun(true);
+        } else {
+            track().End();
+            Frames(1);
+        }
+        track().Begin();
+        EXPECT_FALSE(runner().isSliding());
+        EXPECT_FALSE(runner().isJumping());
+        EXPECT_EQ(run.characterCollider->boxCenter(), center);
+        EXPECT_EQ(run.characterCollider->boxSize(), size);
+        EXPECT_EQ(run.characterCollider->collider()->size(), size) << "the physics box is full height too";
+
+        while (!track().isMoving()) Frames(1);
+        Frames(30);  // past the run-start state
+        EXPECT_EQ(runner().character->animator->GetCurrentStateName(), "Running");
+        auto* pose = runner().character->GetComponent<CharacterPose>();
+        ASSERT_NE(pose, nullptr);
+        EXPECT_EQ(pose->shownState(), "Running");
+
+        ControlInput down;
+        down.downDown = true;
+        runner().HandleInput(down);
+        EXPECT_TRUE(runner().isSliding()) << "the down key slides again";
+        Frames(2);
+        EXPECT_EQ(pose->shownState(), "Sliding");
+        while (runner().isSliding()) Frames(1);
+        track().SetRerun(false);
+    }
 }

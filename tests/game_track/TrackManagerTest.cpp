@@ -1,6 +1,7 @@
 #include "TrackFixture.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "engine/render/ShaderGlobals.h"
@@ -10,6 +11,7 @@
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "game/Tracks/TrackManager.h"
+#include "platform/tamper/TamperGuard.h"
 
 using namespace game;
 
@@ -152,6 +154,33 @@ TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractio
     const float run = track().worldDistance() - distanceBefore;
     EXPECT_NEAR(track().score() - before, 2.0f * run, 2.0f) << "the doubled multiplier counts";
     EXPECT_EQ(track().multiplier(), 2);
+}
+
+TEST_F(TrackManagerTest, AMemoryEditorThatFindsTheScoreCannotChangeIt) {
+    platform::TamperGuard::Reset();
+    track().Begin();
+    RunCountdown();
+    Frames(60 * 12);
+    runner().StopMoving();
+    const int32_t score = track().score();
+    ASSERT_GT(score, 100);
+
+    // What a memory editor does: find the score among the manager's bytes and raise it.
+    auto* bytes = reinterpret_cast<unsigned char*>(&track());
+    int found = 0;
+    for (size_t at = 0; at + sizeof(int32_t) <= sizeof(TrackManager); at += alignof(int32_t)) {
+        int32_t value;
+        std::memcpy(&value, bytes + at, sizeof value);
+        if (value != score) continue;
+        const int32_t raised = score + 100000;
+        std::memcpy(bytes + at, &raised, sizeof raised);
+        ++found;
+    }
+    ASSERT_GT(found, 0) << "the editor finds a copy to change";
+
+    EXPECT_EQ(track().score().Get(), score) << "the run keeps the score it counted";
+    EXPECT_FALSE(platform::TamperGuard::Check()) << "and the guard hears of the edit";
+    platform::TamperGuard::Reset();
 }
 
 TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnTheSegment) {
@@ -314,6 +343,41 @@ TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
     EXPECT_GT(zoneChangeAt, 100.0f);
     EXPECT_LT(zoneChangeAt, 112.0f) << "the next placement after 100 units, one segment later at most";
     EXPECT_EQ(track().currentZone(), 1);
+}
+
+TEST_F(TrackManagerTest, EmptyTemplateEntriesNeitherShortenTheTrackNorHangTheClouds) {
+    engine::Template& cloud = engine::TemplateRegistry::Of(world).Register("TestCloud", [](engine::GameObject&) {});
+
+    // Some entries empty: every segment and cloud that is laid is counted, the others are not.
+    ThemeData some = TestTheme({{1000, {10.0f, 12.0f}}});
+    some.zones[0].prefabList.insert(some.zones[0].prefabList.begin() + 1, nullptr);
+    some.cloudPrefabs = {nullptr, &cloud};
+    track().m_CurrentThemeData = &some;
+    track().Begin();
+    Frames(1);
+    EXPECT_EQ(track().segments().size(), static_cast<size_t>(TrackManager::k_DesiredSegmentCount));
+    EXPECT_EQ(track().liveCloudCount(), some.cloudNumber);
+    RunCountdown();
+    for (int second = 0; second < 30; ++second) {
+        Frames(60);
+        ASSERT_GE(track().segments().size(), static_cast<size_t>(TrackManager::k_DesiredSegmentCount - 1))
+            << "after " << second + 1 << " seconds";
+    }
+    EXPECT_GT(track().worldDistance(), 150.0f) << "the runner kept going";
+    runner().StopMoving();
+    track().End();
+    Frames(1);
+
+    // Every entry empty: nothing is laid, and the frame still ends.
+    ThemeData none;
+    none.themeName = "Empty";
+    none.zones.push_back(ThemeZone{100, {nullptr}});
+    none.cloudPrefabs = {nullptr, nullptr};
+    track().m_CurrentThemeData = &none;
+    track().Begin();
+    Frames(2);
+    EXPECT_TRUE(track().segments().empty());
+    EXPECT_EQ(track().liveCloudCount(), 0);
 }
 
 TEST_F(TrackManagerTest, CloudsAreKeptAtTheirNumberAndFollowHalfTheRunnersMove) {
