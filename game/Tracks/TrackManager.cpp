@@ -376,7 +376,13 @@ void TrackManager::RemovePastSegments(float runnerZ) {
             m_PastSegments.erase(m_PastSegments.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (past->transform().position().z - runnerZ < k_SegmentRemovalDistance) {
+        // Measured from the segment's far end: its start lies a whole segment further back,
+        // and a segment longer than the removal distance would vanish from under the camera
+        // the moment the runner left it.
+        glm::vec3 end;
+        glm::quat endRot;
+        past->GetPointAt(1.0f, end, endRot);
+        if (end.z - runnerZ < k_SegmentRemovalDistance) {
             past->Cleanup();
             m_PastSegments.erase(m_PastSegments.begin() + static_cast<std::ptrdiff_t>(i));
             continue;

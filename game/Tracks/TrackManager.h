@@ -111,7 +111,7 @@ public:
     static constexpr int32_t k_StartingSafeSegments = 2;
     static constexpr int32_t k_StartingCoinPoolSize = 256;
     static constexpr int32_t k_DesiredSegmentCount = 10;
-    static constexpr float k_SegmentRemovalDistance = -30.0f;
+    static constexpr float k_SegmentRemovalDistance = -30.0f;  // from a past segment's far end to the runner
     static constexpr float k_Acceleration = 0.2f;
     static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
 

@@ -35,6 +35,21 @@ void TrackSegment::UpdateWorldLength() {
         m_WorldLength += glm::distance(nodes[i - 1]->transform().position(), nodes[i]->transform().position());
 }
 
+namespace {
+
+// A node's rotation as it looks in the world. A mirrored segment (negative x scale) mirrors
+// where its nodes lie but not their rotations, so a node that faces along a bend would face
+// across the mirrored one: rebuild the rotation from the mirrored axes instead.
+glm::quat NodeRotation(const engine::Transform& node) {
+    const glm::mat3 m(node.localToWorldMatrix());
+    if (glm::determinant(m) >= 0.0f) return node.rotation();
+    const glm::vec3 forward = glm::normalize(m[2]);
+    const glm::vec3 up = glm::normalize(m[1] - forward * glm::dot(m[1], forward));
+    return glm::normalize(glm::quat_cast(glm::mat3(glm::cross(up, forward), up, forward)));
+}
+
+}  // namespace
+
 void TrackSegment::GetPointAt(float t, glm::vec3& pos, glm::quat& rot) const {
     engine::GameObject* parent = pathParent.Get();
     if (!parent || parent->children().empty()) {
@@ -53,7 +68,7 @@ void TrackSegment::GetPointAt(float t, glm::vec3& pos, glm::quat& rot) const {
     const engine::Transform& from = nodes[static_cast<size_t>(i)]->transform();
     if (i >= n - 1) {
         pos = from.position();
-        rot = from.rotation();
+        rot = NodeRotation(from);
         return;
     }
     const engine::Transform& to = nodes[static_cast<size_t>(i + 1)]->transform();
@@ -61,8 +76,8 @@ void TrackSegment::GetPointAt(float t, glm::vec3& pos, glm::quat& rot) const {
     pos = glm::mix(from.position(), to.position(), f);
 
     // Normalised linear interpolation, taking the short way round.
-    glm::quat a = from.rotation();
-    glm::quat b = to.rotation();
+    glm::quat a = NodeRotation(from);
+    glm::quat b = NodeRotation(to);
     if (glm::dot(a, b) < 0.0f) b = -b;
     rot = glm::normalize(a * (1.0f - f) + b * f);
 }

@@ -166,8 +166,6 @@ SegmentDesc ContentLoader::LoadSegment(const std::string& file, const std::set<s
         PathNodeDesc desc;
         desc.position = node.Vec3("position", glm::vec3(0.0f));
         if (!node.Has("position")) node.Fail("position", "is missing");
-        desc.yaw = node.Float("yaw", 0.0f);
-        desc.pitch = node.Float("pitch", 0.0f);
         segment.path.push_back(desc);
     }
     if (segment.path.size() < 2)

@@ -4,7 +4,9 @@
 #include <map>
 
 #include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Characters/Character.h"
 #include "game/World/Layers.h"
 #include "game/Characters/CharacterAccessories.h"
@@ -22,49 +24,36 @@ namespace {
 constexpr ModelBuilder::Style k_RunnerStyle{true, true};
 constexpr ModelBuilder::Style k_CloudStyle{false, false};
 
-const glm::vec4 k_GroundColor{0.36f, 0.62f, 0.30f, 1.0f};
-const glm::vec4 k_LaneLineColor{0.92f, 0.92f, 0.85f, 1.0f};
-
 glm::quat PathRotation(float yawDegrees, float pitchDegrees) {
     // A positive pitch climbs: forward (+z) tilts toward +y.
     return glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)) *
            glm::angleAxis(glm::radians(-pitchDegrees), glm::vec3(1, 0, 0));
 }
 
-// Road, lane lines and ground under one stretch of path from a to b.
-void BuildRoadPiece(engine::GameObject& scenery, const glm::vec3& a, const glm::vec3& b, float laneOffset,
-                    const glm::vec4& roadColor) {
-    const glm::vec3 dir = b - a;
-    const float length = glm::length(dir);
-    if (length <= 0.0f) return;
-    const float yaw = glm::degrees(std::atan2(dir.x, dir.z));
-    const float pitch = glm::degrees(std::asin(glm::clamp(dir.y / length, -1.0f, 1.0f)));
-    engine::GameObject& piece = scenery.CreateChild("Road");
-    piece.transform().SetLocalPositionAndRotation((a + b) * 0.5f, PathRotation(yaw, pitch));
+// A path node faces along its path, so the runner and what is placed on the path turn with
+// the road.
+glm::quat PathNodeRotation(const std::vector<glm::vec3>& path, size_t i) {
+    const glm::vec3 t = ModelBuilder::PathTangent(path, i);
+    const float yaw = glm::degrees(std::atan2(t.x, t.z));
+    const float pitch = glm::degrees(std::asin(glm::clamp(t.y, -1.0f, 1.0f)));
+    return PathRotation(yaw, pitch);
+}
 
-    const float roadWidth = laneOffset * 3.0f + 0.6f;
-    ShapeDesc road{"box", {0.0f, -0.1f, 0.0f}, {}, {roadWidth, 0.2f, length + 0.02f}, roadColor};
-    ModelBuilder::BuildShape(piece, road);
-    for (float side : {-0.5f, 0.5f}) {
-        ShapeDesc line{"box", {side * laneOffset, 0.005f, 0.0f}, {}, {0.06f, 0.01f, length}, k_LaneLineColor};
-        ModelBuilder::BuildShape(piece, line);
-    }
-    for (float side : {-1.0f, 1.0f}) {
-        ShapeDesc ground{"box", {side * (roadWidth * 0.5f + 12.0f), -0.2f, 0.0f}, {}, {24.0f, 0.2f, length + 0.02f},
-                         k_GroundColor};
-        ModelBuilder::BuildShape(piece, ground);
-    }
+std::vector<glm::vec3> PathPoints(const SegmentDesc& desc) {
+    std::vector<glm::vec3> points;
+    for (const PathNodeDesc& node : desc.path) points.push_back(node.position);
+    return points;
 }
 
 void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentDesc& desc,
-                  const std::map<std::string, ModelDesc>& props, float laneOffset) {
+                  const std::map<std::string, ModelDesc>& props, const engine::MeshPtr& road) {
     auto& segment = root.AddComponent<TrackSegment>();
 
     engine::GameObject& path = root.CreateChild("Path");
-    for (size_t i = 0; i < desc.path.size(); ++i) {
+    const std::vector<glm::vec3> points = PathPoints(desc);
+    for (size_t i = 0; i < points.size(); ++i) {
         engine::GameObject& node = path.CreateChild("Node" + std::to_string(i));
-        node.transform().SetLocalPositionAndRotation(desc.path[i].position,
-                                                     PathRotation(desc.path[i].yaw, desc.path[i].pitch));
+        node.transform().SetLocalPositionAndRotation(points[i], PathNodeRotation(points, i));
     }
     segment.pathParent = &path;
     segment.obstaclePositions = desc.obstaclePositions;
@@ -73,8 +62,9 @@ void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentD
     for (const std::string& name : desc.possibleObstacles) segment.possibleObstacles.push_back(registry.Find(name));
 
     engine::GameObject& scenery = root.CreateChild("Scenery");
-    for (size_t i = 1; i < desc.path.size(); ++i)
-        BuildRoadPiece(scenery, desc.path[i - 1].position, desc.path[i].position, laneOffset, desc.roadColor);
+    engine::GameObject& roadObject = scenery.CreateChild("Road");
+    roadObject.AddComponent<engine::MeshFilter>(road);
+    roadObject.AddComponent<engine::MeshRenderer>(ModelBuilder::SharedMaterial(glm::vec4(1.0f), {}));
     for (const PropPlacement& placement : desc.props) {
         engine::GameObject& prop = scenery.CreateChild(placement.prop);
         prop.transform().SetLocalPositionAndRotation(placement.position,
@@ -183,8 +173,10 @@ RegisteredContent ContentTemplates::Register(engine::World& world, const GameCon
         std::map<std::string, engine::Template*> segmentTemplates;
         for (const auto& [name, segmentDesc] : themeDesc.segments) {
             auto desc = std::make_shared<const SegmentDesc>(segmentDesc);
-            segmentTemplates[name] = &RegisterOnce(world, SegmentTemplateName(segmentDesc), [&world, desc, props, laneOffset](engine::GameObject& root) {
-                BuildSegment(world, root, *desc, *props, laneOffset);
+            // Every copy of a segment shares one road mesh: one upload, one instanced draw.
+            engine::MeshPtr road = ModelBuilder::RoadMesh(PathPoints(segmentDesc), laneOffset, segmentDesc.roadColor);
+            segmentTemplates[name] = &RegisterOnce(world, SegmentTemplateName(segmentDesc), [&world, desc, props, road](engine::GameObject& root) {
+                BuildSegment(world, root, *desc, *props, road);
             });
         }
         for (const ZoneDesc& zoneDesc : themeDesc.zones) {

@@ -36,10 +36,10 @@ struct PropPlacement {
     glm::vec3 scale{1.0f};
 };
 
+// A node faces along the path (the bisector of the stretches meeting there), so only its
+// position is authored.
 struct PathNodeDesc {
     glm::vec3 position{0.0f};
-    float yaw = 0.0f;    // degrees about the up axis
-    float pitch = 0.0f;  // degrees about the right axis; positive climbs
 };
 
 struct SegmentDesc {

@@ -1,5 +1,7 @@
 #include "game/content/ModelBuilder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -52,6 +54,100 @@ engine::GameObject& ModelBuilder::BuildShape(engine::GameObject& parent, const S
         node.AddComponent<engine::MeshRenderer>(SharedMaterial(shape.color, style));
     }
     return node;
+}
+
+glm::vec3 ModelBuilder::PathTangent(const std::vector<glm::vec3>& path, size_t i) {
+    glm::vec3 sum(0.0f);
+    if (i > 0 && path[i] != path[i - 1]) sum += glm::normalize(path[i] - path[i - 1]);
+    if (i + 1 < path.size() && path[i + 1] != path[i]) sum += glm::normalize(path[i + 1] - path[i]);
+    return glm::dot(sum, sum) > 1e-12f ? glm::normalize(sum) : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+namespace {
+
+const glm::vec4 k_LaneLineColor{0.92f, 0.92f, 0.85f, 1.0f};
+const glm::vec4 k_VergeColor{0.36f, 0.62f, 0.30f, 1.0f};
+constexpr float k_RoadDepth = 0.2f;
+constexpr float k_VergeWidth = 24.0f;
+constexpr float k_VergeHeight = -0.1f;  // just under the road surface
+constexpr float k_LineWidth = 0.06f;
+constexpr float k_LineHeight = 0.005f;
+// The world curve bends vertices, not the lines between them: short steps keep a long
+// stretch following the bend.
+constexpr float k_StepLength = 2.0f;
+
+// Sideways at a node, horizontal, long enough that a strip of width w measured across each
+// stretch keeps that width through the mitre.
+glm::vec3 MitredRight(const std::vector<glm::vec3>& path, size_t i) {
+    const glm::vec3 t = ModelBuilder::PathTangent(path, i);
+    glm::vec3 right(t.z, 0.0f, -t.x);
+    if (glm::dot(right, right) < 1e-12f) right = glm::vec3(1.0f, 0.0f, 0.0f);
+    right = glm::normalize(right);
+    const size_t from = i > 0 ? i - 1 : i, to = i > 0 ? i : i + 1;
+    const glm::vec3 d = path[std::min(to, path.size() - 1)] - path[from];
+    const glm::vec3 pieceRight = glm::vec3(d.z, 0.0f, -d.x);
+    if (glm::dot(pieceRight, pieceRight) > 1e-12f) {
+        const float c = glm::dot(right, glm::normalize(pieceRight));
+        if (c > 0.2f) right /= c;
+    }
+    return right;
+}
+
+void AddQuad(engine::Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal,
+             const glm::vec4& color) {
+    const uint32_t i = mesh.AddVertex(a, normal, color);
+    mesh.AddVertex(b, normal, color);
+    mesh.AddVertex(c, normal, color);
+    mesh.AddVertex(d, normal, color);
+    if (glm::dot(glm::cross(b - a, c - a), normal) >= 0.0f) {
+        mesh.AddTriangle(i, i + 1, i + 2);
+        mesh.AddTriangle(i, i + 2, i + 3);
+    } else {
+        mesh.AddTriangle(i, i + 2, i + 1);
+        mesh.AddTriangle(i, i + 3, i + 2);
+    }
+}
+
+}  // namespace
+
+engine::MeshPtr ModelBuilder::RoadMesh(const std::vector<glm::vec3>& path, float laneOffset, const glm::vec4& roadColor) {
+    auto mesh = std::make_shared<engine::Mesh>("Road");
+    const float half = (laneOffset * 3.0f + 0.6f) * 0.5f;
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    for (size_t i = 1; i < path.size(); ++i) {
+        const glm::vec3 a = path[i - 1], b = path[i];
+        const float length = glm::distance(a, b);
+        if (length <= 0.0f) continue;
+        const glm::vec3 ra = MitredRight(path, i - 1), rb = MitredRight(path, i);
+        const int steps = std::max(1, static_cast<int>(std::ceil(length / k_StepLength)));
+        for (int s = 0; s < steps; ++s) {
+            const float f0 = static_cast<float>(s) / static_cast<float>(steps);
+            const float f1 = static_cast<float>(s + 1) / static_cast<float>(steps);
+            const glm::vec3 p0 = glm::mix(a, b, f0), p1 = glm::mix(a, b, f1);
+            const glm::vec3 r0 = glm::mix(ra, rb, f0), r1 = glm::mix(ra, rb, f1);
+            // A flat band from lateral x0 to x1 at height h, facing up.
+            auto band = [&](float x0, float x1, float h, const glm::vec4& color) {
+                const glm::vec3 lift = up * h;
+                const glm::vec3 q0 = p0 + r0 * x0 + lift, q1 = p0 + r0 * x1 + lift;
+                const glm::vec3 q2 = p1 + r1 * x1 + lift, q3 = p1 + r1 * x0 + lift;
+                glm::vec3 n = glm::cross(q2 - q0, q1 - q3);
+                if (n.y < 0.0f) n = -n;
+                AddQuad(*mesh, q0, q1, q2, q3, glm::dot(n, n) > 0.0f ? glm::normalize(n) : up, color);
+            };
+            band(-half, half, 0.0f, roadColor);
+            for (float side : {-1.0f, 1.0f}) {
+                const float x = side * half;
+                const glm::vec3 out = glm::normalize(r0 + r1) * side;
+                AddQuad(*mesh, p0 + r0 * x, p1 + r1 * x, p1 + r1 * x - up * k_RoadDepth, p0 + r0 * x - up * k_RoadDepth,
+                        out, roadColor);
+                const float line = side * 0.5f * laneOffset;
+                band(line - k_LineWidth * 0.5f, line + k_LineWidth * 0.5f, k_LineHeight, k_LaneLineColor);
+                band(x, x + side * k_VergeWidth, k_VergeHeight, k_VergeColor);
+            }
+        }
+    }
+    mesh->RecalculateBounds();
+    return mesh;
 }
 
 void ModelBuilder::BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes, Style style) {

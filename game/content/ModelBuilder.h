@@ -30,6 +30,13 @@ public:
     // One material per colour and style, shared by every shape that asks for it.
     static engine::MaterialPtr SharedMaterial(const glm::vec4& color, Style style);
     static glm::quat EulerDegrees(const glm::vec3& degrees);
+
+    // The road of a segment as one mesh laid along its path (segment space): the surface with
+    // its kerbs, the two lane lines and the verges. Neighbouring stretches share their cross
+    // section at each node, mitred, so a bend neither overlaps nor leaves a gap.
+    static engine::MeshPtr RoadMesh(const std::vector<glm::vec3>& path, float laneOffset, const glm::vec4& roadColor);
+    // The direction a path faces at node i: along the bisector of the stretches that meet there.
+    static glm::vec3 PathTangent(const std::vector<glm::vec3>& path, size_t i);
 };
 
 }  // namespace game::content

@@ -221,7 +221,7 @@ TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnT
     }
 }
 
-TEST_F(TrackManagerTest, PastSegmentsGoOnceThirtyUnitsBehindAndTheRankRisesEveryThreeHundred) {
+TEST_F(TrackManagerTest, PastSegmentsGoOnceTheirEndIsThirtyUnitsBehindAndTheRankRisesEveryThreeHundred) {
     int changes = 0;
     track().currentSegementChanged = [&](TrackSegment&) { ++changes; };
     track().Begin();
@@ -230,8 +230,13 @@ TEST_F(TrackManagerTest, PastSegmentsGoOnceThirtyUnitsBehindAndTheRankRisesEvery
     while (track().worldDistance() < 620.0f) {
         Frames(1);
         const float runnerZ = runner().transform().position().z;
-        for (const auto& past : track().pastSegments())
-            EXPECT_GE(past->transform().position().z - runnerZ, TrackManager::k_SegmentRemovalDistance - 0.5f);
+        // Measured from each past segment's far end, the end the runner left it by.
+        for (const auto& past : track().pastSegments()) {
+            glm::vec3 end;
+            glm::quat rot;
+            past->GetPointAt(1.0f, end, rot);
+            EXPECT_GE(end.z - runnerZ, TrackManager::k_SegmentRemovalDistance - 0.5f);
+        }
         EXPECT_GE(track().segments().size(), 9u) << "kept at ten, refilled at the start of each frame";
         if (track().worldDistance() > 299.0f && track().worldDistance() < 300.0f) { EXPECT_EQ(services.rank(), 0); }
         if (track().worldDistance() > 301.0f && track().worldDistance() < 302.0f) { EXPECT_EQ(services.rank(), 1); }

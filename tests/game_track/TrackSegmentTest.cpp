@@ -60,6 +60,36 @@ TEST_F(TrackSegmentTest, PointsFollowThePlacedSegmentAndTheLastNodeIsExact) {
     EXPECT_NEAR(glm::length(rot), 1.0f, 1e-6f) << "the blended rotation is normalised";
 }
 
+// A mirrored segment's nodes face along the mirrored path: a node turned 30 degrees one way
+// faces 30 degrees the other way, and the rotation's forward is the path's direction.
+TEST_F(TrackSegmentTest, AMirroredSegmentsPointsFaceAlongTheMirroredPath) {
+    engine::Template& bend = engine::TemplateRegistry::Of(world).Register("TurnedEnd", [](engine::GameObject& root) {
+        auto& segment = root.AddComponent<TrackSegment>();
+        engine::GameObject& path = root.CreateChild("Path");
+        path.CreateChild("A");
+        engine::GameObject& end = path.CreateChild("B");
+        end.transform().SetLocalPositionAndRotation({3, 0, 4}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
+        segment.pathParent = &path;
+    });
+    TrackSegment& segment = PlacedSegment(bend);
+    const glm::quat turn = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    segment.transform().SetRotation(turn);
+    segment.transform().SetLocalScale({-1, 1, 1});
+
+    struct Case {
+        float t;
+        float yawDegrees;  // before the segment's own turn
+    };
+    for (const Case& c : {Case{1.0f, -30.0f}, Case{0.0f, 0.0f}, Case{0.5f, -15.0f}}) {
+        glm::vec3 pos;
+        glm::quat rot;
+        segment.GetPointAt(c.t, pos, rot);
+        const glm::quat expected = turn * glm::angleAxis(glm::radians(c.yawDegrees), glm::vec3(0, 1, 0));
+        EXPECT_NEAR(std::fabs(glm::dot(rot, expected)), 1.0f, 1e-5f) << "t = " << c.t;
+        EXPECT_NEAR(glm::length(rot), 1.0f, 1e-5f);
+    }
+}
+
 TEST_F(TrackSegmentTest, PlacementMakesTheObjectRoots) {
     TrackSegment& segment = PlacedSegment(SegmentTemplate("Short", {{0, 0, 0}, {0, 0, 5}}));
     ASSERT_TRUE(segment.objectRoot);
