@@ -9,9 +9,9 @@
 #include <epoxy/gl.h>
 
 #include "engine/core/Engine.h"
-#include "host/DrawListRenderer.h"
-#include "host/Host.h"
-#include "host/SceneRenderer.h"
+#include "host/ui/DrawListRenderer.h"
+#include "host/window/Host.h"
+#include "host/render/SceneRenderer.h"
 
 namespace host {
 

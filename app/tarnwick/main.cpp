@@ -18,8 +18,8 @@
 #include "engine/log/Log.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/RunPreviewScene.h"
-#include "host/Host.h"
-#include "host/HostError.h"
+#include "host/window/Host.h"
+#include "host/window/HostError.h"
 #include "host/RenderBench.h"
 
 namespace {
