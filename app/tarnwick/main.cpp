@@ -1,5 +1,5 @@
 // tarnwick: the game. With a display it opens the window; without one it says so and points
-// to the headless mode. --screenshot and --bench-render draw off-screen, with no display.
+// to the headless mode. --screenshot draws off-screen, with no display.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -14,13 +14,11 @@
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/log/Log.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/RunPreviewScene.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
-#include "host/RenderBench.h"
 
 namespace {
 
@@ -32,7 +30,6 @@ struct Options {
     double seconds = 5.0;
     std::string screenshot;
     int frames = 60;
-    bool benchRender = false;
     bool gles = false;
     bool noVsync = false;
     int width = 540;
@@ -116,23 +113,6 @@ int RunScreenshot(const Options& options) {
     return 0;
 }
 
-int RunBench(const Options& options) {
-    Options bench = options;
-    bench.width = 1280;
-    bench.height = 720;
-    engine::World world;
-    engine::Engine engine(world, engine::Engine::Clock::Simulated);
-    auto hostOptions = WindowedOptions(bench, true);
-    hostOptions.drawOffscreen = false;  // straight into the back buffer, as the window does
-    host::Host host(hostOptions);
-    tarnwick::DemoScene::Load(world, 10);
-    const auto result = host::RenderBench::Run(host, engine, options.frames > 60 ? options.frames : 600);
-    std::cout << "bench-render: 1280x720, vsync off, " << engine::RenderRegistry::Of(world).renderers().size()
-              << " objects in the scene, " << host.window().description() << "\n"
-              << "bench-render: " << host::RenderBench::Describe(result) << "\n";
-    return 0;
-}
-
 int RunWindow(const Options& options) {
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Real);
@@ -159,9 +139,8 @@ int main(int argc, char** argv) {
     app.add_option("--input", options.input, "Scripted input for --headless, such as \"4.0:left,5.5:swipe-up\"");
     app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
-    app.add_option("--frames", options.frames, "Frames to render for --screenshot (or --bench-render)")
+    app.add_option("--frames", options.frames, "Frames to render for --screenshot")
         ->check(CLI::PositiveNumber);
-    app.add_flag("--bench-render", options.benchRender, "Time rendering of a run-sized scene at 1280x720, vsync off");
     app.add_flag("--gles", options.gles, "Use OpenGL ES 3.0 (the phones' API) instead of OpenGL 3.3 core");
     app.add_flag("--no-vsync", options.noVsync, "Do not wait for the display between frames");
     app.add_option("--width", options.width, "Window width")->check(CLI::Range(64, 8192));
@@ -173,7 +152,6 @@ int main(int argc, char** argv) {
 
     try {
         if (options.headless) return RunHeadless(options);
-        if (options.benchRender) return RunBench(options);
         if (!options.screenshot.empty()) return RunScreenshot(options);
         return RunWindow(options);
     } catch (const host::HostError& error) {
