@@ -8,7 +8,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "DemoScene.h"
 #include "OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
@@ -24,7 +23,6 @@ namespace {
 
 struct Options {
     bool headless = false;
-    std::string scene = "Main";  // "Main": the run; "Demo": the engine's demo scene
     int seed = -1;               // -1: a new track every run (headless runs default to 1)
     std::string input;           // scripted input for --headless, "4.0:left,5.5:swipe-up"
     double seconds = 5.0;
@@ -47,17 +45,13 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
     return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
 }
 
-// Loads the scene the options name into the world.
+// Loads the game's scene into the world.
 void LoadScene(engine::World& world, const Options& options) {
-    if (options.scene == "Demo") {
-        tarnwick::DemoScene::Load(world);
-        return;
-    }
     world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, options.seed)});
     world.LoadSceneNow("Main");
 }
 
-int RunHeadlessMain(const Options& options) {
+int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
     run.seed = options.seed >= 0 ? options.seed : 1;
     run.seconds = static_cast<float>(options.seconds);
@@ -72,20 +66,6 @@ int RunHeadlessMain(const Options& options) {
         return 1;
     }
     std::cout << result.Summary();
-    return 0;
-}
-
-int RunHeadless(const Options& options) {
-    if (options.scene != "Demo") return RunHeadlessMain(options);
-    auto services = StartServices(options);
-    engine::World world;
-    engine::Engine engine(world, engine::Engine::Clock::Simulated);
-    tarnwick::DemoScene::Load(world);
-    engine.Advance(options.seconds, 1.0f / 60.0f);
-    std::cout << "headless: services at " << services->serverUrl() << (services->embedded() ? " (in-process)" : "")
-              << "\n"
-              << "headless: ran the demo scene for " << options.seconds << " s at 60 frames/s: "
-              << tarnwick::DemoScene::Summary(world) << "\n";
     return 0;
 }
 
@@ -132,8 +112,6 @@ int main(int argc, char** argv) {
     CLI::App app{"Tarnwick: a three-lane endless runner"};
     Options options;
     app.add_flag("--headless", options.headless, "Run without a window and print what happened");
-    app.add_option("--scene", options.scene, "Scene to play: Main (the run) or Demo")
-        ->check(CLI::IsMember({"Main", "Demo"}));
     app.add_option("--seed", options.seed, "Seed of the track (the same seed lays the same run)")
         ->check(CLI::Range(0, 2147483647));
     app.add_option("--input", options.input, "Scripted input for --headless, such as \"4.0:left,5.5:swipe-up\"");
