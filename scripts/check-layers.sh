@@ -15,8 +15,7 @@ declare -A allowed=(
   [server]="server protocol engine/log"
   [game]="game platform protocol engine"
   [host]="host game platform protocol engine"
-  [samples]="samples host game platform protocol engine"
-  [app]="app samples host game platform protocol engine server"
+  [app]="app host game platform protocol engine server"
 )
 # Libraries only the layers that wrap them may include.
 declare -A wrapped=(
