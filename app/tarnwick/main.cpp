@@ -1,5 +1,5 @@
 // tarnwick: the game. With a display it opens the window; without one it says so and points
-// to the headless mode. --screenshot and --bench-render draw off-screen, with no display.
+// to the headless mode. --screenshot draws off-screen, with no display.
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -8,31 +8,26 @@
 
 #include <CLI/CLI.hpp>
 
-#include "DemoScene.h"
 #include "OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/log/Log.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/RunPreviewScene.h"
-#include "host/Host.h"
-#include "host/HostError.h"
-#include "host/RenderBench.h"
+#include "host/window/Host.h"
+#include "host/window/HostError.h"
 
 namespace {
 
 struct Options {
     bool headless = false;
-    std::string scene = "Main";  // "Main": the run; "Demo": the engine's demo scene
     int seed = -1;               // -1: a new track every run (headless runs default to 1)
     std::string input;           // scripted input for --headless, "4.0:left,5.5:swipe-up"
     double seconds = 5.0;
     std::string screenshot;
     int frames = 60;
-    bool benchRender = false;
     bool gles = false;
     bool noVsync = false;
     int width = 540;
@@ -50,17 +45,13 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
     return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
 }
 
-// Loads the scene the options name into the world.
+// Loads the game's scene into the world.
 void LoadScene(engine::World& world, const Options& options) {
-    if (options.scene == "Demo") {
-        tarnwick::DemoScene::Load(world);
-        return;
-    }
     world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, options.seed)});
     world.LoadSceneNow("Main");
 }
 
-int RunHeadlessMain(const Options& options) {
+int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
     run.seed = options.seed >= 0 ? options.seed : 1;
     run.seconds = static_cast<float>(options.seconds);
@@ -75,20 +66,6 @@ int RunHeadlessMain(const Options& options) {
         return 1;
     }
     std::cout << result.Summary();
-    return 0;
-}
-
-int RunHeadless(const Options& options) {
-    if (options.scene != "Demo") return RunHeadlessMain(options);
-    auto services = StartServices(options);
-    engine::World world;
-    engine::Engine engine(world, engine::Engine::Clock::Simulated);
-    tarnwick::DemoScene::Load(world);
-    engine.Advance(options.seconds, 1.0f / 60.0f);
-    std::cout << "headless: services at " << services->serverUrl() << (services->embedded() ? " (in-process)" : "")
-              << "\n"
-              << "headless: ran the demo scene for " << options.seconds << " s at 60 frames/s: "
-              << tarnwick::DemoScene::Summary(world) << "\n";
     return 0;
 }
 
@@ -116,23 +93,6 @@ int RunScreenshot(const Options& options) {
     return 0;
 }
 
-int RunBench(const Options& options) {
-    Options bench = options;
-    bench.width = 1280;
-    bench.height = 720;
-    engine::World world;
-    engine::Engine engine(world, engine::Engine::Clock::Simulated);
-    auto hostOptions = WindowedOptions(bench, true);
-    hostOptions.drawOffscreen = false;  // straight into the back buffer, as the window does
-    host::Host host(hostOptions);
-    tarnwick::DemoScene::Load(world, 10);
-    const auto result = host::RenderBench::Run(host, engine, options.frames > 60 ? options.frames : 600);
-    std::cout << "bench-render: 1280x720, vsync off, " << engine::RenderRegistry::Of(world).renderers().size()
-              << " objects in the scene, " << host.window().description() << "\n"
-              << "bench-render: " << host::RenderBench::Describe(result) << "\n";
-    return 0;
-}
-
 int RunWindow(const Options& options) {
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Real);
@@ -152,16 +112,13 @@ int main(int argc, char** argv) {
     CLI::App app{"Tarnwick: a three-lane endless runner"};
     Options options;
     app.add_flag("--headless", options.headless, "Run without a window and print what happened");
-    app.add_option("--scene", options.scene, "Scene to play: Main (the run) or Demo")
-        ->check(CLI::IsMember({"Main", "Demo"}));
     app.add_option("--seed", options.seed, "Seed of the track (the same seed lays the same run)")
         ->check(CLI::Range(0, 2147483647));
     app.add_option("--input", options.input, "Scripted input for --headless, such as \"4.0:left,5.5:swipe-up\"");
     app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
     app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
-    app.add_option("--frames", options.frames, "Frames to render for --screenshot (or --bench-render)")
+    app.add_option("--frames", options.frames, "Frames to render for --screenshot")
         ->check(CLI::PositiveNumber);
-    app.add_flag("--bench-render", options.benchRender, "Time rendering of a run-sized scene at 1280x720, vsync off");
     app.add_flag("--gles", options.gles, "Use OpenGL ES 3.0 (the phones' API) instead of OpenGL 3.3 core");
     app.add_flag("--no-vsync", options.noVsync, "Do not wait for the display between frames");
     app.add_option("--width", options.width, "Window width")->check(CLI::Range(64, 8192));
@@ -173,7 +130,6 @@ int main(int argc, char** argv) {
 
     try {
         if (options.headless) return RunHeadless(options);
-        if (options.benchRender) return RunBench(options);
         if (!options.screenshot.empty()) return RunScreenshot(options);
         return RunWindow(options);
     } catch (const host::HostError& error) {

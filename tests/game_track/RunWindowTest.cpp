@@ -14,8 +14,8 @@
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/scenes/RunPreviewScene.h"
-#include "host/Host.h"
-#include "host/HostError.h"
+#include "host/window/Host.h"
+#include "host/window/HostError.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/scenes/RunPreviewScene.h"
-#include "host/Host.h"
-#include "host/HostError.h"
+#include "host/window/Host.h"
+#include "host/window/HostError.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "host/SdlAudioOutput.h"
+#include "host/audio/SdlAudioOutput.h"
 
 using engine::AudioClip;
 using engine::VoiceState;

@@ -9,7 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderGlobals.h"
-#include "host/SceneRenderer.h"
+#include "host/render/SceneRenderer.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 
 #include <imgui.h>
 
-#include "host/ShapeFill.h"
+#include "host/ui/ShapeFill.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/UiLayerCache.h"
+#include "host/ui/UiLayerCache.h"
 
 using host::UiLayerCache;
 using Action = UiLayerCache::Action;

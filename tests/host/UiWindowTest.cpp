@@ -12,7 +12,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
-#include "host/DrawListRenderer.h"
+#include "host/ui/DrawListRenderer.h"
 
 using namespace engine;
 

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/core/Time.h"
-#include "host/HostError.h"
+#include "host/window/HostError.h"
 
 void WindowFixture::SetUp() {
     engine::Time::Reset();

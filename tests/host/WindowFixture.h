@@ -10,7 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
-#include "host/Host.h"
+#include "host/window/Host.h"
 
 // A world drawn by a real host into an off-screen framebuffer under SDL's offscreen video
 // driver (EGL on Mesa; no display server). Skips the test, saying why, only when this

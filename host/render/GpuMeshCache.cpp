@@ -1,4 +1,4 @@
-#include "host/GpuMeshCache.h"
+#include "host/render/GpuMeshCache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "host/FrameLimiter.h"
+#include "host/window/FrameLimiter.h"
 
 #include <thread>
 

@@ -9,7 +9,7 @@
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIFrame.h"
-#include "host/SpriteLibrary.h"
+#include "host/ui/SpriteLibrary.h"
 
 namespace engine {
 class GameObject;

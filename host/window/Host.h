@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "host/Window.h"
+#include "host/window/Window.h"
 
 namespace engine {
 class Application;

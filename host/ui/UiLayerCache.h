@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "host/GlObjects.h"
+#include "host/render/GlObjects.h"
 
 namespace host {
 

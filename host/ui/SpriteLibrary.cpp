@@ -1,10 +1,10 @@
-#include "host/SpriteLibrary.h"
+#include "host/ui/SpriteLibrary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "host/ShapeFill.h"
+#include "host/ui/ShapeFill.h"
 
 namespace host {
 

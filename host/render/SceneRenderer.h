@@ -8,9 +8,9 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Mesh.h"
-#include "host/GlObjects.h"
-#include "host/GpuMeshCache.h"
-#include "host/ShaderProgram.h"
+#include "host/render/GlObjects.h"
+#include "host/render/GpuMeshCache.h"
+#include "host/render/ShaderProgram.h"
 
 namespace engine {
 class Camera;

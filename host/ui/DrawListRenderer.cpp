@@ -1,4 +1,4 @@
-#include "host/DrawListRenderer.h"
+#include "host/ui/DrawListRenderer.h"
 
 #include <algorithm>
 #include <cmath>

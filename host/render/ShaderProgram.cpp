@@ -1,4 +1,4 @@
-#include "host/ShaderProgram.h"
+#include "host/render/ShaderProgram.h"
 
 #include <stdexcept>
 #include <vector>

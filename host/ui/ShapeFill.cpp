@@ -1,4 +1,4 @@
-#include "host/ShapeFill.h"
+#include "host/ui/ShapeFill.h"
 
 #include <algorithm>
 #include <cmath>

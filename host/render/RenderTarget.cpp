@@ -1,4 +1,4 @@
-#include "host/RenderTarget.h"
+#include "host/render/RenderTarget.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "host/SceneRenderer.h"
+#include "host/render/SceneRenderer.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "host/SdlInput.h"
+#include "host/input/SdlInput.h"
 
 #include <SDL.h>
 

@@ -7,9 +7,9 @@
 
 #include <glm/glm.hpp>
 
-#include "host/GlObjects.h"
-#include "host/ShaderProgram.h"
-#include "host/UiLayerCache.h"
+#include "host/render/GlObjects.h"
+#include "host/render/ShaderProgram.h"
+#include "host/ui/UiLayerCache.h"
 
 struct ImDrawCmd;
 struct ImDrawList;

@@ -1,4 +1,4 @@
-#include "host/UiRenderer.h"
+#include "host/ui/UiRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/VerticalList.h"
-#include "host/DrawListRenderer.h"
-#include "host/ShapeFill.h"
+#include "host/ui/DrawListRenderer.h"
+#include "host/ui/ShapeFill.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/UiLayerCache.h"
+#include "host/ui/UiLayerCache.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "engine/render/Mesh.h"
-#include "host/GlObjects.h"
+#include "host/render/GlObjects.h"
 
 namespace host {
 

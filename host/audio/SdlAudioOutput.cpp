@@ -1,4 +1,4 @@
-#include "host/SdlAudioOutput.h"
+#include "host/audio/SdlAudioOutput.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "host/Window.h"
+#include "host/window/Window.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -7,7 +7,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/log/Log.h"
-#include "host/HostError.h"
+#include "host/window/HostError.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/Host.h"
+#include "host/window/Host.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -12,13 +12,13 @@
 #include "engine/input/InputSystem.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/log/Log.h"
-#include "host/DrawListRenderer.h"
-#include "host/FrameLimiter.h"
-#include "host/RenderTarget.h"
-#include "host/SdlAudioOutput.h"
-#include "host/SceneRenderer.h"
-#include "host/SdlInput.h"
-#include "host/UiRenderer.h"
+#include "host/audio/SdlAudioOutput.h"
+#include "host/input/SdlInput.h"
+#include "host/render/RenderTarget.h"
+#include "host/render/SceneRenderer.h"
+#include "host/ui/DrawListRenderer.h"
+#include "host/ui/UiRenderer.h"
+#include "host/window/FrameLimiter.h"
 
 namespace host {
 
