@@ -1,9 +1,11 @@
 # The two everyday commands: `make play` and `make test`. Both install what is missing first.
+# `make test` builds and tests the release tree, then the tree with address and UB sanitizers.
 BUILD_DIR ?= build
+DEBUG_DIR ?= build-debug
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test build setup configure bench clean
+.PHONY: play test test-debug build build-debug setup configure bench clean
 
 setup:
 	@bash scripts/setup.sh
@@ -14,14 +16,23 @@ configure: setup
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+build-debug: setup
+	@cmake --preset debug >/dev/null
+	@cmake --build $(DEBUG_DIR) -j $(JOBS)
+
 play: build
 	@$(BUILD_DIR)/app/tarnwick/tarnwick $(ARGS)
 
+# One after the other, so that each build has every core.
 test: build
 	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	@$(MAKE) --no-print-directory test-debug
+
+test-debug: build-debug
+	@ctest --test-dir $(DEBUG_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick-bench
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(DEBUG_DIR)

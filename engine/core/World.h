@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +47,9 @@ public:
 
     static World& Current();
     static bool HasCurrent();
+    // Never the same for two worlds of one process, unlike the address, which a later world
+    // may reuse; a cache of things a world owns keys on this.
+    uint64_t id() const { return m_Id; }
 
     // Objects.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -133,6 +137,9 @@ private:
     void ForEachLive(Call call);
 
     static World* s_Current;
+    static inline uint64_t s_LastId = 0;
+
+    uint64_t m_Id = ++s_LastId;
 
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     Scene* m_Persistent = nullptr;

@@ -9,11 +9,12 @@ namespace game::content {
 
 namespace {
 
-// The templates of a world go with it; a new world (or a new registry) needs them again.
-bool StillRegistered(engine::World& world, const RegisteredContent& registered) {
-    if (registered.characters.empty()) return false;
-    engine::Template* hero = registered.characters.front();
-    return engine::TemplateRegistry::Of(world).Find(hero->name()) == hero;
+// The templates of a world go with it; a new world (or a replaced hero template) needs them
+// again. The cached pointer is only compared, never followed: it may point at freed memory.
+bool StillRegistered(engine::World& world, uint64_t registeredIn, const std::string& heroName,
+                     const RegisteredContent& registered) {
+    if (registeredIn != world.id() || registered.characters.empty()) return false;
+    return engine::TemplateRegistry::Of(world).Find(heroName) == registered.characters.front();
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ const RegisteredContent* ContentLibrary::Ensure(engine::World& world, const std:
     const std::string wanted = folder.empty() ? ContentLoader::DefaultFolder() : folder;
     if (!s_Loaded || s_Folder != wanted) {
         s_Loaded = false;
-        s_World = nullptr;
+        s_WorldId = 0;
         s_Folder = wanted;
         std::string error;
         auto content = TryLoadContent(wanted, error);
@@ -35,9 +36,10 @@ const RegisteredContent* ContentLibrary::Ensure(engine::World& world, const std:
         s_Loaded = true;
         s_LastError.clear();
     }
-    if (s_World != &world || !StillRegistered(world, s_Registered)) {
+    if (!StillRegistered(world, s_WorldId, s_HeroName, s_Registered)) {
         s_Registered = ContentTemplates::Register(world, s_Content);
-        s_World = &world;
+        s_WorldId = world.id();
+        s_HeroName = s_Registered.characters.empty() ? std::string() : s_Registered.characters.front()->name();
 
         ThemeDatabase::Fill(s_Registered.themes);
         std::vector<Character*> characters;
@@ -52,7 +54,8 @@ void ContentLibrary::Reset() {
     s_Loaded = false;
     s_Folder.clear();
     s_LastError.clear();
-    s_World = nullptr;
+    s_WorldId = 0;
+    s_HeroName.clear();
     s_Registered = {};
     ThemeDatabase::Clear();
     CharacterDatabase::Clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/core/World.h"
@@ -25,7 +26,10 @@ private:
     static inline bool s_Loaded = false;
     static inline std::string s_Folder;
     static inline std::string s_LastError;
-    static inline engine::World* s_World = nullptr;
+    // The world the templates were registered in, by id: a later world may sit at the same
+    // address, and the templates of the old one are gone with it.
+    static inline uint64_t s_WorldId = 0;
+    static inline std::string s_HeroName;
     static inline RegisteredContent s_Registered;
 };
 

@@ -95,7 +95,10 @@ HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
     }
     TrackManager& track = *trackFound;
     CharacterInputController& controller = *controllerFound;
-    track.newSegmentCreated = [&](TrackSegment&) { ++result.segmentsLaid; };
+    track.newSegmentCreated = [&](TrackSegment& segment) {
+        ++result.segmentsLaid;
+        result.laid.push_back({segment.gameObject().name(), segment.transform().localScale().x < 0.0f});
+    };
     int segmentsLeft = 0;
     track.currentSegementChanged = [&](TrackSegment&) { ++segmentsLeft; };
 

@@ -21,6 +21,14 @@ struct HeadlessRunOptions {
     std::vector<ScriptedInput> script;
 };
 
+// A segment as it was laid: the template it was copied from and whether it was mirrored.
+struct LaidSegment {
+    std::string templateName;
+    bool mirrored = false;
+
+    bool operator==(const LaidSegment&) const = default;
+};
+
 // What happened in a headless run.
 struct HeadlessRunResult {
     bool ok = false;
@@ -39,6 +47,7 @@ struct HeadlessRunResult {
     int laneChanges = 0;
     int originShifts = 0;
     float largestRunnerDistanceFromOrigin = 0.0f;
+    std::vector<LaidSegment> laid;  // in the order they were laid
 
     // A few lines that two runs of the same seed print identically.
     std::string Summary() const;

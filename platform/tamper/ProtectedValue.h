@@ -3,6 +3,7 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
+#include <limits>
 
 namespace platform {
 
@@ -22,6 +23,8 @@ void ReportChangedValue();
 // decoy or of the masked bits is reported to the TamperGuard when the value is next read,
 // and the read still answers the value that was last set through the wrapper (when only the
 // decoy was changed) or the damaged value (when the masked bits were).
+// Integer arithmetic (+=, -=, ++) saturates at the type's limits instead of wrapping: a score
+// or a balance at its largest stays there, it never turns negative.
 template <class T>
     requires(std::same_as<T, int32_t> || std::same_as<T, int64_t> || std::same_as<T, float> ||
              std::same_as<T, double>)
@@ -52,16 +55,31 @@ public:
         return *this;
     }
     ProtectedValue& operator+=(T delta) {
-        Set(Get() + delta);
+        Set(Add(Get(), delta));
         return *this;
     }
     ProtectedValue& operator-=(T delta) {
-        Set(Get() - delta);
+        Set(Subtract(Get(), delta));
         return *this;
     }
     ProtectedValue& operator++() { return *this += T{1}; }
 
 private:
+    static constexpr T Add(T value, T delta) {
+        if constexpr (std::integral<T>) {
+            if (delta > 0 && value > std::numeric_limits<T>::max() - delta) return std::numeric_limits<T>::max();
+            if (delta < 0 && value < std::numeric_limits<T>::min() - delta) return std::numeric_limits<T>::min();
+        }
+        return value + delta;
+    }
+    static constexpr T Subtract(T value, T delta) {
+        if constexpr (std::integral<T>) {
+            if (delta < 0 && value > std::numeric_limits<T>::max() + delta) return std::numeric_limits<T>::max();
+            if (delta > 0 && value < std::numeric_limits<T>::min() + delta) return std::numeric_limits<T>::min();
+        }
+        return value - delta;
+    }
+
     static uint64_t ToBits(T value) {
         if constexpr (sizeof(T) == 4)
             return std::bit_cast<uint32_t>(value);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/log/Log.h"
 #include "platform/tamper/ProtectedValue.h"
@@ -47,6 +49,44 @@ TEST_F(Tamper, ValuesReadBackAsSetThroughEveryOperation) {
     board += 0.25;
     EXPECT_DOUBLE_EQ(board.Get(), 1234.75);
     EXPECT_TRUE(score.IsIntact() && board.IsIntact());
+    EXPECT_TRUE(TamperGuard::Check());
+}
+
+TEST_F(Tamper, IntegerArithmeticStopsAtTheLimits) {
+    constexpr int32_t k_Max = std::numeric_limits<int32_t>::max();
+    constexpr int32_t k_Min = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int32_t start;
+        char op;  // '+' or '-'
+        int32_t delta;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {k_Max, '+', 1, k_Max},          {k_Max - 5, '+', 10, k_Max},  {k_Max - 5, '+', 5, k_Max},
+        {k_Min, '+', -1, k_Min},         {k_Min, '+', k_Min, k_Min},   {k_Max, '+', k_Min, -1},
+        {k_Min, '-', 1, k_Min},          {k_Max, '-', -1, k_Max},      {0, '-', k_Min, k_Max},
+        {-1, '-', k_Min, k_Max},         {-2, '-', k_Max, k_Min},      {k_Min + 3, '-', 3, k_Min},
+        {100, '+', -250, -150},          {-100, '-', -250, 150},
+    };
+    for (const Case& c : cases) {
+        ProtectedInt value = c.start;
+        if (c.op == '+')
+            value += c.delta;
+        else
+            value -= c.delta;
+        EXPECT_EQ(value.Get(), c.expected) << c.start << ' ' << c.op << ' ' << c.delta;
+        EXPECT_TRUE(value.IsIntact());
+    }
+
+    ProtectedInt top = k_Max;
+    ++top;
+    EXPECT_EQ(top.Get(), k_Max);
+    platform::ProtectedValue<int64_t> wide = std::numeric_limits<int64_t>::max() - 1;
+    wide += 2;
+    EXPECT_EQ(wide.Get(), std::numeric_limits<int64_t>::max());
+    wide = std::numeric_limits<int64_t>::min();
+    wide -= 1;
+    EXPECT_EQ(wide.Get(), std::numeric_limits<int64_t>::min());
     EXPECT_TRUE(TamperGuard::Check());
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +147,33 @@ TEST(Content, NoRunStartsOnBrokenContent) {
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("zones[0].length"), std::string::npos) << result.error;
     EXPECT_NE(result.Summary().find("run did not start"), std::string::npos);
+    ContentLibrary::Reset();
+}
+
+// A world made after another one often sits at its address. Its content must be registered in
+// it afresh, without following the cached templates that went with the old world (the address
+// sanitizer build catches a read of them).
+TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
+    ContentLibrary::Reset();
+    std::optional<engine::World> world;
+    world.emplace();
+    ASSERT_NE(ContentLibrary::Ensure(*world), nullptr) << ContentLibrary::lastError();
+    const engine::World* firstAddress = &*world;
+    const uint64_t firstId = world->id();
+    world.reset();
+
+    world.emplace();
+    ASSERT_EQ(&*world, firstAddress) << "the test needs the second world where the first was";
+    EXPECT_GT(world->id(), firstId);
+    const RegisteredContent* content = ContentLibrary::Ensure(*world);
+    ASSERT_NE(content, nullptr) << ContentLibrary::lastError();
+    ASSERT_FALSE(content->characters.empty());
+    engine::Template* hero = engine::TemplateRegistry::Of(*world).Find("Quillan");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_EQ(content->characters.front(), hero);
+    EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), hero->PrototypeComponent<Character>());
+    EXPECT_EQ(ContentLibrary::Ensure(*world), content) << "the same world keeps what it has";
+    world.reset();
     ContentLibrary::Reset();
 }
 

@@ -1,21 +1,40 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
+#include <vector>
+
 #include "game/scenes/HeadlessRun.h"
 
 using namespace game::scenes;
 
-TEST(HeadlessRun, SameSeedGivesTheSameRunAndTheWorldStaysNearTheOrigin) {
+// Each run starts in a new world, so two runs here also cover a world that reuses the address of
+// the one before.
+TEST(HeadlessRun, TheSeedDecidesTheRunAndTheWorldStaysNearTheOrigin) {
     HeadlessRunOptions options;
-    options.seed = 7;
     options.seconds = 40.0f;
     std::string error;
     ASSERT_TRUE(ParseScript("5:left,6:swipe-right,7:up,9:swipe-down,11:right,12:swipe-up", options.script, error)) << error;
 
-    const HeadlessRunResult first = RunHeadless(options);
-    const HeadlessRunResult second = RunHeadless(options);
-    ASSERT_TRUE(first.ok) << first.error;
-    EXPECT_EQ(first.Summary(), second.Summary());
+    const int32_t seeds[] = {7, 7, 8};
+    std::vector<HeadlessRunResult> runs;
+    for (int32_t seed : seeds) {
+        options.seed = seed;
+        runs.push_back(RunHeadless(options));
+        ASSERT_TRUE(runs.back().ok) << "seed " << seed << ": " << runs.back().error;
+        ASSERT_EQ(runs.back().laid.size(), static_cast<size_t>(runs.back().segmentsLaid));
+    }
+    const HeadlessRunResult& first = runs[0];
     std::cout << first.Summary();
+
+    EXPECT_EQ(first.Summary(), runs[1].Summary());
+    EXPECT_EQ(first.laid, runs[1].laid) << "one seed lays the same templates, mirrored the same way";
+    EXPECT_NE(first.laid, runs[2].laid) << "another seed lays another track";
+    for (const HeadlessRunResult& run : runs) {
+        const auto mirrored = std::count_if(run.laid.begin(), run.laid.end(), [](const LaidSegment& s) { return s.mirrored; });
+        EXPECT_GT(mirrored, 0);
+        EXPECT_LT(mirrored, static_cast<long>(run.laid.size()));
+    }
 
     EXPECT_GT(first.distance, 200.0f);
     EXPECT_GT(first.score, first.distance);  // the multiplier grew past 1

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "GraphicsDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -38,6 +39,7 @@ struct RunWindowTest : ::testing::Test {
         } catch (const host::HostError& error) {
             GTEST_SKIP() << "no OpenGL on this machine: " << error.what();
         }
+        KeepGraphicsDriverLoaded();
     }
 
     glm::ivec3 Pixel(const std::vector<uint8_t>& rgba, int x, int y) const {

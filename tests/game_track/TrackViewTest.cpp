@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "GraphicsDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -42,6 +43,7 @@ struct TrackViewTest : ::testing::Test {
         } catch (const host::HostError& error) {
             GTEST_SKIP() << "no OpenGL on this machine: " << error.what();
         }
+        KeepGraphicsDriverLoaded();
     }
 
     game::TrackManager& StartRun(int seed) {

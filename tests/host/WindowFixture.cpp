@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "GraphicsDriver.h"
 #include "engine/core/Time.h"
 #include "host/window/HostError.h"
 
@@ -19,6 +20,7 @@ void WindowFixture::SetUp() {
     } catch (const host::HostError& error) {
         GTEST_SKIP() << "no OpenGL on this machine, window tests skipped: " << error.what();
     }
+    KeepGraphicsDriverLoaded();
 }
 
 void WindowFixture::Frames(int count) { host->RunFrames(engine, count, 1.0f / 60.0f); }
