@@ -1,6 +1,7 @@
 // What the player sees of the track, drawn by the real host under SDL's offscreen driver:
 // the road under the runner stays in one piece through bends, the ground never opens onto
-// the sky behind the runner. TARNWICK_SCREENSHOTS=folder keeps the pictures.
+// the sky behind the runner, a tower leaving the frame is bent without shear.
+// TARNWICK_SCREENSHOTS=folder keeps the pictures.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,11 +14,19 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshPrimitives.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ShaderGlobals.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/scenes/RunPreviewScene.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -141,4 +150,68 @@ TEST_F(TrackViewTest, TheRoadTurnsWithTheRunnerThroughBends) {
     }
     EXPECT_GT(bendFrames, 120);
     EXPECT_GT(mirroredBendFrames, 60) << "a mirrored bend too";
+}
+
+// A tower beside the road near the edge of the frame (the "spike" of a tall building leaving
+// the picture) is drawn as a camera pitched down like the run's sees it: its inner edge leans
+// as the pinhole projection makes it lean, and the world's bend only moves it, adding no shear
+// of its own.
+TEST_F(TrackViewTest, ATowerAtTheEdgeOfTheFrameLeansOnlyAsThePitchedCameraMakesItLean) {
+    engine::GameObject& eye = world.CreateObject("Main Camera");
+    eye.transform().SetPositionAndRotation({0.0f, 3.0f, -2.6f}, glm::angleAxis(glm::radians(15.0f), glm::vec3(1, 0, 0)));
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.SetMain(true);
+    camera.fieldOfView = 62.0f;
+    camera.farClipPlane = 800.0f;
+    camera.backgroundColor = {0, 0, 0, 1};
+    // The Day tower's size, its inner face 6 m right of the camera and 27..33 m ahead.
+    engine::GameObject& tower = world.CreateObject("Tower");
+    tower.transform().SetPosition({9.0f, 7.0f, 30.0f});
+    tower.transform().SetLocalScale({6.0f, 14.0f, 6.0f});
+    tower.AddComponent<engine::MeshFilter>(engine::MeshPrimitives::Box());
+    auto material = engine::Material::Create({1.0f, 0.0f, 1.0f, 1.0f});
+    material->lit = false;
+    tower.AddComponent<engine::MeshRenderer>(material);
+
+    const glm::ivec2 size = host->frameSize();
+    // The leftmost tower column of each row, -1 where the tower does not show.
+    auto innerEdge = [&](float curve) {
+        engine::ShaderGlobals::SetGlobalFloat("_CurveStrength", curve);
+        Step();
+        std::vector<int> edge(size.y, -1);
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x && edge[y] < 0; ++x) {
+                const glm::ivec3 c = Pixel(x, y);
+                if (c.r > 200 && c.g < 60 && c.b > 200) edge[y] = x;
+            }
+        return edge;
+    };
+    const std::vector<int> straight = innerEdge(0.0f);
+    Keep("tower-straight.png");
+    const std::vector<int> bent = innerEdge(0.01f);
+    Keep("tower-bent.png");
+
+    // Unbent, the silhouette is the far inner vertical edge through a pinhole camera.
+    const glm::mat4 viewProjection =
+        camera.projectionMatrix(static_cast<float>(size.x) / static_cast<float>(size.y)) * camera.viewMatrix();
+    auto onScreen = [&](glm::vec3 p) {
+        const glm::vec4 clip = viewProjection * glm::vec4(p, 1.0f);
+        return glm::vec2((clip.x / clip.w * 0.5f + 0.5f) * size.x, (0.5f - clip.y / clip.w * 0.5f) * size.y);
+    };
+    const glm::vec2 foot = onScreen({6.0f, 0.0f, 33.0f}), head = onScreen({6.0f, 14.0f, 33.0f});
+    ASSERT_LT(head.y, 0.0f) << "the tower rises out of the top of the frame";
+    const int bottom = static_cast<int>(foot.y) - 2;
+    ASSERT_GT(bottom, size.y / 3);
+    for (int y = 0; y < bottom; y += 4) {
+        SCOPED_TRACE("row " + std::to_string(y));
+        const float expected = foot.x + (head.x - foot.x) * (y + 0.5f - foot.y) / (head.y - foot.y);
+        ASSERT_GE(straight[y], 0);
+        EXPECT_NEAR(straight[y] + 0.5f, expected, 1.5f);
+    }
+    // Bent, the whole edge moves a little but keeps its lean.
+    const int top = 0, low = bottom - 8;
+    ASSERT_GE(bent[top], 0);
+    ASSERT_GE(bent[low], 0);
+    EXPECT_GE(straight[top] - straight[low], 4) << "a pitched camera leans upright edges outwards at the top";
+    EXPECT_NEAR(bent[top] - bent[low], straight[top] - straight[low], 2) << "the bend shears the tower";
 }
