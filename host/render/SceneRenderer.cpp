@@ -10,7 +10,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderGlobals.h"
 
@@ -162,8 +161,8 @@ glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveS
 void SceneRenderer::Render(engine::World& world, glm::ivec2 size) {
     m_Stats = {};
     if (size.x <= 0 || size.y <= 0) return;
-    auto& registry = engine::RenderRegistry::Of(world);
-    m_Cameras.assign(registry.cameras().begin(), registry.cameras().end());
+    const auto cameras = world.Components<engine::Camera>();
+    m_Cameras.assign(cameras.begin(), cameras.end());
     std::stable_sort(m_Cameras.begin(), m_Cameras.end(),
                      [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
 
@@ -232,7 +231,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     glm::vec3 directions[2] = {glm::vec3(0, -1, 0), glm::vec3(0, -1, 0)};
     glm::vec3 colors[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
     int lightCount = 0;
-    for (const engine::Light* light : engine::RenderRegistry::Of(world).lights()) {
+    for (const engine::Light* light : world.Components<engine::Light>()) {
         if (lightCount == 2) break;
         directions[lightCount] = light->direction();
         colors[lightCount] = light->color * light->intensity;
@@ -254,7 +253,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
     const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
 
-    for (engine::MeshRenderer* renderer : engine::RenderRegistry::Of(world).renderers()) {
+    for (engine::MeshRenderer* renderer : world.Components<engine::MeshRenderer>()) {
         const engine::GameObject& object = renderer->gameObject();
         if (!camera.SeesLayer(object.layer())) continue;
         const engine::Material* material = renderer->material().get();
