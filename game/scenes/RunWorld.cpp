@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/core/World.h"
+#include "game/Themes/ThemeDatabase.h"
 #include "game/World/WorldCurver.h"
 #include "game/content/ModelBuilder.h"
 
@@ -68,7 +69,7 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
     curver.AddComponent<WorldCurver>();
 
     track.characterController = &controller;
-    track.m_CurrentThemeData = content.FindTheme(k_ThemeName);
+    track.m_CurrentThemeData = ThemeDatabase::GetThemeData(k_ThemeName);
     track.QuillanCharacter = content.FindCharacter(k_HeroName);
     track.mainCamera = &camera;
     track.skyMeshFilter = &skyFilter;
