@@ -62,7 +62,9 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
 
     engine::GameObject& sky = world.CreateObject("Sky");
     auto& skyFilter = sky.AddComponent<engine::MeshFilter>();
-    sky.AddComponent<engine::MeshRenderer>(engine::Material::Sky());
+    auto skyMaterial = engine::Material::Sky();
+    skyMaterial->SetFloat("_CurveStrength", 0.0f);  // the world bends, the sky above it does not
+    sky.AddComponent<engine::MeshRenderer>(std::move(skyMaterial));
     engine::GameObject& parallax = world.CreateObject("ParallaxRoot");
 
     engine::GameObject& curver = world.CreateObject("WorldCurver");

@@ -98,6 +98,23 @@ TEST_F(RenderFixture, ShaderGlobalsKeepTheirIdsAndBelongToTheWorld) {
     EXPECT_FLOAT_EQ(ShaderGlobals::GetGlobalFloat(blink), 1.0f);
 }
 
+TEST(MaterialValuesTest, NamedValuesShareTheGlobalIdsAndFallBackWhenUnset) {
+    Material material;
+    const int curve = ShaderGlobals::PropertyToID("_CurveStrength");
+    const int blink = ShaderGlobals::PropertyToID("_BlinkingValue");
+    EXPECT_FALSE(material.HasFloat(curve));
+    EXPECT_EQ(material.GetFloat(curve, 1.0f), 1.0f);
+
+    material.SetFloat("_CurveStrength", 0.0f);
+    material.SetFloat(blink, 1.0f);
+    material.SetFloat(blink, 0.5f);  // a second write replaces the first
+    material.SetFloat(-1, 9.0f);     // no such identifier: ignored
+    EXPECT_TRUE(material.HasFloat(curve));
+    EXPECT_EQ(material.GetFloat(curve, 1.0f), 0.0f);
+    EXPECT_EQ(material.GetFloat(blink), 0.5f);
+    EXPECT_FALSE(material.HasFloat(-1));
+}
+
 TEST(ShaderGlobalsTest, WithoutAWorldWritesAreDroppedAndReadsAreZero) {
     ShaderGlobals::SetGlobalFloat("_CurveStrength", 5.0f);
     EXPECT_EQ(ShaderGlobals::GetGlobalFloat("_CurveStrength"), 0.0f);
