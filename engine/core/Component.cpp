@@ -29,12 +29,17 @@ void Component::RefreshActivation() {
         active = m_GameObject->activeInHierarchy();
     }
     bool shouldBeLive = active && m_Enabled && !m_DestroyRequested;
+    // A listed component is in its list exactly while it is live, from before its OnEnable
+    // until before its OnDisable, so hooks that toggle it again keep the list right.
     if (shouldBeLive && !m_Live) {
         m_Live = true;
-        if (!m_Started) World::Current().QueueStart(*this);
+        World& world = World::Current();
+        world.List(*this);
+        if (!m_Started) world.QueueStart(*this);
         OnEnable();
     } else if (!shouldBeLive && m_Live) {
         m_Live = false;
+        World::Current().Unlist(*this);
         OnDisable();
     }
     // Routines belong to the object: disabling the component alone leaves them running,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -69,6 +71,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class ComponentList;
 
     // Lifecycle steps driven by GameObject and World.
     void RefreshActivation();
@@ -82,6 +85,8 @@ private:
     bool m_DestroyRequested = false;
     bool m_HasUpdate = true;       // cleared by the base OnUpdate
     bool m_HasFixedUpdate = true;  // cleared by the base OnFixedUpdate
+    int m_ListKind = -1;  // the list of live components it joins (World::Components); -1: none
+    size_t m_ListSlot = ComponentList::k_NotListed;  // its index there while live
 };
 
 }  // namespace engine

@@ -86,6 +86,7 @@ T& GameObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component type");
     auto component = std::unique_ptr<T>(new T(std::forward<Args>(args)...));
     T& ref = *component;
+    if constexpr (ListedComponent<T>) ref.m_ListKind = ComponentListKind<typename T::ListedAs>();
     Attach(std::move(component));
     return ref;
 }

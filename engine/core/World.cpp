@@ -26,6 +26,8 @@ World::~World() {
     for (auto& scene : m_Scenes) scene->m_Roots.clear();
     m_Scenes.clear();
     m_Systems.clear();
+    // Last: the systems stop watching their lists as they go.
+    m_ComponentLists.clear();
     s_Current = nullptr;
 }
 
@@ -182,6 +184,7 @@ void World::RetireTree(GameObject& object) {
         component->m_DestroyRequested = true;
         if (component->m_Live) {
             component->m_Live = false;
+            Unlist(*component);
             component->OnDisable();
         }
         m_Routines.StopAll(component.get(), true);
@@ -206,6 +209,7 @@ void World::DestroyComponentNow(Component& component) {
     GameObject& owner = component.gameObject();
     if (component.m_Live) {
         component.m_Live = false;
+        Unlist(component);
         component.OnDisable();
     }
     m_Routines.StopAll(&component, true);
@@ -236,6 +240,30 @@ void World::FlushDestroyed() {
         std::erase_if(m_PendingStart, gone);
         m_ListsHaveHoles = false;
     }
+}
+
+// ---- Live components of a type ----
+
+ComponentList& World::ListOf(int kind) {
+    // Grows once per listed type; the lists never move, so views of them stay valid.
+    if (static_cast<size_t>(kind) >= m_ComponentLists.size()) m_ComponentLists.resize(static_cast<size_t>(kind) + 1);
+    auto& list = m_ComponentLists[static_cast<size_t>(kind)];
+    if (!list) list = std::make_unique<ComponentList>();
+    return *list;
+}
+
+const std::vector<Component*>* World::FindList(int kind) const {
+    if (static_cast<size_t>(kind) >= m_ComponentLists.size() || !m_ComponentLists[static_cast<size_t>(kind)])
+        return nullptr;
+    return &m_ComponentLists[static_cast<size_t>(kind)]->items();
+}
+
+void World::List(Component& component) {
+    if (component.m_ListKind >= 0) ListOf(component.m_ListKind).Add(component);
+}
+
+void World::Unlist(Component& component) {
+    if (component.m_ListKind >= 0) ListOf(component.m_ListKind).Remove(component);
 }
 
 // ---- Scenes ----

@@ -6,8 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "engine/core/ComponentList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
@@ -60,6 +62,8 @@ public:
     void DontDestroyOnLoad(GameObject& object);
     // The first active object with that name or path, in any loaded scene.
     GameObject* Find(std::string_view nameOrPath) const;
+    // Components of a type on active objects (all objects with includeInactive), in creation
+    // order; for a listed type without includeInactive, its live ones from its list instead.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
@@ -114,7 +118,22 @@ public:
 
     size_t componentCount() const { return m_LiveComponents; }
 
+    // Live components of a type: those active and enabled, of a type that declares
+    // `using ListedAs = T;` (its subclasses join its list), in no particular order. The lists
+    // follow enable, disable, deactivation and destroy as they happen.
+    template <ListedComponent T>
+    ComponentView<T> Components() const;
+    // Lets a system follow the joins and leaves of T's list (one watcher a list; null stops).
+    template <ListedComponent T>
+    void WatchComponents(IComponentListWatcher* watcher);
+
 private:
+    ComponentList& ListOf(int kind);
+    const std::vector<Component*>* FindList(int kind) const;
+    void List(Component& component);
+    void Unlist(Component& component);
+    std::vector<std::unique_ptr<ComponentList>> m_ComponentLists;  // by kind
+
     friend class GameObject;
     friend class Component;
 
@@ -191,8 +210,29 @@ T* World::FindSystem() const {
     return nullptr;
 }
 
+template <ListedComponent T>
+ComponentView<T> World::Components() const {
+    static_assert(std::is_same_v<typename T::ListedAs, T>, "Components<T>() needs the type that is listed");
+    return ComponentView<T>(FindList(ComponentListKind<T>()));
+}
+
+template <ListedComponent T>
+void World::WatchComponents(IComponentListWatcher* watcher) {
+    ListOf(ComponentListKind<T>()).SetWatcher(watcher);
+}
+
 template <class T, class Visit>
 void World::VisitComponents(bool includeInactive, Visit visit) const {
+    // The live ones of a listed type are at hand without walking every component.
+    if constexpr (ListedComponent<T>) {
+        if constexpr (std::is_same_v<typename T::ListedAs, T>) {
+            if (!includeInactive) {
+                for (T* component : Components<T>())
+                    if (!component->IsDestroyed() && !visit(*component)) return;
+                return;
+            }
+        }
+    }
     for (const auto& handle : m_Components) {
         Component* component = handle.Get();
         if (!component || component->IsDestroyed()) continue;

@@ -10,13 +10,13 @@
 namespace engine {
 
 void ParticleSystem::OnEnable() {
-    World::Current().System<ParticleSystems>().Add(*this);
+    // The world's list holds it now; the stepping system comes with the first effect.
+    World::Current().System<ParticleSystems>();
     if (playOnEnable) Play();
 }
 
 void ParticleSystem::OnDisable() {
     Stop(true);
-    if (auto* systems = World::Current().FindSystem<ParticleSystems>()) systems->Remove(*this);
 }
 
 void ParticleSystem::Play() {

@@ -21,6 +21,8 @@ public:
         float lifetime;
     };
 
+    using ListedAs = ParticleSystem;  // world.Components<ParticleSystem>() lists the live ones
+
     // Configuration.
     float duration = 1.0f;          // seconds of one emission cycle
     bool loop = false;

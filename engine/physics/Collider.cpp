@@ -27,10 +27,7 @@ void Collider::ShapeChanged() {
     if (m_Physics) m_Physics->Refresh(*this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Current().Add(*this); }
-
-void Collider::OnDisable() {
-    if (m_Physics) m_Physics->Remove(*this);
-}
+// Physics follows the list of live colliders; the first one brings physics into being.
+void Collider::OnEnable() { PhysicsWorld::Current(); }
 
 }  // namespace engine

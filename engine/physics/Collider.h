@@ -17,6 +17,8 @@ class PhysicsWorld;
 // layer masks see it. The shape follows the object's transform (position, rotation, scale).
 class Collider : public Component {
 public:
+    using ListedAs = Collider;  // world.Components<Collider>() lists the live ones, boxes and spheres alike
+
     ~Collider() override;
 
     // A trigger reports contacts but is not solid; queries may leave triggers out.
@@ -37,7 +39,6 @@ protected:
     void ShapeChanged();
 
     void OnEnable() final;
-    void OnDisable() final;
 
 private:
     friend class PhysicsWorld;

@@ -11,9 +11,15 @@ namespace engine {
 
 PhysicsWorld* PhysicsWorld::s_Current = nullptr;
 
-PhysicsWorld::PhysicsWorld(World& /*world*/) { s_Current = this; }
+PhysicsWorld::PhysicsWorld(World& world) : m_World(world) {
+    s_Current = this;
+    // Colliders that went live before physics was first asked for join now.
+    for (Collider* collider : world.Components<Collider>()) Add(*collider);
+    world.WatchComponents<Collider>(this);
+}
 
 PhysicsWorld::~PhysicsWorld() {
+    m_World.WatchComponents<Collider>(nullptr);
     // Colliders that outlive us (a world torn down in an unusual order) must not call back.
     for (Proxy& proxy : m_Proxies)
         if (proxy.collider) {
@@ -30,6 +36,10 @@ PhysicsWorld& PhysicsWorld::Current() {
 }
 
 // ---- Membership ----
+
+void PhysicsWorld::OnListed(Component& component) { Add(static_cast<Collider&>(component)); }
+
+void PhysicsWorld::OnUnlisted(Component& component) { Remove(static_cast<Collider&>(component)); }
 
 void PhysicsWorld::Add(Collider& collider) {
     if (collider.m_Physics) return;

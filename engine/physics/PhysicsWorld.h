@@ -20,7 +20,8 @@ class Transform;
 
 // The colliders of a world, their broad phase, the queries and the trigger contacts.
 //
-// Colliders join while active and enabled. Every collider keeps a copy of its world shape,
+// Colliders are in the broad phase exactly while they are in the world's list of live
+// colliders (World::Components<Collider>): physics watches that list. Every collider keeps a copy of its world shape,
 // refreshed when its transform reports a change through the transform change feed or when its
 // own fields change. The feed is drained before each query and each physics step, so queries
 // always see the scene as it stands, including objects placed a moment ago, the cost follows
@@ -34,7 +35,7 @@ class Transform;
 //
 // Colliders whose destroy is pending are left out of queries and contacts: for the game they
 // are gone already.
-class PhysicsWorld : public EngineSystem {
+class PhysicsWorld : public EngineSystem, private IComponentListWatcher {
 public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -57,7 +58,7 @@ public:
 
     void FixedStep() override;
 
-    size_t colliderCount() const { return m_Tree.LeafCount(); }
+    size_t colliderCount() const { return m_Tree.LeafCount(); }  // the live colliders
     const DynamicAabbTree& broadPhase() const { return m_Tree; }
 
 private:
@@ -83,6 +84,8 @@ private:
         Handle<Collider> b;
     };
 
+    void OnListed(Component& component) override;
+    void OnUnlisted(Component& component) override;
     void Add(Collider& collider);
     void Remove(Collider& collider);
     void Refresh(Collider& collider);
@@ -96,6 +99,7 @@ private:
 
     static PhysicsWorld* s_Current;
 
+    World& m_World;
     DynamicAabbTree m_Tree;
     std::vector<Proxy> m_Proxies;
     std::vector<GameObject*> m_MovedObjects;  // reused by SyncTransforms

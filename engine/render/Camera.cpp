@@ -5,19 +5,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 
-Camera::~Camera() {
-    if (m_Registry) m_Registry->Remove(*this, m_RegistrySlot);
-}
-
 Camera* Camera::main() {
     if (!World::HasCurrent()) return nullptr;
-    auto* registry = World::Current().FindSystem<RenderRegistry>();
-    if (!registry) return nullptr;
     Camera* best = nullptr;
-    for (Camera* camera : registry->cameras())
+    for (Camera* camera : World::Current().Components<Camera>())
         if (camera->isMain() && (!best || camera->SlotIndex() < best->SlotIndex())) best = camera;
     return best;
 }
@@ -33,15 +28,6 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
     const float nearPlane = std::max(nearClipPlane, 1e-3f);
     const float farPlane = std::max(farClipPlane, nearPlane * 1.001f);
     return glm::perspective(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), std::max(aspect, 1e-3f), nearPlane, farPlane);
-}
-
-void Camera::OnEnable() {
-    m_Registry = &RenderRegistry::Of(World::Current());
-    m_Registry->Add(*this, m_RegistrySlot);
-}
-
-void Camera::OnDisable() {
-    if (m_Registry) m_Registry->Remove(*this, m_RegistrySlot);
 }
 
 }  // namespace engine

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include <glm/glm.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
@@ -20,8 +18,9 @@ public:
         DepthOnly,   // keep what earlier cameras drew (an overlay camera)
     };
 
+    using ListedAs = Camera;  // world.Components<Camera>() lists the live ones
+
     Camera() = default;
-    ~Camera() override;
 
     float fieldOfView = 60.0f;  // vertical, in degrees
     float nearClipPlane = 0.3f;
@@ -44,14 +43,8 @@ public:
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspect) const;
 
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
     bool m_IsMain = false;
-    RenderRegistry* m_Registry = nullptr;
-    size_t m_RegistrySlot = RenderRegistry::k_NotListed;
 };
 
 }  // namespace engine

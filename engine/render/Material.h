@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -20,21 +23,28 @@ public:
 
     explicit Material(std::string name = "Material", const glm::vec4& color = glm::vec4(1.0f));
 
-    // A lit, fogged, curved surface of that colour.
+    // A lit, fogged surface of that colour.
     static std::shared_ptr<Material> Create(const glm::vec4& color, std::string name = "Material");
-    // An unlit, unbent material for the sky mesh: horizon fog, no curve.
+    // An unlit material for the sky mesh, fogged towards the horizon.
     static std::shared_ptr<Material> Sky(std::string name = "Sky");
 
     const std::string& name() const { return m_Name; }
 
+    // Named shader values of this material, by the identifiers of ShaderGlobals::PropertyToID.
+    // What a value means is the shader's business; a renderer resolves the names it reads once.
+    void SetFloat(int id, float value);
+    void SetFloat(std::string_view name, float value);
+    // The value under that identifier, or `fallback` when the material has none.
+    float GetFloat(int id, float fallback = 0.0f) const;
+    bool HasFloat(int id) const;
+
     glm::vec4 color;       // multiplied with the mesh's vertex colours; alpha below 1 blends
     bool lit = true;       // false: the colour is shown as it is, without light
-    bool blinking = false; // takes part in the "_BlinkingValue" flash (the runner's materials)
-    bool curved = true;    // bent by "_CurveStrength" with distance from the camera
     Fog fog = Fog::Distance;
 
 private:
     std::string m_Name;
+    std::vector<std::pair<int, float>> m_Floats;  // (identifier, value), a handful at most
 };
 
 using MaterialPtr = std::shared_ptr<Material>;

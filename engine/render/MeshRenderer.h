@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstddef>
-
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
-#include "engine/render/RenderRegistry.h"
 
 namespace engine {
 
@@ -15,9 +12,10 @@ class MeshFilter;
 // hides it.
 class MeshRenderer : public Component {
 public:
+    using ListedAs = MeshRenderer;  // world.Components<MeshRenderer>() lists the live ones
+
     MeshRenderer() = default;
     explicit MeshRenderer(MaterialPtr material) : m_Material(std::move(material)) {}
-    ~MeshRenderer() override;
 
     const MaterialPtr& material() const { return m_Material; }
     void SetMaterial(MaterialPtr material) { m_Material = std::move(material); }
@@ -25,14 +23,8 @@ public:
     // The filter next to this renderer; null when the object has none.
     MeshFilter* filter() const;
 
-protected:
-    void OnEnable() override;
-    void OnDisable() override;
-
 private:
     MaterialPtr m_Material;
-    RenderRegistry* m_Registry = nullptr;
-    size_t m_RegistrySlot = RenderRegistry::k_NotListed;
     mutable Handle<MeshFilter> m_Filter;  // looked up once, again when it is gone
 };
 

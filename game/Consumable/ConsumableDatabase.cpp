@@ -1,5 +1,7 @@
 #include "game/Consumable/ConsumableDatabase.h"
 
+#include <map>
+
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "game/Consumable/Consumable.h"
@@ -7,8 +9,8 @@
 namespace game {
 
 void ConsumableDatabase::Load() {
-    if (_consumablesDict) return;
-    auto& dict = _consumablesDict.emplace();
+    if (_consumablesDict.all()) return;
+    std::map<ConsumableType, std::string, std::less<>> dict;
     for (engine::Template* consumableTemplate : consumbales) {
         if (!consumableTemplate) continue;
         auto* consumable = consumableTemplate->PrototypeComponent<Consumable>();
@@ -22,15 +24,13 @@ void ConsumableDatabase::Load() {
                                std::string(ConsumableTypeName(consumable->GetConsumableType())) + " after \"" +
                                place->second + "\"; it is left out");
     }
+    _consumablesDict.Fill(std::move(dict));
 }
 
 engine::Template* ConsumableDatabase::GetConsumbale(ConsumableType type) {
-    if (!_consumablesDict || !engine::World::HasCurrent()) return nullptr;
-    auto entry = _consumablesDict->find(type);
-    if (entry == _consumablesDict->end()) return nullptr;
-    return engine::TemplateRegistry::Of(engine::World::Current()).Find(entry->second);
+    const std::string* name = _consumablesDict.Find(type);
+    if (!name || !engine::World::HasCurrent()) return nullptr;
+    return engine::TemplateRegistry::Of(engine::World::Current()).Find(*name);
 }
-
-void ConsumableDatabase::Unload() { _consumablesDict.reset(); }
 
 }  // namespace game

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Catalogue.h"
 #include "engine/core/Template.h"
 #include "game/Consumable/ConsumableType.h"
 
@@ -15,7 +14,7 @@ namespace game {
 class ConsumableDatabase {
 public:
     // Authored: the power-up templates, each carrying one Consumable component.
-    std::vector<engine::Template*> consumbales;
+    std::vector<engine::Template*> consumbales;  // (sic)
 
     // Builds the shared lookup from `consumbales` unless it exists already. A template
     // without a power-up, or a second template of a kind, is left out with an error.
@@ -23,13 +22,13 @@ public:
 
     // The template of a kind, or null when the catalogue has none (or was never loaded).
     // Templates are looked up by name in the current world, so the lookup never outlives them.
-    static engine::Template* GetConsumbale(ConsumableType type);
+    static engine::Template* GetConsumbale(ConsumableType type);  // (sic)
 
     // Forgets the shared lookup, so that the next Load builds it again (a new world, tests).
-    static void Unload();
+    static void Unload() { _consumablesDict.Clear(); }
 
 private:
-    static inline std::optional<std::map<ConsumableType, std::string>> _consumablesDict;  // kind -> template name
+    static inline engine::Catalogue<ConsumableType, std::string> _consumablesDict;  // kind -> template name
 };
 
 }  // namespace game

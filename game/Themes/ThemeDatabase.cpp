@@ -3,22 +3,16 @@
 namespace game {
 
 const ThemeData* ThemeDatabase::GetThemeData(std::string_view type) {
-    if (!s_ThemeDataList) return nullptr;
-    auto found = s_ThemeDataList->find(type);
-    return found == s_ThemeDataList->end() ? nullptr : found->second.get();
+    const auto* theme = s_ThemeDataList.Find(type);
+    return theme ? theme->get() : nullptr;
 }
 
 void ThemeDatabase::Fill(const std::vector<std::shared_ptr<const ThemeData>>& themes) {
-    auto map = std::make_unique<Map>();
+    Map map;
     for (const auto& theme : themes)
-        if (theme) (*map)[theme->themeName] = theme;
-    s_ThemeDataList = std::move(map);
-    m_Loaded = true;
-}
-
-void ThemeDatabase::Clear() {
-    s_ThemeDataList.reset();
-    m_Loaded = false;
+        if (theme) map[theme->themeName] = theme;
+    s_ThemeDataList.Fill(std::move(map));
+    s_ThemeDataList.MarkLoaded();
 }
 
 }  // namespace game

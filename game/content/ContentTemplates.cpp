@@ -147,12 +147,6 @@ engine::Template& RegisterOnce(engine::World& world, const std::string& name, Bu
 
 }  // namespace
 
-const ThemeData* RegisteredContent::FindTheme(std::string_view name) const {
-    for (const auto& theme : themes)
-        if (theme->themeName == name) return theme.get();
-    return nullptr;
-}
-
 engine::Template* RegisteredContent::FindCharacter(std::string_view name) const {
     for (engine::Template* character : characters)
         if (character && character->name() == name) return character;

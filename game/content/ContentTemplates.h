@@ -11,12 +11,12 @@
 
 namespace game::content {
 
-// The templates and themes made from the content of one world.
+// The templates and themes made from the content of one world; the themes are looked up by
+// name through the theme catalogue (ThemeDatabase), which is filled from them.
 struct RegisteredContent {
     std::vector<std::shared_ptr<const ThemeData>> themes;
     std::vector<engine::Template*> characters;  // one hero template per character file
 
-    const ThemeData* FindTheme(std::string_view name) const;
     engine::Template* FindCharacter(std::string_view name) const;
 };
 

@@ -38,7 +38,8 @@ engine::MaterialPtr ModelBuilder::SharedMaterial(const glm::vec4& color, Style s
     engine::MaterialPtr& material = s_Materials[key];
     if (!material) {
         material = engine::Material::Create(color);
-        material->blinking = style.blinking;
+        // The runner's materials take part in the invincibility flash.
+        if (style.blinking) material->SetFloat("_BlinkingValue", 1.0f);
         material->lit = style.lit;
     }
     return material;

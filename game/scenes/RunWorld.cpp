@@ -8,6 +8,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/core/World.h"
+#include "game/Themes/ThemeDatabase.h"
 #include "game/World/WorldCurver.h"
 #include "game/content/ModelBuilder.h"
 
@@ -61,14 +62,16 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
 
     engine::GameObject& sky = world.CreateObject("Sky");
     auto& skyFilter = sky.AddComponent<engine::MeshFilter>();
-    sky.AddComponent<engine::MeshRenderer>(engine::Material::Sky());
+    auto skyMaterial = engine::Material::Sky();
+    skyMaterial->SetFloat("_CurveStrength", 0.0f);  // the world bends, the sky above it does not
+    sky.AddComponent<engine::MeshRenderer>(std::move(skyMaterial));
     engine::GameObject& parallax = world.CreateObject("ParallaxRoot");
 
     engine::GameObject& curver = world.CreateObject("WorldCurver");
     curver.AddComponent<WorldCurver>();
 
     track.characterController = &controller;
-    track.m_CurrentThemeData = content.FindTheme(k_ThemeName);
+    track.m_CurrentThemeData = ThemeDatabase::GetThemeData(k_ThemeName);
     track.QuillanCharacter = content.FindCharacter(k_HeroName);
     track.mainCamera = &camera;
     track.skyMeshFilter = &skyFilter;

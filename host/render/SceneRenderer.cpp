@@ -10,7 +10,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderGlobals.h"
 
@@ -29,7 +28,7 @@ layout(location = 4) in vec4 i_Model1;
 layout(location = 5) in vec4 i_Model2;
 layout(location = 6) in vec4 i_Model3;
 layout(location = 7) in vec4 i_Color;
-layout(location = 8) in vec4 i_Params;  // lit, blinking, curved, fog kind (0 none, 1 distance, 2 horizon)
+layout(location = 8) in vec4 i_Params;  // lit, the material's "_BlinkingValue" and "_CurveStrength", fog kind (0 none, 1 distance, 2 horizon)
 
 uniform mat4 u_View;
 uniform mat4 u_Projection;
@@ -131,7 +130,9 @@ uint32_t DistanceBits(float distance) { return std::bit_cast<uint32_t>(std::max(
 }  // namespace
 
 SceneRenderer::SceneRenderer(const std::string& shaderHeader)
-    : m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
+    : m_CurveStrengthId(engine::ShaderGlobals::PropertyToID("_CurveStrength")),
+      m_BlinkingValueId(engine::ShaderGlobals::PropertyToID("_BlinkingValue")),
+      m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
     const GLuint p = m_Program.name();
     u_View = glGetUniformLocation(p, "u_View");
     u_Projection = glGetUniformLocation(p, "u_Projection");
@@ -162,8 +163,8 @@ glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveS
 void SceneRenderer::Render(engine::World& world, glm::ivec2 size) {
     m_Stats = {};
     if (size.x <= 0 || size.y <= 0) return;
-    auto& registry = engine::RenderRegistry::Of(world);
-    m_Cameras.assign(registry.cameras().begin(), registry.cameras().end());
+    const auto cameras = world.Components<engine::Camera>();
+    m_Cameras.assign(cameras.begin(), cameras.end());
     std::stable_sort(m_Cameras.begin(), m_Cameras.end(),
                      [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
 
@@ -210,9 +211,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     const glm::mat4 view = camera.viewMatrix();
     const glm::mat4 projection = camera.projectionMatrix(static_cast<float>(w) / static_cast<float>(h));
     auto& globals = engine::ShaderGlobals::Of(world);
-    static const int curveId = engine::ShaderGlobals::PropertyToID("_CurveStrength");
-    static const int blinkId = engine::ShaderGlobals::PropertyToID("_BlinkingValue");
-    const float curve = globals.Get(curveId);
+    const float curve = globals.Get(m_CurveStrengthId);
 
     CollectItems(world, camera, view, projection, curve);
     if (m_Items.empty()) return;
@@ -223,7 +222,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     const glm::vec3 eye = camera.transform().position();
     glUniform3f(u_CameraPosition, eye.x, eye.y, eye.z);
     glUniform1f(u_CurveStrength, curve);
-    glUniform1f(u_BlinkingValue, globals.Get(blinkId));
+    glUniform1f(u_BlinkingValue, globals.Get(m_BlinkingValueId));
     glUniform1f(u_FogEnabled, settings.fog ? 1.0f : 0.0f);
     glUniform4f(u_FogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogColor.a);
     glUniform4f(u_FogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity, 0.0f);
@@ -232,7 +231,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     glm::vec3 directions[2] = {glm::vec3(0, -1, 0), glm::vec3(0, -1, 0)};
     glm::vec3 colors[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
     int lightCount = 0;
-    for (const engine::Light* light : engine::RenderRegistry::Of(world).lights()) {
+    for (const engine::Light* light : world.Components<engine::Light>()) {
         if (lightCount == 2) break;
         directions[lightCount] = light->direction();
         colors[lightCount] = light->color * light->intensity;
@@ -254,7 +253,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
     const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
 
-    for (engine::MeshRenderer* renderer : engine::RenderRegistry::Of(world).renderers()) {
+    for (engine::MeshRenderer* renderer : world.Components<engine::MeshRenderer>()) {
         const engine::GameObject& object = renderer->gameObject();
         if (!camera.SeesLayer(object.layer())) continue;
         const engine::Material* material = renderer->material().get();
@@ -269,7 +268,8 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         const float ahead = -centre.z;
         float radius = mesh.boundsRadius() * scale;
         // The bend moves far vertices by up to curve * distance^2: widen the sphere by as much.
-        if (material->curved) {
+        const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
+        if (curved > 0.5f) {
             const float reach = std::max(ahead + radius, 0.0f);
             radius += std::abs(curve) * k_BendScale * reach * reach * (1.0f + k_SidewaysBend);
         }
@@ -301,8 +301,8 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
             key |= (((*drawn)->id() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
         m_Items.push_back({key, ahead + radius, drawn,
                            {model, material->color,
-                            glm::vec4(material->lit ? 1.0f : 0.0f, material->blinking ? 1.0f : 0.0f,
-                                      material->curved ? 1.0f : 0.0f, FogKind(material->fog))}});
+                            glm::vec4(material->lit ? 1.0f : 0.0f, material->GetFloat(m_BlinkingValueId, 0.0f),
+                                      curved, FogKind(material->fog))}});
     }
     std::sort(m_Items.begin(), m_Items.end(), [](const DrawItem& a, const DrawItem& b) { return a.sortKey < b.sortKey; });
 }

@@ -19,9 +19,12 @@ class Camera;
 namespace host {
 
 // Draws the live render components of a world, camera by camera: every renderer on a layer
-// the camera sees, lit by the first two directional lights, fogged, bent by "_CurveStrength"
-// and flashed by "_BlinkingValue". Renderers that share a mesh are drawn with one instanced
-// call, so the draw calls of a frame grow with the number of distinct meshes, not objects.
+// the camera sees, lit by the first two directional lights, fogged, bent by the global
+// "_CurveStrength" and flashed by the global "_BlinkingValue". A material takes part in each
+// through its own value of the same name: "_CurveStrength" 0 keeps it unbent (unset: bent),
+// "_BlinkingValue" 1 lets it flash (unset: it does not). Renderers that share a mesh are drawn
+// with one instanced call, so the draw calls of a frame grow with the number of distinct
+// meshes, not objects.
 class SceneRenderer {
 public:
     explicit SceneRenderer(const std::string& shaderHeader);
@@ -76,6 +79,9 @@ private:
                       const glm::mat4& projection, float curve);
     void DrawItems();
 
+    // The shader values read by name, resolved once.
+    const int m_CurveStrengthId;
+    const int m_BlinkingValueId;
     ShaderProgram m_Program;
     GLint u_View, u_Projection, u_CurveStrength, u_BlinkingValue, u_FogEnabled, u_FogColor, u_FogParams,
         u_FogMode, u_Ambient, u_LightDirections, u_LightColors, u_CameraPosition;

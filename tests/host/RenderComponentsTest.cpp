@@ -7,7 +7,6 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ShaderGlobals.h"
 
@@ -25,7 +24,7 @@ struct RenderFixture : ::testing::Test {
         return object.AddComponent<MeshRenderer>(Material::Create(glm::vec4(1.0f)));
     }
     bool Listed(const MeshRenderer& renderer) {
-        const auto& list = RenderRegistry::Of(world).renderers();
+        const auto list = world.Components<MeshRenderer>();
         return std::find(list.begin(), list.end(), &renderer) != list.end();
     }
 };
@@ -36,7 +35,7 @@ TEST_F(RenderFixture, TheRendererListHoldsExactlyTheLiveRenderers) {
     MeshRenderer& a = AddRenderer("A");
     MeshRenderer& b = AddRenderer("B");
     MeshRenderer& c = AddRenderer("C");
-    EXPECT_EQ(RenderRegistry::Of(world).renderers().size(), 3u);
+    EXPECT_EQ(world.Components<MeshRenderer>().size(), 3u);
 
     a.gameObject().SetActive(false);  // the first entry leaves: the last moves into its place
     EXPECT_FALSE(Listed(a));
@@ -49,7 +48,7 @@ TEST_F(RenderFixture, TheRendererListHoldsExactlyTheLiveRenderers) {
 
     world.Destroy(c.gameObject());
     engine.Step();
-    EXPECT_EQ(RenderRegistry::Of(world).renderers().size(), 2u);
+    EXPECT_EQ(world.Components<MeshRenderer>().size(), 2u);
     EXPECT_TRUE(Listed(a) && Listed(b));
 }
 
@@ -97,6 +96,23 @@ TEST_F(RenderFixture, ShaderGlobalsKeepTheirIdsAndBelongToTheWorld) {
     ShaderGlobals::SetGlobalFloat("_BlinkingValue", 1.0f);
     EXPECT_FLOAT_EQ(ShaderGlobals::GetGlobalFloat("_CurveStrength"), 0.01f);
     EXPECT_FLOAT_EQ(ShaderGlobals::GetGlobalFloat(blink), 1.0f);
+}
+
+TEST(MaterialValuesTest, NamedValuesShareTheGlobalIdsAndFallBackWhenUnset) {
+    Material material;
+    const int curve = ShaderGlobals::PropertyToID("_CurveStrength");
+    const int blink = ShaderGlobals::PropertyToID("_BlinkingValue");
+    EXPECT_FALSE(material.HasFloat(curve));
+    EXPECT_EQ(material.GetFloat(curve, 1.0f), 1.0f);
+
+    material.SetFloat("_CurveStrength", 0.0f);
+    material.SetFloat(blink, 1.0f);
+    material.SetFloat(blink, 0.5f);  // a second write replaces the first
+    material.SetFloat(-1, 9.0f);     // no such identifier: ignored
+    EXPECT_TRUE(material.HasFloat(curve));
+    EXPECT_EQ(material.GetFloat(curve, 1.0f), 0.0f);
+    EXPECT_EQ(material.GetFloat(blink), 0.5f);
+    EXPECT_FALSE(material.HasFloat(-1));
 }
 
 TEST(ShaderGlobalsTest, WithoutAWorldWritesAreDroppedAndReadsAreZero) {

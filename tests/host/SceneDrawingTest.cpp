@@ -41,7 +41,7 @@ struct SceneDrawingTest : WindowFixture {
         object.AddComponent<MeshFilter>(mesh);
         auto material = Material::Create(color);
         material->lit = false;
-        material->blinking = blinking;
+        if (blinking) material->SetFloat("_BlinkingValue", 1.0f);
         object.AddComponent<MeshRenderer>(material);
         return object;
     }
@@ -102,6 +102,21 @@ TEST_F(SceneDrawingTest, TheCurveBendsFarObjectsDownAndSideways) {
     ASSERT_GE(bentRows.x, 0) << "the bent box is still on screen (culling allows for the bend)";
     EXPECT_GT(bentRows.x, flatRows.x + 10) << "down the screen";
     EXPECT_LT(bentColumns.x, flatColumns.x - 3) << "to the left";
+}
+
+TEST_F(SceneDrawingTest, AMaterialWhoseCurveStrengthIsZeroStaysUnbent) {
+    const glm::vec4 green{0, 1, 0, 1};
+    GameObject& box = Add(MeshPrimitives::Box(), green, {0, 2, 40}, glm::vec3(2.0f));
+    box.GetComponent<MeshRenderer>()->material()->SetFloat("_CurveStrength", 0.0f);
+    Frames(2);
+    const auto [flatRows, flatColumns] = Extent(Read(), Bytes(green));
+    ASSERT_GE(flatRows.x, 0) << "the box is on screen";
+
+    ShaderGlobals::SetGlobalFloat("_CurveStrength", 0.02f);
+    Frames(2);
+    const auto [rows, columns] = Extent(Read(), Bytes(green));
+    EXPECT_EQ(rows, flatRows);
+    EXPECT_EQ(columns, flatColumns);
 }
 
 TEST_F(SceneDrawingTest, OnlyBlinkingMaterialsFlashWithTheBlinkingValue) {
