@@ -7,7 +7,7 @@
 
 #include "engine/device/Application.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 

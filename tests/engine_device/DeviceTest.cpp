@@ -2,7 +2,7 @@
 
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 

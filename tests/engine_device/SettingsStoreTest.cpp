@@ -4,7 +4,7 @@
 
 #include "engine/device/SettingsStore.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 #include "game/GameManager/PlatformAnalytics.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "platform/http/HttpClient.h"

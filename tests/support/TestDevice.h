@@ -12,7 +12,7 @@
 #include "platform/services/CloudSaveService.h"
 #include "platform/services/LeaderboardsService.h"
 #include "platform/services/PlatformServices.h"
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 namespace tarnwick_test {
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "DroppingProxy.h"
-#include "LoopbackServer.h"
+#include "tests/support/DroppingProxy.h"
+#include "tests/support/LoopbackServer.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
 #include "game/PlayerData/PlatformCloudSave.h"

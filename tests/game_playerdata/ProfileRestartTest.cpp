@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "LoopbackServer.h"
+#include "tests/support/LoopbackServer.h"
 
 extern char** environ;
 

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DroppingProxy.h"
-#include "LoopbackServer.h"
+#include "tests/support/DroppingProxy.h"
+#include "tests/support/LoopbackServer.h"
 #include "OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "GraphicsDriver.h"
+#include "tests/support/GraphicsDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"

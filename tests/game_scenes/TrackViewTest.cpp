@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "GraphicsDriver.h"
+#include "tests/support/GraphicsDriver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
