@@ -2,17 +2,23 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/DroppingProxy.h"
-#include "tests/support/LoopbackServer.h"
 #include "OnlineServices.h"
+#include "engine/async/Task.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "game/GameManager/GameManager.h"
 #include "game/GameManager/PlatformAnalytics.h"
 #include "platform/http/HttpClient.h"
+#include "platform/services/AnalyticsService.h"
+#include "platform/services/AuthenticationService.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/DroppingProxy.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestServer.h"
 
 using namespace game;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -23,8 +29,6 @@ public:
     void Tick() override {}
     std::string GetName() const override { return "Game"; }
 };
-
-const std::string k_AdminToken = "operators-only-test-token";
 
 // The game as main() holds it: its services, and a game scene whose state machine is in a run.
 // Leaving the scope quits: the scene hears of it first, then the services go.
@@ -43,7 +47,7 @@ void PlayAndQuitDuringARun(const std::string& serverUrl, const std::filesystem::
     world.BroadcastApplicationQuit();
 }
 
-int EndOfSessionEvents(const server::EmbeddedServer& server) {
+int EndOfSessionEvents(const TestServer& server) {
     platform::HttpClient operators(server.Url(), {});
     auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", k_AdminToken});
     EXPECT_EQ(answer.status, 200) << answer.body;
@@ -54,20 +58,20 @@ int EndOfSessionEvents(const server::EmbeddedServer& server) {
 }  // namespace
 
 TEST(EndOfSession, QuittingDuringARunReachesTheServerBeforeTheGameEnds) {
-    ScratchFolder folder;
-    auto server = StartLoopbackServer(folder.path() / "server", k_AdminToken);
-    PlayAndQuitDuringARun(server->Url(), folder.path() / "device");
+    TempFolder folder;
+    TestServer server;
+    PlayAndQuitDuringARun(server.Url(), folder.Path() / "device");
     EXPECT_EQ(platform::AnalyticsService::Instance().PendingCount(), 0u);
-    EXPECT_EQ(EndOfSessionEvents(*server), 1);
+    EXPECT_EQ(EndOfSessionEvents(server), 1);
 }
 
 TEST(EndOfSession, AServerOutOfReachDoesNotHoldQuittingUp) {
-    ScratchFolder folder;
-    auto server = StartLoopbackServer(folder.path() / "server", k_AdminToken);
-    DroppingProxy proxy(server->Port());
-    engine::LogCapture log;
+    TempFolder folder;
+    TestServer server;
+    DroppingProxy proxy(server.Port());
+    CapturedLog log;
     // The network goes just before the player quits.
-    auto services = tarnwick::OnlineServices::Start({proxy.Url(), folder.path() / "device", false});
+    auto services = tarnwick::OnlineServices::Start({proxy.Url(), folder.Path() / "device", false});
     engine::WaitFor(platform::AuthenticationService::Instance().SignUpWithUsernamePasswordAsync("unlucky", "Runner_Pass3"));
     platform::AnalyticsService::Instance().CustomData("store_closed");
     proxy.SetDropping(true);

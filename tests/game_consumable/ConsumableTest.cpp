@@ -9,8 +9,10 @@
 #include "game/Consumable/Types/ExtraLife.h"
 #include "game/Consumable/Types/Invincibility.h"
 #include "game/Consumable/Types/Score2Multiplier.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace game;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -91,7 +93,7 @@ TEST_F(Catalogue, OnlyTheFirstLoadBuildsTheLookup) {
 }
 
 TEST_F(Catalogue, ASecondTemplateOfAKindOrOneWithoutPowerUpIsLeftOutWithAnError) {
-    engine::LogCapture log;
+    CapturedLog log;
     ConsumableDatabase database;
     database.consumbales = {PowerUp<CoinMagnet>("Magnet"), PowerUp<CoinMagnet>("Magnet2"),
                             &templates.Register("Rock", [](engine::GameObject&) {})};

@@ -8,8 +8,10 @@
 #include "game/Consumable/ConsumableDatabase.h"
 #include "game/Consumable/Types/CoinMagnet.h"
 #include "game/GameManager/GameManager.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace game;
+using namespace tarnwick_test;
 using Journal = std::vector<std::string>;
 
 namespace {
@@ -111,7 +113,7 @@ TEST_F(StateMachine, SwitchingReplacesTheTopAndKeepsTheDepth) {
     EXPECT_EQ(manager->topState()->GetName(), "Game");
 
     // The depth is still one: a pop has nothing to go back to.
-    engine::LogCapture log;
+    CapturedLog log;
     journal.clear();
     manager->PopState();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Can't pop states, only one in stack."));
@@ -122,7 +124,7 @@ TEST_F(StateMachine, SwitchingReplacesTheTopAndKeepsTheDepth) {
 TEST_F(StateMachine, UnknownNamesChangeNothingAndAreLogged) {
     BuildScene();
     journal.clear();
-    engine::LogCapture log;
+    CapturedLog log;
     manager->SwitchState("Shop");
     manager->PushState("Pause");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Can't find the state named Shop"));

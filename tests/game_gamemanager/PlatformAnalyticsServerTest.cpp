@@ -5,18 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/support/LoopbackServer.h"
 #include "game/GameManager/PlatformAnalytics.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "platform/http/HttpClient.h"
+#include "tests/support/TestDevice.h"
 
 using namespace game;
+using namespace tarnwick_test;
 
 TEST(PlatformAnalytics, TheRunsStandardEventsArriveUnderTheirStandardNames) {
-    const std::string adminToken = "operators-only-test-token";
-    ScratchFolder folder;
-    auto server = StartLoopbackServer(folder.path() / "server", adminToken);
-    Device device(server->Url(), folder.path() / "device");
+    TestServer server;
+    TestDevice device(server.Url());
     engine::WaitFor(device.auth.SignUpWithUsernamePasswordAsync("starter", "Runner_Pass3"));
 
     PlatformAnalytics analytics(device.analytics);
@@ -27,8 +26,8 @@ TEST(PlatformAnalytics, TheRunsStandardEventsArriveUnderTheirStandardNames) {
     analytics.CustomEvent("user_end_session", {{"force_exit", false}});
     engine::WaitFor(device.analytics.FlushAsync());
 
-    platform::HttpClient operators(server->Url(), {});
-    auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", adminToken});
+    platform::HttpClient operators(server.Url(), {});
+    auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", k_AdminToken});
     ASSERT_EQ(answer.status, 200) << answer.body;
     auto byName = nlohmann::json::parse(answer.body)["analyticsByName"];
     for (const char* name : {"gameStarted", "levelUp", "user_end_session"})

@@ -5,15 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/DroppingProxy.h"
-#include "tests/support/LoopbackServer.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
 #include "game/PlayerData/PlatformCloudSave.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/PlayerData/SaveDocument.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/DroppingProxy.h"
+#include "tests/support/TestDevice.h"
 
 using namespace game;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -52,8 +54,7 @@ private:
 
 // A signed-up player whose game talks to the real server on loopback.
 struct ServerCloudSave : ::testing::Test {
-    ScratchFolder folder;
-    std::unique_ptr<server::EmbeddedServer> server = StartLoopbackServer(folder.path() / "server");
+    TestServer server;
 
     void SetUp() override {
         engine::Random::InitState(3);
@@ -65,8 +66,8 @@ struct ServerCloudSave : ::testing::Test {
         PlayerData::UseCloudSave(nullptr);
     }
 
-    std::unique_ptr<Device> SignUp(const std::string& url, const std::string& name) {
-        auto device = std::make_unique<Device>(url, folder.path() / name);
+    std::unique_ptr<TestDevice> SignUp(const std::string& url, const std::string& name) {
+        auto device = std::make_unique<TestDevice>(url);
         engine::WaitFor(device->auth.SignUpWithUsernamePasswordAsync("player_" + name, "Runner_Pass1"));
         PlayerData::UseCloudSave(std::make_shared<PlatformCloudSave>(device->cloud, device->services));
         return device;
@@ -80,9 +81,9 @@ struct ServerCloudSave : ::testing::Test {
 }  // namespace
 
 TEST_F(ServerCloudSave, SavesInQuickSuccessionEndWithTheLatestState) {
-    auto device = SignUp(server->Url(), "quick");
+    auto device = SignUp(server.Url(), "quick");
     PlayerData& profile = CreateProfile();
-    engine::LogCapture log;
+    CapturedLog log;
     for (int purchase = 1; purchase <= 12; ++purchase) {
         profile.gameData.coins -= 100;
         profile.Add(ConsumableType::COIN_MAG);
@@ -100,7 +101,7 @@ TEST_F(ServerCloudSave, SavesInQuickSuccessionEndWithTheLatestState) {
 }
 
 TEST_F(ServerCloudSave, ALoadLostToADroppedConnectionLeavesTheStoredProfileAlone) {
-    DroppingProxy proxy(server->Port());
+    DroppingProxy proxy(server.Port());
     auto device = SignUp(proxy.Url(), "dropped");
     PlayerData& profile = CreateProfile();
     profile.gameData.coins = 4321;
@@ -113,7 +114,7 @@ TEST_F(ServerCloudSave, ALoadLostToADroppedConnectionLeavesTheStoredProfileAlone
 
     // Signing in again while the network drops every connection.
     proxy.SetDropping(true);
-    engine::LogCapture log;
+    CapturedLog log;
     engine::WaitFor(PlayerData::Create());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Failed to load data from cloud: "));
     EXPECT_EQ(profile.gameData.coins, 25000) << "the starting profile, to play on with";
@@ -131,7 +132,7 @@ TEST_F(ServerCloudSave, ALoadLostToADroppedConnectionLeavesTheStoredProfileAlone
 }
 
 TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
-    auto device = SignUp(server->Url(), "missions");
+    auto device = SignUp(server.Url(), "missions");
     PlayerData& profile = CreateProfile();
     for (size_t i = 0; i < profile.missions.size(); ++i) profile.missions[i]->progress = 1.5f + static_cast<float>(i);
     profile.Save();
@@ -142,7 +143,7 @@ TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
 
     // A new start of the game: a new profile object and a device that signs in afresh.
     PlayerData::instance = nullptr;
-    auto again = std::make_unique<Device>(server->Url(), folder.path() / "missions-again");
+    auto again = std::make_unique<TestDevice>(server.Url());
     engine::WaitFor(again->auth.SignInWithUsernamePasswordAsync("player_missions", "Runner_Pass1"));
     PlayerData::UseCloudSave(std::make_shared<PlatformCloudSave>(again->cloud, again->services));
     engine::Random::InitState(99);  // other draws than the first start
@@ -155,7 +156,7 @@ TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
 }
 
 TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
-    auto device = SignUp(server->Url(), "second");  // the account of player B
+    auto device = SignUp(server.Url(), "second");  // the account of player B
     engine::WaitFor(device->auth.SignOutAsync());
     engine::WaitFor(device->auth.SignUpWithUsernamePasswordAsync("player_first", "Runner_Pass1"));
     auto slow = std::make_shared<SlowAnswers>(std::make_shared<PlatformCloudSave>(device->cloud, device->services));
@@ -179,7 +180,7 @@ TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
     engine::WaitFor(device->auth.SignOutAsync());
     PlayerData::instance = nullptr;
     engine::WaitFor(device->auth.SignInWithUsernamePasswordAsync("player_second", "Runner_Pass1"));
-    engine::LogCapture log;
+    CapturedLog log;
     CreateProfile();
     slow->ReleaseAll();
     engine::WaitFor(first->WaitForSaves());
@@ -199,7 +200,7 @@ TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
 }
 
 TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
-    DroppingProxy proxy(server->Port());
+    DroppingProxy proxy(server.Port());
     auto device = SignUp(proxy.Url(), "retry");
     PlayerData& profile = CreateProfile();
     profile.gameData.coins = 4321;
@@ -210,7 +211,7 @@ TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
     // A new start of the game without network.
     PlayerData::instance = nullptr;
     proxy.SetDropping(true);
-    engine::LogCapture log;
+    CapturedLog log;
     PlayerData& restarted = CreateProfile();
     ASSERT_FALSE(restarted.IsSynced());
     auto failedLoads = [&] { return log.Count(engine::LogLevel::Error); };

@@ -15,8 +15,10 @@
 #include "game/Characters/CharacterDatabase.h"
 #include "game/PlayerData/CloudSyncMark.h"
 #include "game/PlayerData/SaveDocument.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace game;
+using namespace tarnwick_test;
 using Json = nlohmann::json;
 
 namespace {
@@ -87,7 +89,7 @@ TEST_F(CloudSave, AFailedLoadLeavesTheStartingProfileAndKeepsTheStoredOneSafe) {
     cloud->stored["saveData"] = SaveDocument::WriteGameData(StoredRecord());
     std::string stored = cloud->stored["saveData"];
     cloud->failLoads = "connection dropped";
-    engine::LogCapture log;
+    CapturedLog log;
 
     PlayerData& profile = CreateProfile();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Failed to load data from cloud: connection dropped"));
@@ -126,7 +128,7 @@ TEST_F(CloudSave, HeldSavesGoOutWhenTheLaterLoadFindsNothingStored) {
 TEST_F(CloudSave, AnUnreadableStoredProfileIsAFailedLoadAndIsKeptAsideBeforeDataDeletionReplacesIt) {
     const std::string broken = R"({"coins":1200,"characters":["Quillan")";
     cloud->stored["saveData"] = broken;
-    engine::LogCapture log;
+    CapturedLog log;
     PlayerData& profile = CreateProfile();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Failed to load data from cloud: the stored profile is not valid JSON"));
     ExpectStartingProfile(profile);
@@ -189,7 +191,7 @@ TEST_F(CloudSave, NewSaveResetsTheProgressButKeepsThePlayersOwnSettings) {
 TEST_F(CloudSave, AFailedFirstRequestIsLoggedOnceAndTheMissionsAreNotSent) {
     PlayerData& profile = CreateProfile();
     cloud->failSavesOfKey = "saveData";
-    engine::LogCapture log;
+    CapturedLog log;
     profile.Save();
     WaitForSaves();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
@@ -273,7 +275,7 @@ TEST_F(CloudSave, MissionsStoredWithoutKindsOrUnreadableLeaveTheMissionsInMemory
         SCOPED_TRACE(c.stored);
         PlayerData::instance = nullptr;
         cloud->stored["Missions"] = c.stored;
-        engine::LogCapture log;
+        CapturedLog log;
         engine::Random::InitState(5);
         PlayerData& profile = CreateProfile();
         EXPECT_EQ(MissionValues(profile.missions), drawn);

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LoopbackServer.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestServer.h"
 
 extern char** environ;
+
+using namespace tarnwick_test;
 
 namespace {
 
@@ -29,15 +32,15 @@ int RunTool(const std::vector<std::string>& arguments) {
 }  // namespace
 
 TEST(ProfileRestart, EveryFieldTheMissionsAndTheHighScoresSurviveANewProcess) {
-    ScratchFolder folder;
-    auto server = StartLoopbackServer(folder.path() / "server");
-    const std::string missions = (folder.path() / "missions.txt").string();
-    const std::string url = server->Url();
+    TempFolder folder;
+    TestServer server;
+    const std::string missions = (folder.Path() / "missions.txt").string();
+    const std::string url = server.Url();
 
-    ASSERT_EQ(RunTool({"write", url, (folder.path() / "first-start").string(), "restart_player", "Runner_Pass2",
+    ASSERT_EQ(RunTool({"write", url, (folder.Path() / "first-start").string(), "restart_player", "Runner_Pass2",
                        missions}),
               0);
-    EXPECT_EQ(RunTool({"check", url, (folder.path() / "second-start").string(), "restart_player",
+    EXPECT_EQ(RunTool({"check", url, (folder.Path() / "second-start").string(), "restart_player",
                        "Runner_Pass2", missions}),
               0);
 }

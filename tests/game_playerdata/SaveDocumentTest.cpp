@@ -7,8 +7,10 @@
 #include "engine/log/Log.h"
 #include "game/Missions/MissionBase.h"
 #include "game/PlayerData/SaveDocument.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace game;
+using namespace tarnwick_test;
 using Json = nlohmann::json;
 
 namespace {
@@ -127,7 +129,7 @@ TEST(SaveDocument, NoVolumeIsWrittenThatCannotBeReadBack) {
 
 // What an older build wrote for a non-finite float.
 TEST(SaveDocument, AFloatStoredAsNullKeepsItsDefaultWithAWarning) {
-    engine::LogCapture log;
+    CapturedLog log;
     GameData data = SaveDocument::ReadGameData(R"({"coins":10,"masterVolume":-6,"musicVolume":null,"masterSFXVolume":null})");
     EXPECT_EQ(data.coins, 10);
     EXPECT_EQ(data.masterVolume, -6.0f);

@@ -2,54 +2,24 @@
 // then the hero on the curved, fogged Day track. TARNWICK_SCREENSHOTS=folder keeps pictures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 
-#include "tests/support/GraphicsDriver.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "engine/render/ShaderGlobals.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/scenes/RunPreviewScene.h"
-#include "host/window/Host.h"
-#include "host/window/HostError.h"
+#include "tests/support/WindowFixture.h"
 
 namespace {
 
-struct RunWindowTest : ::testing::Test {
-    engine::World world;
-    engine::Engine engine{world};
-    std::unique_ptr<host::Host> host;
-
-    void SetUp() override {
-        engine::Time::Reset();
-        host::HostOptions options;
-        options.window.width = 540;
-        options.window.height = 960;
-        options.window.offscreen = true;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.drawOffscreen = true;
-        try {
-            host = std::make_unique<host::Host>(options);
-        } catch (const host::HostError& error) {
-            GTEST_SKIP() << "no OpenGL on this machine: " << error.what();
-        }
-        KeepGraphicsDriverLoaded();
-    }
+struct RunWindowTest : tarnwick_test::WindowFixture {
+    RunWindowTest() : WindowFixture({540, 960}) {}
 
     glm::ivec3 Pixel(const std::vector<uint8_t>& rgba, int x, int y) const {
         const size_t i = (static_cast<size_t>(y) * host->frameSize().x + x) * 4;
         return {rgba[i], rgba[i + 1], rgba[i + 2]};
-    }
-
-    void Keep(const char* name) const {
-        if (const char* folder = std::getenv("TARNWICK_SCREENSHOTS"))
-            host->SaveScreenshot(std::filesystem::path(folder) / name);
     }
 };
 

@@ -3,48 +3,23 @@
 // the sky behind the runner. TARNWICK_SCREENSHOTS=folder keeps the pictures.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/GraphicsDriver.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Time.h"
-#include "engine/core/World.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/scenes/RunPreviewScene.h"
-#include "host/window/Host.h"
-#include "host/window/HostError.h"
+#include "tests/support/WindowFixture.h"
 
 namespace {
 
 constexpr float k_Frame = 1.0f / 60.0f;
 
-struct TrackViewTest : ::testing::Test {
-    engine::World world;
-    engine::Engine engine{world};
-    std::unique_ptr<host::Host> host;
-    std::vector<uint8_t> frame;
+struct TrackViewTest : tarnwick_test::WindowFixture {
+    TrackViewTest() : WindowFixture({270, 480}) {}
 
-    void SetUp() override {
-        engine::Time::Reset();
-        host::HostOptions options;
-        options.window.width = 270;
-        options.window.height = 480;
-        options.window.offscreen = true;
-        options.window.hidden = true;
-        options.window.vsync = false;
-        options.drawOffscreen = true;
-        try {
-            host = std::make_unique<host::Host>(options);
-        } catch (const host::HostError& error) {
-            GTEST_SKIP() << "no OpenGL on this machine: " << error.what();
-        }
-        KeepGraphicsDriverLoaded();
-    }
+    std::vector<uint8_t> frame;
 
     game::TrackManager& StartRun(int seed) {
         world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, seed)});
@@ -70,10 +45,6 @@ struct TrackViewTest : ::testing::Test {
     // Lane lines and fences: near white.
     static bool IsWhite(glm::ivec3 c) { return c.r > 170 && c.g > 170 && c.b > 160; }
 
-    void Keep(const std::string& name) const {
-        if (const char* folder = std::getenv("TARNWICK_SCREENSHOTS"))
-            host->SaveScreenshot(std::filesystem::path(folder) / name);
-    }
 };
 
 }  // namespace

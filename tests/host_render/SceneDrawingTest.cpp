@@ -12,6 +12,7 @@
 #include "host/render/SceneRenderer.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "host/ui/DrawListRenderer.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 

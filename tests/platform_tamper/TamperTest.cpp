@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "platform/tamper/ProtectedValue.h"
 #include "platform/tamper/TamperGuard.h"
+#include "tests/support/CapturedLog.h"
 
 using platform::ProtectedDouble;
 using platform::ProtectedInt;
@@ -98,7 +99,7 @@ TEST_F(Tamper, AMemoryEditorFindsOnlyTheDecoyAndIsNoticed) {
     EXPECT_EQ(score.Get(), 4711) << "the changed decoy is never handed out";
     EXPECT_FALSE(TamperGuard::Check());
 
-    engine::LogCapture log;
+    tarnwick_test::CapturedLog log;
     TamperGuard::React();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Tampering detected: a protected value was changed in memory"));
 }
@@ -117,7 +118,7 @@ TEST_F(Tamper, AChangeOfAnyByteIsNoticed) {
 TEST_F(Tamper, TheReactionIsSilentWhileNothingWasFound) {
     ProtectedInt score = 5;
     score.Get();
-    engine::LogCapture log;
+    tarnwick_test::CapturedLog log;
     EXPECT_TRUE(TamperGuard::Check());
     TamperGuard::React();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace tarnwick_test {
+
 namespace {
 
 sockaddr_in Loopback(int port) {
@@ -106,3 +108,5 @@ void DroppingProxy::Forget(int socket) {
     ::shutdown(socket, SHUT_RDWR);
     ::close(socket);
 }
+
+}  // namespace tarnwick_test

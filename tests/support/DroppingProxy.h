@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace tarnwick_test {
+
 // A relay on 127.0.0.1 in front of a loopback server that can drop every connection on
 // demand, the way a phone loses its network in the middle of a request.
 class DroppingProxy {
@@ -35,3 +37,5 @@ private:
     std::vector<std::thread> m_Relays;
     std::thread m_Acceptor;
 };
+
+}  // namespace tarnwick_test

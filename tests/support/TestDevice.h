@@ -12,7 +12,8 @@
 #include "platform/services/CloudSaveService.h"
 #include "platform/services/LeaderboardsService.h"
 #include "platform/services/PlatformServices.h"
-#include "tests/support/TestServer.h"
+#include "TempFolder.h"
+#include "TestServer.h"
 
 namespace tarnwick_test {
 
@@ -23,17 +24,15 @@ T Await(engine::Task<T>&& task) {
 
 class TestDevice {
 public:
-    explicit TestDevice(const std::string& serverUrl, platform::HttpClient::Timeouts timeouts = {}) {
-        Await(services.InitializeAsync(platform::PlatformOptions{serverUrl, m_Folder.Path(), timeouts}));
-    }
-    ~TestDevice() { services.Shutdown(); }
+    explicit TestDevice(const std::string& serverUrl, platform::HttpClient::Timeouts timeouts = {});
+    ~TestDevice();
 
     const std::filesystem::path& Folder() const { return m_Folder.Path(); }
     std::filesystem::path SessionFile() const { return m_Folder.Path() / "service-session.json"; }
 
-    void SignUp(const std::string& username, const std::string& password = "Secret.Pass1") {
-        Await(auth.SignUpWithUsernamePasswordAsync(username, password));
-    }
+    void SignUp(const std::string& username, const std::string& password = "Secret.Pass1");
+    // The value this player's cloud storage holds under `key`, empty when none.
+    std::string Stored(const std::string& key);
 
 private:
     TempFolder m_Folder;

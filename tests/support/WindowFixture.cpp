@@ -1,16 +1,21 @@
 #include "WindowFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <SDL.h>
 
 #include "GraphicsDriver.h"
 #include "engine/core/Time.h"
 #include "host/window/HostError.h"
 
+namespace tarnwick_test {
+
 void WindowFixture::SetUp() {
     engine::Time::Reset();
     host::HostOptions options;
-    options.window.width = k_Width;
-    options.window.height = k_Height;
+    options.window.width = m_WindowSize.x;
+    options.window.height = m_WindowSize.y;
     options.window.offscreen = true;
     options.window.hidden = true;
     options.window.vsync = false;
@@ -56,6 +61,10 @@ void WindowFixture::PushMouseButton(glm::vec2 screen, bool down) const {
     SDL_PushEvent(&button);
 }
 
+void WindowFixture::Keep(const std::string& name) const {
+    if (const char* folder = std::getenv("TARNWICK_SCREENSHOTS")) host->SaveScreenshot(std::filesystem::path(folder) / name);
+}
+
 void WindowFixture::PushTextInput(const std::string& utf8) const {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -71,3 +80,5 @@ void WindowFixture::PushTextInput(const std::string& utf8) const {
                                          << expected.x << ", " << expected.y << ", " << expected.z << ") within "
                                          << tolerance;
 }
+
+}  // namespace tarnwick_test
