@@ -11,8 +11,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 using Journal = std::vector<std::string>;
 
 namespace {
@@ -195,12 +197,10 @@ TEST_F(AnimatorParameters, DefaultsHashesAndWarningsForUnknownOrMistypedNames) {
     animator->SetBool(Animator::StringToHash("Jumping"), false);
     EXPECT_FALSE(animator->GetBool("Jumping"));
 
-    LogCapture capture;
-    Log::SetConsoleEnabled(false);
+    CapturedLog capture;
     animator->SetBool("Jumpng", true);
     animator->SetFloat("Variant", 1.0f);
     animator->Play("Nowhere");
-    Log::SetConsoleEnabled(true);
     EXPECT_EQ(capture.Count(LogLevel::Warning), 3u);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "'Variant', which is a int"));
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "'Nowhere'"));

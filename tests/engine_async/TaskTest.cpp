@@ -4,8 +4,10 @@
 
 #include "engine/async/Task.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -87,17 +89,15 @@ TEST(Task, TypedExceptionsTravelThroughAwait) {
 }
 
 TEST(Task, FireAndForgetLogsWhatEscapes) {
-    LogCapture capture;
-    Log::SetConsoleEnabled(false);
+    CapturedLog capture;
     FireAndForget(FailsOnWorker());
     for (int i = 0; i < 100 && !capture.Contains(LogLevel::Error, "no entry"); ++i)
         MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(20));
-    Log::SetConsoleEnabled(true);
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "no entry"));
 }
 
 TEST(Task, AnObservedFailureIsNotLoggedAgain) {
-    LogCapture capture;
+    CapturedLog capture;
     {
         auto task = FailsOnWorker();
         EXPECT_THROW(WaitFor(task), CodedFailure);

@@ -6,8 +6,10 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 TEST(AudioMixer, DecibelsToGain) {
     struct Case {
@@ -59,8 +61,7 @@ TEST(AudioMixer, ExposedParametersDriveTheirGroupsAndNestedGainsMultiply) {
 
 TEST(AudioMixer, OutOfRangeAndUnknownValuesAreHandledWithoutCorruptingTheLevel) {
     auto mixer = GameMixer();
-    LogCapture capture;
-    Log::SetConsoleEnabled(false);
+    CapturedLog capture;
     EXPECT_TRUE(mixer->SetFloat("MusicVolume", -std::numeric_limits<float>::max()));
     EXPECT_EQ(mixer->GetFloat("MusicVolume"), AudioMixer::k_MinDecibels);
     EXPECT_TRUE(mixer->SetFloat("MusicVolume", 100.0f));
@@ -68,7 +69,6 @@ TEST(AudioMixer, OutOfRangeAndUnknownValuesAreHandledWithoutCorruptingTheLevel) 
     EXPECT_FALSE(mixer->SetFloat("MusicVolume", std::nanf("")));
     EXPECT_EQ(mixer->GetFloat("MusicVolume"), AudioMixer::k_MaxDecibels);
     EXPECT_FALSE(mixer->SetFloat("VoiceVolume", 0.0f));
-    Log::SetConsoleEnabled(true);
     EXPECT_EQ(capture.Count(LogLevel::Warning), 2u);
     EXPECT_EQ(mixer->GetFloat("VoiceVolume"), std::nullopt);
 }

@@ -10,8 +10,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -188,10 +190,8 @@ TEST_F(AudioPlayback, ASwitchedOffOrDestroyedSourceStopsItsSounds) {
     EXPECT_TRUE(out().voices().empty());
     EXPECT_EQ(audio.voiceCount(), 0u);
 
-    LogCapture capture;
-    Log::SetConsoleEnabled(false);
+    CapturedLog capture;
     switchedOff.Play();
-    Log::SetConsoleEnabled(true);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "switched off"));
     EXPECT_TRUE(out().voices().empty());
 

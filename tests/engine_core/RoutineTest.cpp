@@ -4,8 +4,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -137,8 +139,7 @@ TEST_F(Routines, ARoutineMayDeactivateItsOwnObject) {
 }
 
 TEST_F(Routines, InactiveOwnerCannotStartOneAndFailuresAreLogged) {
-    LogCapture capture;
-    Log::SetConsoleEnabled(false);
+    CapturedLog capture;
     host->gameObject().SetActive(false);
     EXPECT_FALSE(host->StartCoroutine(Countdown(events, 1)));
     host->gameObject().SetActive(true);
@@ -148,7 +149,6 @@ TEST_F(Routines, InactiveOwnerCannotStartOneAndFailuresAreLogged) {
     };
     host->StartCoroutine(failing());
     engine.Step();
-    Log::SetConsoleEnabled(true);
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "boom"));
     EXPECT_TRUE(events.empty());
 }

@@ -4,8 +4,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -78,13 +80,11 @@ TEST_F(Scenes, KeptObjectsSurviveLoadsAndReloadRebuilds) {
 }
 
 TEST_F(Scenes, UnknownScenesAreLoggedAndChangeNothing) {
-    LogCapture capture;
-    Log::SetConsoleEnabled(false);
+    CapturedLog capture;
     world.LoadSceneNow("Start");
     EXPECT_FALSE(world.LoadSceneNow("Nowhere"));
     EXPECT_FALSE(world.LoadSceneNow(9));
     EXPECT_FALSE(world.UnloadSceneNow("Nowhere"));
-    Log::SetConsoleEnabled(true);
     EXPECT_EQ(world.activeScene().name(), "Start");
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Nowhere"));
 }

@@ -7,9 +7,13 @@
 
 #include "engine/device/Application.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/Files.h"
+#include "tests/support/QuietLog.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -39,8 +43,7 @@ private:
 
 class ApplicationTest : public ::testing::Test {
 protected:
-    void SetUp() override { Log::SetConsoleEnabled(false); }
-    void TearDown() override { Log::SetConsoleEnabled(true); }
+    QuietLog quiet;
 
     TempFolder folder;
 };
@@ -110,7 +113,7 @@ TEST_F(ApplicationTest, OnlyPlainWebAddressesAreOpened) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         opened.clear();
-        LogCapture capture;
+        CapturedLog capture;
         EXPECT_EQ(app.OpenURL(c.url), c.opened);
         if (c.opened) {
             EXPECT_EQ(opened, std::vector<std::string>{c.url});
@@ -125,7 +128,7 @@ TEST_F(ApplicationTest, OnlyPlainWebAddressesAreOpened) {
 TEST_F(ApplicationTest, ARefusedAddressIsLoggedOnOneLine) {
     Application app(folder.Path());
     app.SetUrlHandler([](const std::string&) {});
-    LogCapture capture;
+    CapturedLog capture;
     app.OpenURL("http://x\n[error] forged line");
     ASSERT_EQ(capture.Lines().size(), 1u);
     EXPECT_EQ(capture.Lines()[0].text.find('\n'), std::string::npos);
@@ -169,7 +172,7 @@ TEST_F(BrowserLaunchTest, AddressReachesTheOpenerAsOneArgumentWithoutAShell) {
 TEST_F(BrowserLaunchTest, AMissingOpenerIsAWarningNotACrash) {
     std::filesystem::create_directory(folder / "empty");
     ScopedEnvironment path("PATH", (folder / "empty").string());
-    LogCapture capture;
+    CapturedLog capture;
     Application app(folder.Path());
     EXPECT_TRUE(app.OpenURL("https://example.com"));
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "cannot start xdg-open"));

@@ -2,14 +2,17 @@
 
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/Files.h"
+#include "tests/support/QuietLog.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
 TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
-    Log::SetConsoleEnabled(false);
+    QuietLog quiet;
     TempFolder folder;
     const std::filesystem::path dataFolder = folder / "tarnwick";
 
@@ -29,7 +32,6 @@ TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
     EXPECT_EQ(Device::Secrets().Get("PlayerPassword"), "pw");
     EXPECT_EQ(Device::Network().Override(), std::nullopt) << "a fresh configuration starts without overrides";
     Device::Shutdown();
-    Log::SetConsoleEnabled(true);
 }
 
 }  // namespace

@@ -4,9 +4,13 @@
 
 #include "engine/device/SecureStore.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/Files.h"
+#include "tests/support/QuietLog.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 using namespace std::string_literals;
 
 namespace {
@@ -15,8 +19,7 @@ const std::string k_Password = "Sup3r.Secret_pw";
 
 class SecureStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { Log::SetConsoleEnabled(false); }
-    void TearDown() override { Log::SetConsoleEnabled(true); }
+    QuietLog quiet;
 
     static std::filesystem::path StoreFile(const TempFolder& where) {
         return where / std::string(SecureStore::k_FileName);
@@ -88,7 +91,7 @@ TEST_F(SecureStoreTest, KeyAndStoreAreReadableByTheOwnerOnly) {
 TEST_F(SecureStoreTest, AKeyFileOpenToOthersIsRestricted) {
     SavePassword();
     ::chmod(KeyFile(folder).c_str(), 0644);
-    LogCapture capture;
+    CapturedLog capture;
     EXPECT_EQ(SecureStore(folder.Path()).Get("PlayerPassword"), k_Password);
     EXPECT_EQ(ModeOf(KeyFile(folder)), 0600u);
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "readable by others"));
@@ -102,7 +105,7 @@ TEST_F(SecureStoreTest, AnyFlippedByteReadsAsNotSavedWithAWarning) {
         tampered[i] = static_cast<char>(tampered[i] ^ 0x01);
         WriteText(StoreFile(folder), tampered);
 
-        LogCapture capture;
+        CapturedLog capture;
         SecureStore secrets(folder.Path());
         EXPECT_FALSE(secrets.Get("PlayerPassword").has_value()) << "byte " << i << " of " << original;
         EXPECT_TRUE(capture.Contains(LogLevel::Warning, "cannot be read")) << "byte " << i;
@@ -120,7 +123,7 @@ TEST_F(SecureStoreTest, ASecretMovedUnderAnotherNameDoesNotDecrypt) {
     document["entries"]["Decoy"] = document["entries"]["PlayerPassword"];
     WriteText(StoreFile(folder), document.dump());
 
-    LogCapture capture;
+    CapturedLog capture;
     SecureStore secrets(folder.Path());
     EXPECT_EQ(secrets.Get("PlayerPassword"), k_Password);
     EXPECT_FALSE(secrets.Get("Decoy").has_value());
@@ -134,7 +137,7 @@ TEST_F(SecureStoreTest, AStoreFromAnotherDeviceReadsAsNotSaved) {
     std::filesystem::copy_file(StoreFile(folder), StoreFile(otherDevice),
                                std::filesystem::copy_options::overwrite_existing);
 
-    LogCapture capture;
+    CapturedLog capture;
     SecureStore secrets(otherDevice.Path());
     EXPECT_FALSE(secrets.Get("PlayerPassword").has_value());
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "another device"));
@@ -149,7 +152,7 @@ TEST_F(SecureStoreTest, AStoreWithoutItsKeyReadsAsNotSaved) {
     SavePassword();
     TempFolder keyless;
     std::filesystem::copy_file(StoreFile(folder), StoreFile(keyless));
-    LogCapture capture;
+    CapturedLog capture;
     EXPECT_FALSE(SecureStore(keyless.Path()).Get("PlayerPassword").has_value());
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "without the device key"));
 }
@@ -159,7 +162,7 @@ TEST_F(SecureStoreTest, ATruncatedStoreReadsAsNotSavedAndIsKeptAside) {
     const std::string original = ReadText(StoreFile(folder));
     WriteText(StoreFile(folder), original.substr(0, original.size() / 2));
 
-    LogCapture capture;
+    CapturedLog capture;
     SecureStore secrets(folder.Path());
     EXPECT_FALSE(secrets.Get("PlayerPassword").has_value());
     EXPECT_TRUE(capture.Contains(LogLevel::Warning, "damaged"));
@@ -176,7 +179,7 @@ TEST_F(SecureStoreTest, ADamagedKeyReadsAsNotSavedAndIsReplacedOnTheNextSave) {
     const std::string key = ReadText(KeyFile(folder));
     WriteText(KeyFile(folder), key.substr(0, 20));
 
-    LogCapture capture;
+    CapturedLog capture;
     {
         SecureStore secrets(folder.Path());
         EXPECT_FALSE(secrets.Get("PlayerPassword").has_value());
@@ -197,7 +200,7 @@ TEST_F(SecureStoreTest, AKeyThatCannotBeReadIsNeverReplaced) {
     std::filesystem::rename(KeyFile(folder), folder / "key-aside");
     std::filesystem::create_directory(KeyFile(folder));
 
-    LogCapture capture;
+    CapturedLog capture;
     SecureStore secrets(folder.Path());
     EXPECT_FALSE(secrets.Get("PlayerPassword").has_value());
     EXPECT_FALSE(secrets.Set("PlayerPassword", "other"));

@@ -4,16 +4,19 @@
 
 #include "engine/device/SettingsStore.h"
 #include "engine/log/Log.h"
-#include "tests/engine_device/TempFolder.h"
+#include "tests/support/CapturedLog.h"
+#include "tests/support/Files.h"
+#include "tests/support/QuietLog.h"
+#include "tests/support/TempFolder.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override { Log::SetConsoleEnabled(false); }
-    void TearDown() override { Log::SetConsoleEnabled(true); }
+    QuietLog quiet;
 
     std::filesystem::path SettingsFile() const { return folder / std::string(SettingsStore::k_FileName); }
 
@@ -100,7 +103,7 @@ TEST_F(SettingsStoreTest, LeftoverTemporaryFileFromACrashIsIgnoredAndReplaced) {
     temporary += ".tmp";
     WriteText(temporary, "{\"PlayerUsername\": \"half-writ");
 
-    LogCapture capture;
+    CapturedLog capture;
     SettingsStore settings(folder.Path());
     EXPECT_EQ(settings.GetString("PlayerUsername"), "runner_01");
     EXPECT_EQ(capture.Count(LogLevel::Warning), 0u);
@@ -126,7 +129,7 @@ TEST_F(SettingsStoreTest, DamagedFileReadsAsEmptyWithAWarningAndIsKeptUntilTheNe
         badCopy += ".bad";
         std::filesystem::remove(badCopy);
 
-        LogCapture capture;
+        CapturedLog capture;
         SettingsStore settings(folder.Path());
         EXPECT_FALSE(settings.HasKey("PlayerUsername"));
         EXPECT_TRUE(capture.Contains(LogLevel::Warning, "damaged"));
@@ -142,7 +145,7 @@ TEST_F(SettingsStoreTest, DamagedFileReadsAsEmptyWithAWarningAndIsKeptUntilTheNe
 
 TEST_F(SettingsStoreTest, ValuesThatAreNotTextAreSkippedAndTheRestKept) {
     WriteText(SettingsFile(), R"({"PlayerName": "Ada", "Score": 17, "Nested": {"a": 1}})");
-    LogCapture capture;
+    CapturedLog capture;
     SettingsStore settings(folder.Path());
     EXPECT_EQ(settings.GetString("PlayerName"), "Ada");
     EXPECT_FALSE(settings.HasKey("Score"));
@@ -164,7 +167,7 @@ TEST_F(SettingsStoreTest, TextThatIsNotUtf8StillSaves) {
 TEST_F(SettingsStoreTest, AFailedSaveIsReportedAndKeepsTheChangesPending) {
     // The data folder's place is taken by a plain file, so nothing can be written there.
     WriteText(folder / "blocked", "");
-    LogCapture capture;
+    CapturedLog capture;
     SettingsStore settings(folder / "blocked");
     settings.SetString("PlayerUsername", "runner_01");
     EXPECT_FALSE(settings.Save());

@@ -9,8 +9,10 @@
 #include "engine/input/InputSystem.h"
 #include "engine/input/Screen.h"
 #include "engine/log/Log.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 namespace {
 
@@ -115,7 +117,7 @@ TEST_F(Touches, ATapWithinOneFrameShowsBeganThenEndedNextFrame) {
 }
 
 TEST_F(Touches, MalformedFingerEventsAreIgnoredWithoutHarm) {
-    LogCapture log;
+    CapturedLog log;
     input.PushTouch(7, {1, 1}, TouchPhase::Moved);  // never went down
     input.PushTouch(8, {1, 1}, TouchPhase::Ended);
     for (int finger = 0; finger < InputSystem::k_MaxTouches + 3; ++finger)
@@ -181,7 +183,7 @@ TEST_F(TextAndScreen, TypedTextLastsOneFrameAndScreenFactsComeFromTheHost) {
     Frame();
     EXPECT_EQ(Input::inputString(), "");
 
-    LogCapture log;
+    CapturedLog log;
     input.SetScreenSize(1080, 1920);
     input.SetScreenSize(0, 500);
     input.SetDpi(-1.0f);

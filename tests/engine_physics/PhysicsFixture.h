@@ -35,22 +35,23 @@ struct PhysicsFixture : ::testing::Test {
 
     void SetUp() override { engine::Time::Reset(); }
 
-    engine::BoxCollider& Box(const std::string& name, glm::vec3 position, glm::vec3 size = glm::vec3(1.0f),
-                             int layer = 0, bool trigger = false) {
+    // A new object on `layer` at `position`, for a collider to sit on.
+    engine::GameObject& Placed(const std::string& name, glm::vec3 position, int layer) {
         engine::GameObject& object = world.CreateObject(name);
         object.SetLayer(layer);
         object.transform().SetPosition(position);
-        auto& box = object.AddComponent<engine::BoxCollider>();
+        return object;
+    }
+    engine::BoxCollider& Box(const std::string& name, glm::vec3 position, glm::vec3 size = glm::vec3(1.0f),
+                             int layer = 0, bool trigger = false) {
+        auto& box = Placed(name, position, layer).AddComponent<engine::BoxCollider>();
         box.SetSize(size);
         box.SetIsTrigger(trigger);
         return box;
     }
     engine::SphereCollider& Ball(const std::string& name, glm::vec3 position, float radius = 0.5f, int layer = 0,
                                  bool trigger = false) {
-        engine::GameObject& object = world.CreateObject(name);
-        object.SetLayer(layer);
-        object.transform().SetPosition(position);
-        auto& sphere = object.AddComponent<engine::SphereCollider>();
+        auto& sphere = Placed(name, position, layer).AddComponent<engine::SphereCollider>();
         sphere.SetRadius(radius);
         sphere.SetIsTrigger(trigger);
         return sphere;

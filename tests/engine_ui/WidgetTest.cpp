@@ -8,8 +8,10 @@
 #include "engine/log/Log.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UIEvent.h"
+#include "tests/support/CapturedLog.h"
 
 using namespace engine;
+using namespace tarnwick_test;
 
 using Widgets = UiFixture;
 
@@ -79,7 +81,7 @@ TEST(UIEventTest, ListenersMayChangeTheListWhileItIsCalledAndFailuresStayContain
     event.AddListener([](int) { throw std::runtime_error("shop closed"); });
     event.AddListener([&](int value) { calls.push_back("last " + std::to_string(value)); });
 
-    LogCapture log;
+    CapturedLog log;
     event.Invoke(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"once", "last 1"}));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "shop closed"));

@@ -23,21 +23,8 @@ public:
 };
 class TestBarricade : public Obstacle {};
 
-struct BarrierJumpMissionTest : TrackFixture {
-    LocalRunServices services;
-    scenes::RunWorld run;
-
-    void SetUp() override {
-        TrackFixture::SetUp();
-        BuildRun(&services, run);
-        if (HasFatalFailure()) return;
-        track().SetTrackSeed(3);
-        track().Begin();
-        while (!track().isMoving()) Frames(1);
-    }
-
-    TrackManager& track() { return *run.trackManager; }
-    CharacterInputController& runner() { return *run.characterController; }
+struct BarrierJumpMissionTest : RunFixture {
+    BarrierJumpMissionTest() : RunFixture(3, true) {}
 
     // A box collider on `layer`, its top `depth` below the runner's root and `side` to its side.
     template <class Kind>

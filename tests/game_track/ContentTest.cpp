@@ -11,6 +11,7 @@
 #include "game/content/ContentError.h"
 #include "game/content/ContentLoader.h"
 #include "game/scenes/HeadlessRun.h"
+#include "tests/support/TempFolder.h"
 
 using namespace game;
 using namespace game::content;
@@ -22,18 +23,15 @@ namespace {
 class ContentCopy {
 public:
     ContentCopy() {
-        m_Folder = std::filesystem::temp_directory_path() / ("tarnwick-content-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(m_Folder);
-        std::filesystem::copy(ContentLoader::DefaultFolder(), m_Folder, std::filesystem::copy_options::recursive);
+        std::filesystem::copy(ContentLoader::DefaultFolder(), m_Folder.Path(), std::filesystem::copy_options::recursive);
     }
-    ~ContentCopy() { std::filesystem::remove_all(m_Folder); }
 
-    std::string folder() const { return m_Folder.string(); }
+    std::string folder() const { return m_Folder.Path().string(); }
     json Read(const std::string& file) const { return json::parse(std::ifstream(m_Folder / file)); }
     void Write(const std::string& file, const json& document) const { std::ofstream(m_Folder / file) << document.dump(1); }
 
 private:
-    std::filesystem::path m_Folder;
+    tarnwick_test::TempFolder m_Folder;
 };
 
 const char* const k_Theme = "themes/Day/theme.json";

@@ -10,21 +10,8 @@ using namespace game;
 
 namespace {
 
-struct RunnerControlTest : TrackFixture {
-    LocalRunServices services;
-    scenes::RunWorld run;
-
-    void SetUp() override {
-        TrackFixture::SetUp();
-        BuildRun(&services, run);
-        if (HasFatalFailure()) return;
-        track().SetTrackSeed(5);
-        track().Begin();
-        while (!track().isMoving()) Frames(1);
-    }
-
-    TrackManager& track() { return *run.trackManager; }
-    CharacterInputController& runner() { return *run.characterController; }
+struct RunnerControlTest : RunFixture {
+    RunnerControlTest() : RunFixture(5, true) {}
 
     ControlInput Touch(glm::vec2 at, bool began = false, bool ended = false) {
         ControlInput input;

@@ -11,7 +11,9 @@
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/LocalRunServices.h"
+#include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
 #include "game/content/ContentLibrary.h"
@@ -65,4 +67,30 @@ struct TrackFixture : ::testing::Test {
         segment->OnMyEnable();
         return *segment;
     }
+};
+
+// The game's own run on local services, built for each test with its track seeded; with
+// `moving`, the run has begun and the runner is moving when the test starts.
+struct RunFixture : TrackFixture {
+    RunFixture(int seed, bool moving) : m_Seed(seed), m_Moving(moving) {}
+
+    game::LocalRunServices services;
+    game::scenes::RunWorld run;
+
+    void SetUp() override {
+        TrackFixture::SetUp();
+        BuildRun(&services, run);
+        if (HasFatalFailure()) return;
+        track().SetTrackSeed(m_Seed);
+        if (!m_Moving) return;
+        track().Begin();
+        while (!track().isMoving()) Frames(1);
+    }
+
+    game::TrackManager& track() { return *run.trackManager; }
+    game::CharacterInputController& runner() { return *run.characterController; }
+
+private:
+    int m_Seed;
+    bool m_Moving;
 };

@@ -17,19 +17,8 @@ using namespace game;
 
 namespace {
 
-struct TrackManagerTest : TrackFixture {
-    LocalRunServices services;
-    scenes::RunWorld run;
-
-    void SetUp() override {
-        TrackFixture::SetUp();
-        BuildRun(&services, run);
-        if (HasFatalFailure()) return;
-        track().SetTrackSeed(11);
-    }
-
-    TrackManager& track() { return *run.trackManager; }
-    CharacterInputController& runner() { return *run.characterController; }
+struct TrackManagerTest : RunFixture {
+    TrackManagerTest() : RunFixture(11, false) {}
 
     // Frames until the countdown is over; returns how many it took.
     int RunCountdown() {

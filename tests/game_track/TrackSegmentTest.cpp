@@ -4,7 +4,19 @@
 
 using namespace game;
 
-using TrackSegmentTest = TrackFixture;
+struct TrackSegmentTest : TrackFixture {
+    // A segment of two nodes: its start, and its end 5 units on, turned 30 degrees about the up axis.
+    engine::Template& TurnedEndSegment(const std::string& name) {
+        return engine::TemplateRegistry::Of(world).Register(name, [](engine::GameObject& root) {
+            auto& segment = root.AddComponent<TrackSegment>();
+            engine::GameObject& path = root.CreateChild("Path");
+            path.CreateChild("A");
+            engine::GameObject& end = path.CreateChild("B");
+            end.transform().SetLocalPositionAndRotation({3, 0, 4}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
+            segment.pathParent = &path;
+        });
+    }
+};
 
 TEST_F(TrackSegmentTest, PointsAreSpreadOverTheNodesNotOverDistance) {
     TrackSegment& segment = PlacedSegment(SegmentTemplate("Uneven", {{0, 0, 0}, {0, 0, 10}, {0, 0, 30}}));
@@ -36,14 +48,7 @@ TEST_F(TrackSegmentTest, PointsAreSpreadOverTheNodesNotOverDistance) {
 }
 
 TEST_F(TrackSegmentTest, PointsFollowThePlacedSegmentAndTheLastNodeIsExact) {
-    engine::Template& bend = engine::TemplateRegistry::Of(world).Register("Bend", [](engine::GameObject& root) {
-        auto& segment = root.AddComponent<TrackSegment>();
-        engine::GameObject& path = root.CreateChild("Path");
-        path.CreateChild("A");
-        engine::GameObject& end = path.CreateChild("B");
-        end.transform().SetLocalPositionAndRotation({3, 0, 4}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
-        segment.pathParent = &path;
-    });
+    engine::Template& bend = TurnedEndSegment("Bend");
     TrackSegment& segment = PlacedSegment(bend);
     segment.transform().SetPosition({10, 1, 100});
     segment.UpdateWorldLength();
@@ -63,14 +68,7 @@ TEST_F(TrackSegmentTest, PointsFollowThePlacedSegmentAndTheLastNodeIsExact) {
 // A mirrored segment's nodes face along the mirrored path: a node turned 30 degrees one way
 // faces 30 degrees the other way, and the rotation's forward is the path's direction.
 TEST_F(TrackSegmentTest, AMirroredSegmentsPointsFaceAlongTheMirroredPath) {
-    engine::Template& bend = engine::TemplateRegistry::Of(world).Register("TurnedEnd", [](engine::GameObject& root) {
-        auto& segment = root.AddComponent<TrackSegment>();
-        engine::GameObject& path = root.CreateChild("Path");
-        path.CreateChild("A");
-        engine::GameObject& end = path.CreateChild("B");
-        end.transform().SetLocalPositionAndRotation({3, 0, 4}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
-        segment.pathParent = &path;
-    });
+    engine::Template& bend = TurnedEndSegment("TurnedEnd");
     TrackSegment& segment = PlacedSegment(bend);
     const glm::quat turn = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
     segment.transform().SetRotation(turn);

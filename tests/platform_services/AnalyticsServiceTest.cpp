@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform_services/TestDevice.h"
+#include "tests/support/TestDevice.h"
 
 using namespace tarnwick_test;
 using nlohmann::json;

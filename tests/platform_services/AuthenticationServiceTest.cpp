@@ -6,7 +6,7 @@
 
 #include <regex>
 
-#include "tests/platform_services/TestDevice.h"
+#include "tests/support/TestDevice.h"
 
 using namespace tarnwick_test;
 

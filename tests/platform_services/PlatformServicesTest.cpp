@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "server/EmbeddedServer.h"
-#include "tests/platform_services/TestDevice.h"
+#include "tests/support/TestDevice.h"
 
 using namespace tarnwick_test;
 

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "platform/services/ServiceSession.h"
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 using tarnwick_test::TempFolder;
 

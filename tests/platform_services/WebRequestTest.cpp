@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/http/WebRequest.h"
-#include "tests/platform_services/TestDevice.h"
+#include "tests/support/TestDevice.h"
 
 using namespace tarnwick_test;
 using platform::WebRequest;

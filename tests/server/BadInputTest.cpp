@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using nlohmann::json;

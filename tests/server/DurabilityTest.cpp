@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using nlohmann::json;

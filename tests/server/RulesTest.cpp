@@ -8,7 +8,7 @@
 #include "server/ServerConfig.h"
 #include "server/security/AccountRules.h"
 #include "server/security/RateLimiter.h"
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using server::AccountRules;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using nlohmann::json;

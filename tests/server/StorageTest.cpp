@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "server/storage/SqliteStorage.h"
-#include "tests/server/TestServer.h"
+#include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using server::SqliteStorage;

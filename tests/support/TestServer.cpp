@@ -1,0 +1,21 @@
+#include "TestServer.h"
+
+namespace tarnwick_test {
+
+TestServer::TestServer(const Tweak& tweak) : m_Offset(std::make_shared<std::atomic<std::int64_t>>(0)) {
+    server::ServerConfig config;
+    config.host = "127.0.0.1";
+    config.port = 0;
+    config.dataFolder = m_Folder.Path() / "server";
+    config.hashCost = server::PasswordHasher::Cost::Minimum;
+    config.threads = 8;
+    config.fullSync = false;
+    config.keepAliveSeconds = 1;  // a stop waits this long for open connections
+    config.adminToken = k_AdminToken;
+    config.clock = [offset = m_Offset] { return server::ServerConfig::SystemNow() + offset->load(); };
+    if (tweak) tweak(config);
+    m_Server = std::make_unique<server::Server>(std::move(config));
+    m_Server->Start();
+}
+
+}  // namespace tarnwick_test
