@@ -113,6 +113,9 @@ constexpr GLuint k_FirstInstanceAttribute = 3;
 // Below this radius on screen, as a fraction of half the viewport's height, a mesh with a
 // coarse version is drawn coarse (about 40 pixels on a 960-pixel-high phone screen).
 constexpr float k_LowDetailScreenRadius = 0.08f;
+// Props up to this bounding radius (fence posts, lamp heads, coins) vanish once wholly in the
+// fog; larger ones stay, as their fog-coloured outline still shows against the sky.
+constexpr float k_FoggedPropRadius = 1.0f;
 constexpr int k_InstanceAttributes = 6;  // four matrix columns, colour, params
 
 float FogKind(engine::Material::Fog fog) {
@@ -252,6 +255,13 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     const float sx = projection[0][0], sy = projection[1][1];
     const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
     const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
+    // Linear fog ends in the plain fog colour. The bend moves vertices across the view, never
+    // along it, so a prop whose bounds lie wholly further ahead than the fog's end is drawn
+    // in nothing but fog: a small one is lost against the fogged ground and the foggy horizon
+    // behind it (or hidden below the bend's crest) and need not be drawn at all.
+    const auto& settings = engine::RenderSettings::Of(world);
+    const bool fogEnds = settings.fog && settings.fogMode == engine::RenderSettings::FogMode::Linear &&
+                         settings.fogEndDistance > settings.fogStartDistance;
 
     for (engine::MeshRenderer* renderer : world.Components<engine::MeshRenderer>()) {
         const engine::GameObject& object = renderer->gameObject();
@@ -267,6 +277,11 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
                                       glm::length(glm::vec3(model[2]))});
         const float ahead = -centre.z;
         float radius = mesh.boundsRadius() * scale;
+        if (fogEnds && material->fog == engine::Material::Fog::Distance && radius <= k_FoggedPropRadius &&
+            ahead - radius > settings.fogEndDistance) {
+            ++m_Stats.culled;
+            continue;
+        }
         // The bend moves far vertices by up to curve * distance^2: widen the sphere by as much.
         const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
         if (curved > 0.5f) {

@@ -223,3 +223,39 @@ TEST_F(SceneDrawingTest, TheSkyIsDrawnFirstAndNeverCoversWhatStandsBeforeIt) {
     EXPECT_FALSE(ColorNear(above, Bytes(red), 40));
     EXPECT_FALSE(ColorNear(above, {0, 0, 0}, 10)) << "the sky covers the clear colour";
 }
+
+// A small prop wholly beyond the end of linear fog would be drawn in nothing but the fog
+// colour: it is left out. Anything nearer, larger, or under fog that never ends still goes out.
+TEST_F(SceneDrawingTest, SmallPropsWhollyInTheFogAreNotDrawn) {
+    if (!host) return;
+    auto& settings = RenderSettings::Of(world);
+    settings.fogColor = k_Fog;
+    settings.fogStartDistance = 5.0f;
+    settings.fogEndDistance = 60.0f;
+    const MeshPtr box = MeshPrimitives::Box();  // bounding radius 0.87
+    struct Case {
+        const char* what;
+        bool fog;
+        RenderSettings::FogMode mode;
+        float ahead;
+        float scale;
+        bool drawn;
+    };
+    const auto linear = RenderSettings::FogMode::Linear;
+    for (const Case& c : {Case{"wholly beyond the fog's end", true, linear, 70.0f, 1.0f, false},
+                          Case{"with the fog off", false, linear, 70.0f, 1.0f, true},
+                          Case{"reaching back into the fog's range", true, linear, 60.5f, 1.0f, true},
+                          Case{"before the fog's end", true, linear, 50.0f, 1.0f, true},
+                          Case{"large (its outline shows against the sky)", true, linear, 70.0f, 3.0f, true},
+                          Case{"in exponential fog, which never ends", true, RenderSettings::FogMode::Exponential, 70.0f,
+                               1.0f, true}}) {
+        settings.fog = c.fog;
+        settings.fogMode = c.mode;
+        GameObject& prop = Add(box, {1, 0, 0, 1}, {0, 2, c.ahead}, glm::vec3(c.scale));
+        Frames(1);
+        const auto& stats = host->sceneRenderer().lastFrame();
+        EXPECT_EQ(stats.instances, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(stats.culled, c.drawn ? 0 : 1) << c.what;
+        prop.SetActive(false);
+    }
+}
