@@ -55,17 +55,18 @@ int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
     run.seed = options.seed >= 0 ? options.seed : 1;
     run.seconds = static_cast<float>(options.seconds);
-    std::string error;
-    if (!game::scenes::ParseScript(options.input, run.script, error)) {
-        std::cerr << "tarnwick: --input: " << error << "\n";
+    auto script = game::scenes::ParseScript(options.input);
+    if (!script) {
+        std::cerr << "tarnwick: --input: " << script.error() << "\n";
         return 1;
     }
+    run.script = std::move(script).value();
     auto result = game::scenes::RunHeadless(run);
-    if (!result.ok) {
-        std::cerr << "tarnwick: the run did not start: " << result.error << "\n";
+    if (!result) {
+        std::cerr << "tarnwick: the run did not start: " << result.error() << "\n";
         return 1;
     }
-    std::cout << result.Summary();
+    std::cout << result.value().Summary();
     return 0;
 }
 

@@ -319,15 +319,13 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
     return character;
 }
 
-std::optional<GameContent> TryLoadContent(const std::string& folder, std::string& error) {
+engine::Result<GameContent> TryLoadContent(const std::string& folder) {
     try {
         return ContentLoader(folder).LoadAll();
     } catch (const ContentError& failure) {
-        error = failure.what();
-        return std::nullopt;
+        return engine::Failure(failure.what());
     } catch (const std::exception& failure) {
-        error = std::string("content: ") + failure.what();
-        return std::nullopt;
+        return engine::Failure(std::string("content: ") + failure.what());
     }
 }
 

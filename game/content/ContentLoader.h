@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "game/content/ContentTypes.h"
 
 namespace game::content {
@@ -30,7 +31,7 @@ private:
     std::string m_Folder;
 };
 
-// LoadAll without exceptions: the content, or nothing with the message in `error`.
-std::optional<GameContent> TryLoadContent(const std::string& folder, std::string& error);
+// LoadAll without exceptions: the content, or the message that says what is broken.
+engine::Result<GameContent> TryLoadContent(const std::string& folder);
 
 }  // namespace game::content

@@ -40,8 +40,8 @@ engine::Task<void> PlatformServices::InitializeAsync(PlatformOptions options) {
     // (The work captures only pointers into this frame: objects with destructors inside a
     // co_await expression are not safe with every compiler.)
     std::string problem = co_await engine::RunOnWorker([folder = &options.dataFolder, s = session.get()] {
-        std::string error;
-        if (!engine::DataFiles::CreateFolder(*folder, error)) return "cannot create the data folder: " + error;
+        if (engine::Result<void> created = engine::DataFiles::CreateFolder(*folder); !created)
+            return "cannot create the data folder: " + created.error();
         s->Load(NowMs());
         return std::string();
     });
