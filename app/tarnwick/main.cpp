@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
         if (!options.screenshot.empty()) return RunScreenshot(options);
         return RunWindow(options);
     } catch (const host::HostError& error) {
-        if (error.kind() == host::HostError::Kind::NoDisplay) {
+        if (error.code() == host::HostError::Code::NoDisplay) {
             std::cerr << "tarnwick: cannot open a window (" << error.what() << ").\n"
                       << "tarnwick: run `tarnwick --headless --seconds 30` to play a run without a window, or\n"
                       << "tarnwick: `tarnwick --screenshot run.png --frames 600` to draw it off-screen into a picture.\n";
