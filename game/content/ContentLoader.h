@@ -11,7 +11,7 @@ namespace game::content {
 
 // Loads and checks the authored data of the game. The folder holds "manifest.json", which
 // names the obstacle list, the theme files and the character files (paths relative to the
-// folder). Every problem throws ContentError naming the file and the field.
+// folder). Every problem throws engine::ContentError naming the file and the field.
 class ContentLoader {
 public:
     explicit ContentLoader(std::string folder) : m_Folder(std::move(folder)) {}

@@ -8,7 +8,6 @@
 
 #include "game/Characters/CharacterDatabase.h"
 #include "game/Themes/ThemeDatabase.h"
-#include "game/content/ContentError.h"
 #include "game/content/ContentLoader.h"
 #include "game/scenes/HeadlessRun.h"
 
