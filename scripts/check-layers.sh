@@ -10,9 +10,9 @@ cd "${1:-$(dirname "$0")/..}"
 # What each layer may include, besides system headers and files next to the includer.
 declare -A allowed=(
   [engine]="engine"
-  [protocol]="protocol engine/log"
+  [protocol]="protocol engine/base engine/log"
   [platform]="platform protocol engine"
-  [server]="server protocol engine/log"
+  [server]="server protocol engine/base engine/log"
   [game]="game platform protocol engine"
   [host]="host game platform protocol engine"
   [app]="app host game platform protocol engine server"

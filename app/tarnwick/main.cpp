@@ -55,17 +55,18 @@ int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
     run.seed = options.seed >= 0 ? options.seed : 1;
     run.seconds = static_cast<float>(options.seconds);
-    std::string error;
-    if (!game::scenes::ParseScript(options.input, run.script, error)) {
-        std::cerr << "tarnwick: --input: " << error << "\n";
+    auto script = game::scenes::ParseScript(options.input);
+    if (!script) {
+        std::cerr << "tarnwick: --input: " << script.error() << "\n";
         return 1;
     }
+    run.script = std::move(script).value();
     auto result = game::scenes::RunHeadless(run);
-    if (!result.ok) {
-        std::cerr << "tarnwick: the run did not start: " << result.error << "\n";
+    if (!result) {
+        std::cerr << "tarnwick: the run did not start: " << result.error() << "\n";
         return 1;
     }
-    std::cout << result.Summary();
+    std::cout << result.value().Summary();
     return 0;
 }
 
@@ -133,7 +134,7 @@ int main(int argc, char** argv) {
         if (!options.screenshot.empty()) return RunScreenshot(options);
         return RunWindow(options);
     } catch (const host::HostError& error) {
-        if (error.kind() == host::HostError::Kind::NoDisplay) {
+        if (error.code() == host::HostError::Code::NoDisplay) {
             std::cerr << "tarnwick: cannot open a window (" << error.what() << ").\n"
                       << "tarnwick: run `tarnwick --headless --seconds 30` to play a run without a window, or\n"
                       << "tarnwick: `tarnwick --screenshot run.png --frames 600` to draw it off-screen into a picture.\n";

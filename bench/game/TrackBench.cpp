@@ -19,10 +19,10 @@ struct MovingRun {
 
     MovingRun() {
         engine::Time::Reset();
-        const auto* content = game::content::ContentLibrary::Ensure(world);
-        if (!content) throw std::runtime_error(game::content::ContentLibrary::lastError());
+        auto content = game::content::ContentLibrary::Ensure(world);
+        if (!content) throw std::runtime_error(content.error());
         world.BeginAssembly();
-        run = game::scenes::RunWorldBuilder::Build(*content, &services);
+        run = game::scenes::RunWorldBuilder::Build(*content.value(), &services);
         world.EndAssembly();
         run.trackManager->SetTrackSeed(42);
         run.trackManager->Begin();

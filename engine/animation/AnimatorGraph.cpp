@@ -6,8 +6,9 @@
 #include <sstream>
 
 #include "engine/animation/Animator.h"
-#include "engine/animation/ContentError.h"
 #include "engine/animation/StateBehaviourRegistry.h"
+#include "engine/data/ContentError.h"
+#include "engine/data/JsonFields.h"
 
 namespace engine {
 
@@ -15,68 +16,22 @@ namespace {
 
 using nlohmann::json;
 
-// Reads fields out of the document and turns every fault into a ContentError naming the field.
-struct Reader {
-    const std::string& source;
+std::string NonEmptyString(const JsonFields& fields, const char* key) {
+    std::string text = fields.String(key);
+    if (text.empty()) fields.Fail(key, "must not be empty");
+    return text;
+}
 
-    [[noreturn]] void Fail(const std::string& field, const std::string& problem) const {
-        throw ContentError(source, field, problem);
-    }
-
-    static std::string Path(const std::string& parent, std::string_view key) {
-        return parent.empty() ? std::string(key) : parent + "." + std::string(key);
-    }
-    static std::string Path(const std::string& parent, size_t index) {
-        return parent + "[" + std::to_string(index) + "]";
-    }
-
-    const json* Optional(const json& object, std::string_view key) const {
-        auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
-    const json& Required(const json& object, std::string_view key, const std::string& parent) const {
-        const json* value = Optional(object, key);
-        if (!value) Fail(Path(parent, key), "missing");
-        return *value;
-    }
-    std::string String(const json& value, const std::string& field) const {
-        if (!value.is_string()) Fail(field, "expected a string");
-        return value.get<std::string>();
-    }
-    std::string NonEmptyString(const json& value, const std::string& field) const {
-        std::string text = String(value, field);
-        if (text.empty()) Fail(field, "must not be empty");
-        return text;
-    }
-    float Number(const json& value, const std::string& field) const {
-        if (!value.is_number()) Fail(field, "expected a number");
-        double number = value.get<double>();
-        if (!std::isfinite(number)) Fail(field, "must be finite");
-        return static_cast<float>(number);
-    }
-    bool Bool(const json& value, const std::string& field) const {
-        if (!value.is_boolean()) Fail(field, "expected true or false");
-        return value.get<bool>();
-    }
-    const json& Array(const json& value, const std::string& field) const {
-        if (!value.is_array()) Fail(field, "expected an array");
-        return value;
-    }
-    void Object(const json& value, const std::string& field) const {
-        if (!value.is_object()) Fail(field, "expected an object");
-    }
-};
-
-AnimatorParameterType ParseParameterType(const Reader& reader, const std::string& text, const std::string& field) {
+AnimatorParameterType ParseParameterType(const JsonFields& fields, const char* key) {
+    const std::string text = fields.String(key);
     if (text == "bool") return AnimatorParameterType::Bool;
     if (text == "int") return AnimatorParameterType::Int;
     if (text == "float") return AnimatorParameterType::Float;
     if (text == "trigger") return AnimatorParameterType::Trigger;
-    reader.Fail(field, "unknown parameter type '" + text + "' (bool, int, float or trigger)");
+    fields.Fail(key, "unknown parameter type '" + text + "' (bool, int, float or trigger)");
 }
 
-ConditionMode ParseMode(const Reader& reader, const std::string& text, AnimatorParameterType type,
-                        const std::string& field) {
+ConditionMode ParseMode(const JsonFields& fields, const char* key, AnimatorParameterType type) {
     using T = AnimatorParameterType;
     struct Entry {
         std::string_view name;
@@ -92,13 +47,19 @@ ConditionMode ParseMode(const Reader& reader, const std::string& text, AnimatorP
         {"notEquals", ConditionMode::NotEquals, false, true, false},
         {"set", ConditionMode::TriggerSet, false, false, true},
     };
+    const std::string text = fields.String(key);
     for (const Entry& entry : k_Modes) {
         if (entry.name != text) continue;
         bool fits = type == T::Bool ? entry.bools : type == T::Trigger ? entry.triggers : entry.numbers;
-        if (!fits) reader.Fail(field, "mode '" + text + "' does not apply to this parameter's type");
+        if (!fits) fields.Fail(key, "mode '" + text + "' does not apply to this parameter's type");
         return entry.mode;
     }
-    reader.Fail(field, "unknown condition mode '" + text + "'");
+    fields.Fail(key, "unknown condition mode '" + text + "'");
+}
+
+// A whole number where the parameter is an int: the reader's numbers are floats.
+void RequireInteger(const JsonFields& fields, const char* key) {
+    if (!fields.Raw(key).is_number_integer()) fields.Fail(key, "expected an integer");
 }
 
 }  // namespace
@@ -122,110 +83,90 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::Parse(std::string_view text,
 }
 
 std::shared_ptr<const AnimatorGraph> AnimatorGraph::FromJson(const json& document, const std::string& source) {
-    Reader reader{source};
-    reader.Object(document, "(document)");
+    if (!document.is_object()) throw ContentError(source, "(document)", "expected an object");
+    const JsonFields root(document, source);
     auto graph = std::make_shared<AnimatorGraph>();
     graph->m_Source = source;
 
     // Parameters.
-    if (const json* list = reader.Optional(document, "parameters")) {
-        reader.Array(*list, "parameters");
-        for (size_t i = 0; i < list->size(); ++i) {
-            const json& entry = (*list)[i];
-            std::string at = Reader::Path("parameters", i);
-            reader.Object(entry, at);
-            AnimatorParameter parameter;
-            parameter.name = reader.NonEmptyString(reader.Required(entry, "name", at), Reader::Path(at, "name"));
-            parameter.type = ParseParameterType(reader, reader.String(reader.Required(entry, "type", at), Reader::Path(at, "type")),
-                                                Reader::Path(at, "type"));
-            parameter.hash = Animator::StringToHash(parameter.name);
-            if (graph->FindParameter(parameter.name) >= 0)
-                reader.Fail(Reader::Path(at, "name"), "duplicate parameter '" + parameter.name + "'");
-            if (graph->FindParameter(parameter.hash) >= 0)
-                reader.Fail(Reader::Path(at, "name"), "parameter '" + parameter.name + "' has the same hash as another");
-            if (const json* value = reader.Optional(entry, "default")) {
-                std::string field = Reader::Path(at, "default");
-                switch (parameter.type) {
-                    case AnimatorParameterType::Bool: parameter.defaultBool = reader.Bool(*value, field); break;
-                    case AnimatorParameterType::Int:
-                        if (!value->is_number_integer()) reader.Fail(field, "expected an integer");
-                        parameter.defaultInt = value->get<int>();
-                        break;
-                    case AnimatorParameterType::Float: parameter.defaultFloat = reader.Number(*value, field); break;
-                    case AnimatorParameterType::Trigger: reader.Fail(field, "a trigger has no default");
-                }
+    for (const JsonFields& entry : root.Objects("parameters")) {
+        AnimatorParameter parameter;
+        parameter.name = NonEmptyString(entry, "name");
+        parameter.type = ParseParameterType(entry, "type");
+        parameter.hash = Animator::StringToHash(parameter.name);
+        if (graph->FindParameter(parameter.name) >= 0) entry.Fail("name", "duplicate parameter '" + parameter.name + "'");
+        if (graph->FindParameter(parameter.hash) >= 0)
+            entry.Fail("name", "parameter '" + parameter.name + "' has the same hash as another");
+        if (entry.Has("default")) {
+            switch (parameter.type) {
+                case AnimatorParameterType::Bool: parameter.defaultBool = entry.Bool("default", false); break;
+                case AnimatorParameterType::Int:
+                    RequireInteger(entry, "default");
+                    parameter.defaultInt = entry.Int("default");
+                    break;
+                case AnimatorParameterType::Float: parameter.defaultFloat = entry.Float("default"); break;
+                case AnimatorParameterType::Trigger: entry.Fail("default", "a trigger has no default");
             }
-            graph->m_Parameters.push_back(std::move(parameter));
         }
+        graph->m_Parameters.push_back(std::move(parameter));
     }
 
     // States (names first, so that transitions may name any of them).
-    const json& states = reader.Array(reader.Required(document, "states", ""), "states");
-    if (states.empty()) reader.Fail("states", "a graph needs at least one state");
-    for (size_t i = 0; i < states.size(); ++i) {
-        const json& entry = states[i];
-        std::string at = Reader::Path("states", i);
-        reader.Object(entry, at);
+    const std::vector<JsonFields> states = root.Objects("states", true);
+    if (states.empty()) root.Fail("states", "a graph needs at least one state");
+    for (const JsonFields& entry : states) {
         AnimatorState state;
-        state.name = reader.NonEmptyString(reader.Required(entry, "name", at), Reader::Path(at, "name"));
-        if (state.name == k_AnyStateName) reader.Fail(Reader::Path(at, "name"), "'any' is reserved for any-state transitions");
-        if (graph->FindState(state.name) >= 0) reader.Fail(Reader::Path(at, "name"), "duplicate state '" + state.name + "'");
-        if (const json* length = reader.Optional(entry, "length")) {
-            state.length = reader.Number(*length, Reader::Path(at, "length"));
-            if (state.length <= 0.0f) reader.Fail(Reader::Path(at, "length"), "must be greater than 0");
+        state.name = NonEmptyString(entry, "name");
+        if (state.name == k_AnyStateName) entry.Fail("name", "'any' is reserved for any-state transitions");
+        if (graph->FindState(state.name) >= 0) entry.Fail("name", "duplicate state '" + state.name + "'");
+        if (entry.Has("length")) {
+            state.length = entry.Float("length");
+            if (state.length <= 0.0f) entry.Fail("length", "must be greater than 0");
         }
-        if (const json* loop = reader.Optional(entry, "loop")) state.loop = reader.Bool(*loop, Reader::Path(at, "loop"));
-        if (const json* speed = reader.Optional(entry, "speed")) state.speed = reader.Number(*speed, Reader::Path(at, "speed"));
-        if (const json* name = reader.Optional(entry, "speedParameter")) {
-            std::string field = Reader::Path(at, "speedParameter");
-            std::string parameter = reader.String(*name, field);
+        state.loop = entry.Bool("loop", state.loop);
+        state.speed = entry.Float("speed", state.speed);
+        if (entry.Has("speedParameter")) {
+            const std::string parameter = entry.String("speedParameter");
             state.speedParameter = graph->FindParameter(parameter);
-            if (state.speedParameter < 0) reader.Fail(field, "unknown parameter '" + parameter + "'");
+            if (state.speedParameter < 0) entry.Fail("speedParameter", "unknown parameter '" + parameter + "'");
             if (graph->m_Parameters[state.speedParameter].type != AnimatorParameterType::Float)
-                reader.Fail(field, "parameter '" + parameter + "' is not a float");
+                entry.Fail("speedParameter", "parameter '" + parameter + "' is not a float");
         }
-        if (const json* events = reader.Optional(entry, "events")) {
-            std::string field = Reader::Path(at, "events");
-            reader.Array(*events, field);
-            for (size_t e = 0; e < events->size(); ++e) {
-                std::string eventAt = Reader::Path(field, e);
-                reader.Object((*events)[e], eventAt);
-                AnimationEvent event;
-                event.name = reader.NonEmptyString(reader.Required((*events)[e], "name", eventAt), Reader::Path(eventAt, "name"));
-                event.normalizedTime = reader.Number(reader.Required((*events)[e], "time", eventAt), Reader::Path(eventAt, "time"));
-                if (event.normalizedTime < 0.0f || event.normalizedTime > 1.0f)
-                    reader.Fail(Reader::Path(eventAt, "time"), "must be between 0 and 1");
-                state.events.push_back(std::move(event));
-            }
-            std::stable_sort(state.events.begin(), state.events.end(),
-                             [](const AnimationEvent& a, const AnimationEvent& b) { return a.normalizedTime < b.normalizedTime; });
+        for (const JsonFields& eventFields : entry.Objects("events")) {
+            AnimationEvent event;
+            event.name = NonEmptyString(eventFields, "name");
+            event.normalizedTime = eventFields.Float("time");
+            if (event.normalizedTime < 0.0f || event.normalizedTime > 1.0f)
+                eventFields.Fail("time", "must be between 0 and 1");
+            state.events.push_back(std::move(event));
         }
-        if (const json* behaviours = reader.Optional(entry, "behaviours")) {
-            std::string field = Reader::Path(at, "behaviours");
-            reader.Array(*behaviours, field);
-            for (size_t b = 0; b < behaviours->size(); ++b) {
-                const json& definition = (*behaviours)[b];
-                std::string behaviourAt = Reader::Path(field, b);
+        std::stable_sort(state.events.begin(), state.events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.normalizedTime < b.normalizedTime; });
+        if (entry.Has("behaviours")) {
+            const json& behaviours = entry.Raw("behaviours");
+            if (!behaviours.is_array()) entry.Fail("behaviours", "expected a list");
+            for (size_t b = 0; b < behaviours.size(); ++b) {
+                const json& definition = behaviours[b];
+                const std::string at = "behaviours[" + std::to_string(b) + "]";
                 AnimatorState::BehaviourEntry behaviour;
                 if (definition.is_string()) {
                     behaviour.type = definition.get<std::string>();
                     behaviour.settings = json::object();
                 } else if (definition.is_object()) {
-                    behaviour.type = reader.NonEmptyString(reader.Required(definition, "type", behaviourAt), Reader::Path(behaviourAt, "type"));
+                    behaviour.type = NonEmptyString(JsonFields(definition, source, entry.FieldPath(at)), "type");
                     behaviour.settings = definition;
                 } else {
-                    reader.Fail(behaviourAt, "expected a behaviour name or an object with \"type\"");
+                    entry.Fail(at, "expected a behaviour name or an object with \"type\"");
                 }
-                if (!StateBehaviourRegistry::Has(behaviour.type))
-                    reader.Fail(behaviourAt, "unknown behaviour '" + behaviour.type + "'");
+                if (!StateBehaviourRegistry::Has(behaviour.type)) entry.Fail(at, "unknown behaviour '" + behaviour.type + "'");
                 // Build one now, so that bad settings fail here and not on some later frame.
                 try {
                     if (!StateBehaviourRegistry::Create(behaviour.type, behaviour.settings))
-                        reader.Fail(behaviourAt, "behaviour '" + behaviour.type + "' could not be made");
+                        entry.Fail(at, "behaviour '" + behaviour.type + "' could not be made");
                 } catch (const ContentError&) {
                     throw;
                 } catch (const std::exception& error) {
-                    reader.Fail(behaviourAt, "behaviour '" + behaviour.type + "': " + error.what());
+                    entry.Fail(at, "behaviour '" + behaviour.type + "': " + error.what());
                 }
                 state.behaviours.push_back(std::move(behaviour));
             }
@@ -234,86 +175,61 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::FromJson(const json& documen
     }
     graph->m_TransitionsByState.resize(graph->m_States.size());
 
-    if (const json* name = reader.Optional(document, "defaultState")) {
-        std::string text = reader.String(*name, "defaultState");
+    if (root.Has("defaultState")) {
+        const std::string text = root.String("defaultState");
         graph->m_DefaultState = graph->FindState(text);
-        if (graph->m_DefaultState < 0) reader.Fail("defaultState", "unknown state '" + text + "'");
+        if (graph->m_DefaultState < 0) root.Fail("defaultState", "unknown state '" + text + "'");
     }
 
     // Transitions.
-    if (const json* list = reader.Optional(document, "transitions")) {
-        reader.Array(*list, "transitions");
-        for (size_t i = 0; i < list->size(); ++i) {
-            const json& entry = (*list)[i];
-            std::string at = Reader::Path("transitions", i);
-            reader.Object(entry, at);
-            AnimatorTransition transition;
-            std::string from = reader.NonEmptyString(reader.Required(entry, "from", at), Reader::Path(at, "from"));
-            if (from != k_AnyStateName) {
-                transition.from = graph->FindState(from);
-                if (transition.from < 0) reader.Fail(Reader::Path(at, "from"), "unknown state '" + from + "'");
-            }
-            std::string to = reader.NonEmptyString(reader.Required(entry, "to", at), Reader::Path(at, "to"));
-            transition.to = graph->FindState(to);
-            if (transition.to < 0) reader.Fail(Reader::Path(at, "to"), "unknown state '" + to + "'");
-
-            if (const json* conditions = reader.Optional(entry, "conditions")) {
-                std::string field = Reader::Path(at, "conditions");
-                reader.Array(*conditions, field);
-                for (size_t c = 0; c < conditions->size(); ++c) {
-                    const json& definition = (*conditions)[c];
-                    std::string conditionAt = Reader::Path(field, c);
-                    reader.Object(definition, conditionAt);
-                    std::string name = reader.String(reader.Required(definition, "parameter", conditionAt), Reader::Path(conditionAt, "parameter"));
-                    TransitionCondition condition;
-                    condition.parameter = graph->FindParameter(name);
-                    if (condition.parameter < 0)
-                        reader.Fail(Reader::Path(conditionAt, "parameter"), "unknown parameter '" + name + "'");
-                    AnimatorParameterType type = graph->m_Parameters[condition.parameter].type;
-                    const json* mode = reader.Optional(definition, "mode");
-                    if (!mode && type != AnimatorParameterType::Trigger)
-                        reader.Fail(Reader::Path(conditionAt, "mode"), "missing");
-                    condition.mode = mode ? ParseMode(reader, reader.String(*mode, Reader::Path(conditionAt, "mode")), type,
-                                                      Reader::Path(conditionAt, "mode"))
-                                          : ConditionMode::TriggerSet;
-                    bool needsValue = type == AnimatorParameterType::Int || type == AnimatorParameterType::Float;
-                    if (needsValue) {
-                        std::string valueAt = Reader::Path(conditionAt, "value");
-                        const json& value = reader.Required(definition, "value", conditionAt);
-                        if (type == AnimatorParameterType::Int && !value.is_number_integer())
-                            reader.Fail(valueAt, "expected an integer");
-                        condition.threshold = reader.Number(value, valueAt);
-                    }
-                    transition.conditions.push_back(condition);
-                }
-            }
-            if (const json* onEnd = reader.Optional(entry, "onStateEnd"))
-                transition.hasExitTime = reader.Bool(*onEnd, Reader::Path(at, "onStateEnd"));
-            if (const json* exitTime = reader.Optional(entry, "exitTime")) {
-                transition.exitTime = reader.Number(*exitTime, Reader::Path(at, "exitTime"));
-                if (transition.exitTime < 0.0f) reader.Fail(Reader::Path(at, "exitTime"), "must not be negative");
-                transition.hasExitTime = true;
-            }
-            if (const json* blend = reader.Optional(entry, "blend")) {
-                transition.blendSeconds = reader.Number(*blend, Reader::Path(at, "blend"));
-                if (transition.blendSeconds < 0.0f) reader.Fail(Reader::Path(at, "blend"), "must not be negative");
-            }
-            if (const json* self = reader.Optional(entry, "canTransitionToSelf"))
-                transition.canTransitionToSelf = reader.Bool(*self, Reader::Path(at, "canTransitionToSelf"));
-
-            if (transition.from == AnimatorTransition::k_AnyState) {
-                // From any state, a transition that always holds would fire on every frame.
-                if (transition.conditions.empty())
-                    reader.Fail(Reader::Path(at, "conditions"), "a transition from any state needs a condition");
-                if (transition.hasExitTime) reader.Fail(Reader::Path(at, "onStateEnd"), "not allowed from any state");
-            }
-            int index = static_cast<int>(graph->m_Transitions.size());
-            if (transition.from == AnimatorTransition::k_AnyState)
-                graph->m_AnyStateTransitions.push_back(index);
-            else
-                graph->m_TransitionsByState[transition.from].push_back(index);
-            graph->m_Transitions.push_back(std::move(transition));
+    for (const JsonFields& entry : root.Objects("transitions")) {
+        AnimatorTransition transition;
+        const std::string from = NonEmptyString(entry, "from");
+        if (from != k_AnyStateName) {
+            transition.from = graph->FindState(from);
+            if (transition.from < 0) entry.Fail("from", "unknown state '" + from + "'");
         }
+        const std::string to = NonEmptyString(entry, "to");
+        transition.to = graph->FindState(to);
+        if (transition.to < 0) entry.Fail("to", "unknown state '" + to + "'");
+
+        for (const JsonFields& condition : entry.Objects("conditions")) {
+            const std::string name = condition.String("parameter");
+            TransitionCondition parsed;
+            parsed.parameter = graph->FindParameter(name);
+            if (parsed.parameter < 0) condition.Fail("parameter", "unknown parameter '" + name + "'");
+            const AnimatorParameterType type = graph->m_Parameters[parsed.parameter].type;
+            if (!condition.Has("mode") && type != AnimatorParameterType::Trigger) condition.Fail("mode", "is missing");
+            parsed.mode = condition.Has("mode") ? ParseMode(condition, "mode", type) : ConditionMode::TriggerSet;
+            if (type == AnimatorParameterType::Int || type == AnimatorParameterType::Float) {
+                if (type == AnimatorParameterType::Int) RequireInteger(condition, "value");
+                parsed.threshold = condition.Float("value");
+            }
+            transition.conditions.push_back(parsed);
+        }
+        transition.hasExitTime = entry.Bool("onStateEnd", transition.hasExitTime);
+        if (entry.Has("exitTime")) {
+            transition.exitTime = entry.Float("exitTime");
+            if (transition.exitTime < 0.0f) entry.Fail("exitTime", "must not be negative");
+            transition.hasExitTime = true;
+        }
+        if (entry.Has("blend")) {
+            transition.blendSeconds = entry.Float("blend");
+            if (transition.blendSeconds < 0.0f) entry.Fail("blend", "must not be negative");
+        }
+        transition.canTransitionToSelf = entry.Bool("canTransitionToSelf", transition.canTransitionToSelf);
+
+        if (transition.from == AnimatorTransition::k_AnyState) {
+            // From any state, a transition that always holds would fire on every frame.
+            if (transition.conditions.empty()) entry.Fail("conditions", "a transition from any state needs a condition");
+            if (transition.hasExitTime) entry.Fail("onStateEnd", "not allowed from any state");
+        }
+        int index = static_cast<int>(graph->m_Transitions.size());
+        if (transition.from == AnimatorTransition::k_AnyState)
+            graph->m_AnyStateTransitions.push_back(index);
+        else
+            graph->m_TransitionsByState[transition.from].push_back(index);
+        graph->m_Transitions.push_back(std::move(transition));
     }
     return graph;
 }

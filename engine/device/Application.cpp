@@ -85,8 +85,8 @@ const std::string& Application::Version() const {
 }
 
 const std::filesystem::path& Application::PersistentDataPath() const {
-    std::string error;
-    if (!DataFiles::CreateFolder(m_DataFolder, error)) Log::Error("Could not create the data folder: " + error);
+    if (Result<void> created = DataFiles::CreateFolder(m_DataFolder); !created)
+        Log::Error("Could not create the data folder: " + created.error());
     return m_DataFolder;
 }
 

@@ -63,69 +63,54 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-ReadResult Read(const std::filesystem::path& file) {
-    ReadResult result;
+Result<std::optional<std::string>> Read(const std::filesystem::path& file) {
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.IsOpen()) {
-        if (errno == ENOENT) return result;
-        result.status = ReadResult::Status::Failed;
-        result.error = Describe("cannot open", file, errno);
-        return result;
+        if (errno == ENOENT) return std::optional<std::string>();
+        return Failure(Describe("cannot open", file, errno));
     }
+    std::string data;
     char buffer[8192];
     for (;;) {
         ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR) continue;
-            result.status = ReadResult::Status::Failed;
-            result.error = Describe("cannot read", file, errno);
-            result.data.clear();
-            return result;
+            return Failure(Describe("cannot read", file, errno));
         }
         if (count == 0) break;
-        result.data.append(buffer, static_cast<size_t>(count));
+        data.append(buffer, static_cast<size_t>(count));
     }
-    result.status = ReadResult::Status::Ok;
-    return result;
+    return std::optional<std::string>(std::move(data));
 }
 
-bool CreateFolder(const std::filesystem::path& folder, std::string& error) {
-    if (folder.empty()) return true;
+Result<void> CreateFolder(const std::filesystem::path& folder) {
+    if (folder.empty()) return {};
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return true;
-        error = folder.string() + " exists and is not a folder";
-        return false;
+        if (S_ISDIR(info.st_mode)) return {};
+        return Failure(folder.string() + " exists and is not a folder");
     }
-    if (folder.has_parent_path() && folder.parent_path() != folder &&
-        !CreateFolder(folder.parent_path(), error)) {
-        return false;
+    if (folder.has_parent_path() && folder.parent_path() != folder) {
+        if (Result<void> parent = CreateFolder(folder.parent_path()); !parent) return parent;
     }
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = Describe("cannot create folder", folder, errno);
-        return false;
-    }
-    return true;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return Failure(Describe("cannot create folder", folder, errno));
+    return {};
 }
 
-bool WriteAtomically(const std::filesystem::path& file, std::string_view data, std::string& error,
-                     mode_t mode) {
+Result<void> WriteAtomically(const std::filesystem::path& file, std::string_view data, mode_t mode) {
     const std::filesystem::path folder = FolderOf(file);
-    if (!CreateFolder(folder, error)) return false;
+    if (Result<void> created = CreateFolder(folder); !created) return created;
 
     // A fixed temporary name: a leftover from a crash is simply replaced by the next write.
     std::filesystem::path temporary = file;
     temporary += ".tmp";
     ::unlink(temporary.c_str());
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-    if (!fd.IsOpen()) {
-        error = Describe("cannot create", temporary, errno);
-        return false;
-    }
+    if (!fd.IsOpen()) return Failure(Describe("cannot create", temporary, errno));
     auto fail = [&](std::string_view what) {
-        error = Describe(what, temporary, errno);
+        Failure failure(Describe(what, temporary, errno));
         ::unlink(temporary.c_str());
-        return false;
+        return Result<void>(std::move(failure));
     };
     // The umask may have taken bits away; set the mode exactly.
     if (::fchmod(fd.Get(), mode) != 0) return fail("cannot set the mode of");
@@ -137,30 +122,28 @@ bool WriteAtomically(const std::filesystem::path& file, std::string_view data, s
         // The new file is in place; only its durability across a power cut is in doubt.
         Log::Warning(Describe("cannot flush folder", folder, errno));
     }
-    return true;
+    return {};
 }
 
 void KeepBadCopy(const std::filesystem::path& file) {
-    ReadResult bad = Read(file);
-    if (bad.status != ReadResult::Status::Ok) return;
+    Result<std::optional<std::string>> bad = Read(file);
+    if (!bad || !bad.value()) return;
     std::filesystem::path copy = file;
     copy += ".bad";
-    std::string error;
-    if (WriteAtomically(copy, bad.data, error)) {
+    if (Result<void> kept = WriteAtomically(copy, *bad.value()); kept) {
         Log::Warning("kept a copy of the unreadable file as " + copy.string());
     } else {
-        Log::Error("could not keep a copy of the unreadable file: " + error);
+        Log::Error("could not keep a copy of the unreadable file: " + kept.error());
     }
 }
 
-bool Remove(const std::filesystem::path& file, std::string& error) {
+Result<void> Remove(const std::filesystem::path& file) {
     if (::unlink(file.c_str()) == 0) {
         SyncFolder(FolderOf(file));
-        return true;
+        return {};
     }
-    if (errno == ENOENT) return true;
-    error = Describe("cannot remove", file, errno);
-    return false;
+    if (errno == ENOENT) return {};
+    return Failure(Describe("cannot remove", file, errno));
 }
 
 }  // namespace engine::DataFiles

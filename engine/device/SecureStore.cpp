@@ -117,28 +117,27 @@ bool SecureStore::DeleteAll() {
 }
 
 void SecureStore::LoadKey() {
-    DataFiles::ReadResult file = DataFiles::Read(m_KeyFile);
-    switch (file.status) {
-        case DataFiles::ReadResult::Status::Missing:
-            m_KeyState = KeyState::Missing;
-            return;
-        case DataFiles::ReadResult::Status::Failed:
-            // Never replace a key we merely failed to read: that would lose every secret for good.
-            Log::Warning("Device key could not be read; saved secrets are unavailable: " + file.error);
-            m_KeyState = KeyState::Unusable;
-            return;
-        case DataFiles::ReadResult::Status::Ok:
-            break;
+    Result<std::optional<std::string>> file = DataFiles::Read(m_KeyFile);
+    if (!file) {
+        // Never replace a key we merely failed to read: that would lose every secret for good.
+        Log::Warning("Device key could not be read; saved secrets are unavailable: " + file.error());
+        m_KeyState = KeyState::Unusable;
+        return;
     }
-    if (file.data.size() != m_Key.size()) {
+    if (!file.value()) {
+        m_KeyState = KeyState::Missing;
+        return;
+    }
+    std::string& data = *file.value();
+    if (data.size() != m_Key.size()) {
         Log::Warning("Device key file " + m_KeyFile.string() + " is damaged; saved secrets cannot be read");
-        Wipe(file.data);
+        Wipe(data);
         DataFiles::KeepBadCopy(m_KeyFile);
         m_KeyState = KeyState::Missing;  // a new key is made on the next write
         return;
     }
-    std::copy(file.data.begin(), file.data.end(), m_Key.begin());
-    Wipe(file.data);
+    std::copy(data.begin(), data.end(), m_Key.begin());
+    Wipe(data);
     m_KeyState = KeyState::Loaded;
 
     struct stat info {};
@@ -149,13 +148,13 @@ void SecureStore::LoadKey() {
 }
 
 void SecureStore::LoadEntries() {
-    DataFiles::ReadResult file = DataFiles::Read(m_File);
-    if (file.status == DataFiles::ReadResult::Status::Missing) return;
-    if (file.status == DataFiles::ReadResult::Status::Failed) {
-        Log::Warning("Secure storage could not be read; saved secrets are unavailable: " + file.error);
+    Result<std::optional<std::string>> file = DataFiles::Read(m_File);
+    if (!file) {
+        Log::Warning("Secure storage could not be read; saved secrets are unavailable: " + file.error());
         return;
     }
-    nlohmann::json document = nlohmann::json::parse(file.data, nullptr, /*allow_exceptions=*/false);
+    if (!file.value()) return;
+    nlohmann::json document = nlohmann::json::parse(*file.value(), nullptr, /*allow_exceptions=*/false);
     const bool wellFormed = document.is_object() && document.value("format", 0) == k_FormatVersion &&
                             document.contains("entries") && document["entries"].is_object();
     if (!wellFormed) {
@@ -190,10 +189,9 @@ bool SecureStore::EnsureKey() {
     if (m_KeyState == KeyState::Loaded) return true;
     if (m_KeyState == KeyState::Unusable) return false;
     randombytes_buf(m_Key.data(), m_Key.size());
-    std::string error;
     const std::string_view key(reinterpret_cast<const char*>(m_Key.data()), m_Key.size());
-    if (!DataFiles::WriteAtomically(m_KeyFile, key, error, 0600)) {
-        Log::Error("Could not create the device key: " + error);
+    if (Result<void> written = DataFiles::WriteAtomically(m_KeyFile, key, 0600); !written) {
+        Log::Error("Could not create the device key: " + written.error());
         sodium_memzero(m_Key.data(), m_Key.size());
         return false;
     }
@@ -205,10 +203,10 @@ bool SecureStore::Write(const SealedEntries& entries) {
     nlohmann::json sealedEntries = nlohmann::json::object();
     for (const auto& [name, sealed] : entries) sealedEntries[name] = ToBase64(sealed);
     nlohmann::json document{{"format", k_FormatVersion}, {"entries", std::move(sealedEntries)}};
-    std::string error;
-    if (!DataFiles::WriteAtomically(m_File, document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                                    error, 0600)) {
-        Log::Error("Could not write the secure storage: " + error);
+    if (Result<void> written = DataFiles::WriteAtomically(
+            m_File, document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), 0600);
+        !written) {
+        Log::Error("Could not write the secure storage: " + written.error());
         return false;
     }
     return true;

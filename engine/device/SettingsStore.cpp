@@ -85,9 +85,8 @@ bool SettingsStore::Save() {
     // failing the whole save.
     std::string text = document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text += '\n';
-    std::string error;
-    if (!DataFiles::WriteAtomically(m_File, text, error)) {
-        Log::Error("Could not save the settings: " + error);
+    if (Result<void> written = DataFiles::WriteAtomically(m_File, text); !written) {
+        Log::Error("Could not save the settings: " + written.error());
         return false;
     }
     m_Dirty = false;
@@ -95,13 +94,13 @@ bool SettingsStore::Save() {
 }
 
 void SettingsStore::Load() {
-    DataFiles::ReadResult file = DataFiles::Read(m_File);
-    if (file.status == DataFiles::ReadResult::Status::Missing) return;
-    if (file.status == DataFiles::ReadResult::Status::Failed) {
-        Log::Warning("Settings could not be read, starting empty: " + file.error);
+    Result<std::optional<std::string>> file = DataFiles::Read(m_File);
+    if (!file) {
+        Log::Warning("Settings could not be read, starting empty: " + file.error());
         return;
     }
-    nlohmann::json document = nlohmann::json::parse(file.data, nullptr, /*allow_exceptions=*/false);
+    if (!file.value()) return;
+    nlohmann::json document = nlohmann::json::parse(*file.value(), nullptr, /*allow_exceptions=*/false);
     if (!document.is_object()) {
         Log::Warning("Settings file " + m_File.string() + " is damaged, starting with empty settings");
         DataFiles::KeepBadCopy(m_File);

@@ -34,9 +34,9 @@ HeadlessGame::HeadlessGame(int screenWidth, int screenHeight, float frameSeconds
     m_Input.SetScreenSize(screenWidth, screenHeight);
 }
 
-CheckResult HeadlessGame::LoadScene(std::string_view name) {
-    if (!m_World.LoadSceneNow(name)) return CheckResult::Failure("Scene " + Quoted(name) + " could not be loaded");
-    return CheckResult::Ok();
+Result<void> HeadlessGame::LoadScene(std::string_view name) {
+    if (!m_World.LoadSceneNow(name)) return Failure("Scene " + Quoted(name) + " could not be loaded");
+    return {};
 }
 
 void HeadlessGame::Frames(int count) {
@@ -75,67 +75,67 @@ void HeadlessGame::Swipe(glm::vec2 from, glm::vec2 to, int frames) {
     Frames(1);
 }
 
-CheckResult HeadlessGame::Reachable(std::string_view path, const Selectable& widget, glm::vec2& point) {
+Result<glm::vec2> HeadlessGame::Reachable(std::string_view path, const Selectable& widget) {
     const GameObject& object = widget.gameObject();
     if (!object.activeInHierarchy()) {
         const GameObject* hidden = &object;
         for (const GameObject* at = &object; at; at = at->parent())
             if (!at->activeSelf()) hidden = at;
         std::string why = hidden == &object ? "" : " (" + Quoted(hidden->Path()) + " is inactive)";
-        return CheckResult::Failure(Quoted(path) + " is inactive" + why);
+        return Failure(Quoted(path) + " is inactive" + why);
     }
-    if (!widget.enabled()) return CheckResult::Failure(Quoted(path) + " has its widget disabled");
-    if (!widget.interactable()) return CheckResult::Failure(Quoted(path) + " is not interactable");
+    if (!widget.enabled()) return Failure(Quoted(path) + " has its widget disabled");
+    if (!widget.interactable()) return Failure(Quoted(path) + " is not interactable");
     Canvas* canvas = UIRect::RootCanvasOf(object);
-    if (!canvas) return CheckResult::Failure(Quoted(path) + " is not under a Canvas");
-    if (!canvas->enabled()) return CheckResult::Failure(Quoted(path) + " is on a disabled Canvas");
+    if (!canvas) return Failure(Quoted(path) + " is not under a Canvas");
+    if (!canvas->enabled()) return Failure(Quoted(path) + " is on a disabled Canvas");
 
     m_Events.RefreshLayout();
     ScreenRect rect = UIRect::FrameOf(object).screenRect();
     if (!(rect.width() > 0.0f) || !(rect.height() > 0.0f))
-        return CheckResult::Failure(Quoted(path) + " has an empty rect");
-    point = rect.center();
+        return Failure(Quoted(path) + " has an empty rect");
+    const glm::vec2 point = rect.center();
     ScreenRect screen{{0.0f, 0.0f}, {static_cast<float>(m_Input.screenWidth()), static_cast<float>(m_Input.screenHeight())}};
     if (!screen.Contains(point))
-        return CheckResult::Failure(Quoted(path) + " lies off screen, centred at " + PointText(point));
+        return Failure(Quoted(path) + " lies off screen, centred at " + PointText(point));
     EventSystem::Hit hit = m_Events.HitTest(point);
     if (hit.target != &widget) {
-        if (hit.object) return CheckResult::Failure(Quoted(path) + " is covered by " + Quoted(hit.object->Path()) + " at " + PointText(point));
-        return CheckResult::Failure(Quoted(path) + " does not take the pointer at " + PointText(point));
+        if (hit.object) return Failure(Quoted(path) + " is covered by " + Quoted(hit.object->Path()) + " at " + PointText(point));
+        return Failure(Quoted(path) + " does not take the pointer at " + PointText(point));
     }
-    return CheckResult::Ok();
+    return point;
 }
 
-CheckResult HeadlessGame::ClickButton(std::string_view path) {
+Result<void> HeadlessGame::ClickButton(std::string_view path) {
     GameObject* object = Find(path);
-    if (!object) return CheckResult::Failure("No object at " + Quoted(path));
+    if (!object) return Failure("No object at " + Quoted(path));
     Button* button = object->GetComponent<Button>();
-    if (!button) return CheckResult::Failure(Quoted(path) + " has no Button");
-    glm::vec2 point;
-    if (CheckResult reachable = Reachable(path, *button, point); !reachable) return reachable;
+    if (!button) return Failure(Quoted(path) + " has no Button");
+    Result<glm::vec2> point = Reachable(path, *button);
+    if (!point) return Failure(point.error());
 
     Handle<Selectable> clicked(button);
     uint64_t clicksBefore = m_Events.clickCount();
-    Tap(point);
+    Tap(point.value());
     if (m_Events.clickCount() == clicksBefore || !(m_Events.lastClicked() == clicked))
-        return CheckResult::Failure("The click on " + Quoted(path) + " did not reach it");
-    return CheckResult::Ok();
+        return Failure("The click on " + Quoted(path) + " did not reach it");
+    return {};
 }
 
-CheckResult HeadlessGame::Type(std::string_view path, std::string_view text) {
+Result<void> HeadlessGame::Type(std::string_view path, std::string_view text) {
     GameObject* object = Find(path);
-    if (!object) return CheckResult::Failure("No object at " + Quoted(path));
+    if (!object) return Failure("No object at " + Quoted(path));
     InputField* field = object->GetComponent<InputField>();
-    if (!field) return CheckResult::Failure(Quoted(path) + " has no InputField");
+    if (!field) return Failure(Quoted(path) + " has no InputField");
     if (!field->isFocused()) {
-        glm::vec2 point;
-        if (CheckResult reachable = Reachable(path, *field, point); !reachable) return reachable;
-        Tap(point);
-        if (!field->isFocused()) return CheckResult::Failure(Quoted(path) + " did not take the focus");
+        Result<glm::vec2> point = Reachable(path, *field);
+        if (!point) return Failure(point.error());
+        Tap(point.value());
+        if (!field->isFocused()) return Failure(Quoted(path) + " did not take the focus");
     }
     m_Input.PushText(text);
     Frames(1);
-    return CheckResult::Ok();
+    return {};
 }
 
 GameObject* HeadlessGame::Find(std::string_view path) const {

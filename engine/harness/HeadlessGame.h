@@ -7,9 +7,9 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/base/Result.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
-#include "engine/harness/CheckResult.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/KeyCode.h"
 #include "engine/log/Log.h"
@@ -39,7 +39,7 @@ public:
 
     // Scenes.
     void SetBuildList(std::vector<SceneRecipe> recipes) { m_World.SetBuildList(std::move(recipes)); }
-    CheckResult LoadScene(std::string_view name);
+    Result<void> LoadScene(std::string_view name);
 
     // Time: whole frames of the fixed length.
     void Frames(int count = 1);
@@ -49,8 +49,8 @@ public:
     void PressKey(KeyCode key);                                   // down one frame, up the next
     void Tap(glm::vec2 screenPoint);                              // touch down one frame, lift the next
     void Swipe(glm::vec2 from, glm::vec2 to, int frames = 5);     // touch down, move over `frames`, lift
-    CheckResult ClickButton(std::string_view path);               // tap at the button's centre
-    CheckResult Type(std::string_view path, std::string_view text);  // focus the field, type, one frame
+    Result<void> ClickButton(std::string_view path);                 // tap at the button's centre
+    Result<void> Type(std::string_view path, std::string_view text);  // focus the field, type, one frame
 
     // Looking at the scene. Paths run from a scene root; inactive objects count.
     GameObject* Find(std::string_view path) const;
@@ -68,7 +68,7 @@ public:
 
 private:
     // The screen point where the widget at `path` can be reached, or why it cannot.
-    CheckResult Reachable(std::string_view path, const Selectable& widget, glm::vec2& point);
+    Result<glm::vec2> Reachable(std::string_view path, const Selectable& widget);
 
     LogCapture m_Log;  // first, so that it sees everything the world logs
     World m_World;

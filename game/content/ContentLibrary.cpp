@@ -19,22 +19,19 @@ bool StillRegistered(engine::World& world, uint64_t registeredIn, const std::str
 
 }  // namespace
 
-const RegisteredContent* ContentLibrary::Ensure(engine::World& world, const std::string& folder) {
+engine::Result<const RegisteredContent*> ContentLibrary::Ensure(engine::World& world, const std::string& folder) {
     const std::string wanted = folder.empty() ? ContentLoader::DefaultFolder() : folder;
     if (!s_Loaded || s_Folder != wanted) {
         s_Loaded = false;
         s_WorldId = 0;
         s_Folder = wanted;
-        std::string error;
-        auto content = TryLoadContent(wanted, error);
+        engine::Result<GameContent> content = TryLoadContent(wanted);
         if (!content) {
-            s_LastError = error;
-            engine::Log::Error("Content could not be loaded: " + error);
-            return nullptr;
+            engine::Log::Error("Content could not be loaded: " + content.error());
+            return engine::Failure(content.error());
         }
-        s_Content = std::move(*content);
+        s_Content = std::move(content).value();
         s_Loaded = true;
-        s_LastError.clear();
     }
     if (!StillRegistered(world, s_WorldId, s_HeroName, s_Registered)) {
         s_Registered = ContentTemplates::Register(world, s_Content);
@@ -46,14 +43,13 @@ const RegisteredContent* ContentLibrary::Ensure(engine::World& world, const std:
         for (engine::Template* hero : s_Registered.characters) characters.push_back(hero->PrototypeComponent<Character>());
         CharacterDatabase::Fill(characters);
     }
-    return &s_Registered;
+    return static_cast<const RegisteredContent*>(&s_Registered);
 }
 
 void ContentLibrary::Reset() {
     s_Content = {};
     s_Loaded = false;
     s_Folder.clear();
-    s_LastError.clear();
     s_WorldId = 0;
     s_HeroName.clear();
     s_Registered = {};

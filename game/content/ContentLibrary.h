@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "engine/core/World.h"
 #include "game/content/ContentTemplates.h"
 #include "game/content/ContentTypes.h"
@@ -13,11 +14,10 @@ namespace game::content {
 // current world and the theme and character catalogues filled from it.
 class ContentLibrary {
 public:
-    // The content of `world`, loading it first when needed; null when the content is broken
-    // (the message is logged and kept in lastError()).
-    static const RegisteredContent* Ensure(engine::World& world, const std::string& folder = {});
+    // The content of `world` (never null), loading it first when needed; when the content is
+    // broken, why (the message is logged too).
+    static engine::Result<const RegisteredContent*> Ensure(engine::World& world, const std::string& folder = {});
     static const GameContent* loaded() { return s_Loaded ? &s_Content : nullptr; }
-    static const std::string& lastError() { return s_LastError; }
     // Forgets everything (tests that switch content folders).
     static void Reset();
 
@@ -25,7 +25,6 @@ private:
     static inline GameContent s_Content;
     static inline bool s_Loaded = false;
     static inline std::string s_Folder;
-    static inline std::string s_LastError;
     // The world the templates were registered in, by id: a later world may sit at the same
     // address, and the templates of the old one are gone with it.
     static inline uint64_t s_WorldId = 0;

@@ -4,8 +4,9 @@
 #include <array>
 #include <filesystem>
 
+#include "engine/data/ContentError.h"
+#include "engine/data/JsonFields.h"
 #include "game/Characters/RandomAnimation.h"
-#include "game/content/JsonFields.h"
 
 namespace game::content {
 
@@ -23,7 +24,7 @@ std::string Sibling(const std::string& file, const std::string& relative) {
     return (std::filesystem::path(file).parent_path() / relative).lexically_normal().generic_string();
 }
 
-ShapeDesc ReadShape(const JsonFields& fields) {
+ShapeDesc ReadShape(const engine::JsonFields& fields) {
     ShapeDesc shape;
     shape.mesh = fields.String("mesh");
     if (!OneOf(shape.mesh, k_Meshes)) fields.Fail("mesh", "unknown mesh '" + shape.mesh + "'");
@@ -34,14 +35,14 @@ ShapeDesc ReadShape(const JsonFields& fields) {
     return shape;
 }
 
-std::vector<ShapeDesc> ReadShapes(const JsonFields& fields, const char* key, bool required) {
+std::vector<ShapeDesc> ReadShapes(const engine::JsonFields& fields, const char* key, bool required) {
     std::vector<ShapeDesc> shapes;
-    for (const JsonFields& entry : fields.Objects(key, required)) shapes.push_back(ReadShape(entry));
+    for (const engine::JsonFields& entry : fields.Objects(key, required)) shapes.push_back(ReadShape(entry));
     if (required && shapes.empty()) fields.Fail(key, "needs at least one shape");
     return shapes;
 }
 
-ModelDesc ReadModel(const JsonFields& fields) {
+ModelDesc ReadModel(const engine::JsonFields& fields) {
     ModelDesc model;
     model.name = fields.String("name");
     if (model.name.empty()) fields.Fail("name", "must not be empty");
@@ -49,13 +50,13 @@ ModelDesc ReadModel(const JsonFields& fields) {
     return model;
 }
 
-int NonNegative(const JsonFields& fields, const char* key, int fallback) {
+int NonNegative(const engine::JsonFields& fields, const char* key, int fallback) {
     const int value = fields.Int(key, fallback);
     if (value < 0) fields.Fail(key, "must not be negative");
     return value;
 }
 
-AccessoryDesc ReadAccessory(const JsonFields& fields, const std::set<std::string>& partNames) {
+AccessoryDesc ReadAccessory(const engine::JsonFields& fields, const std::set<std::string>& partNames) {
     AccessoryDesc accessory;
     accessory.accessoryName = fields.String("accessoryName");
     accessory.cost = NonNegative(fields, "cost", 0);
@@ -67,8 +68,8 @@ AccessoryDesc ReadAccessory(const JsonFields& fields, const std::set<std::string
     return accessory;
 }
 
-SoundRecipe ReadSound(const JsonFields& sounds, const char* key) {
-    const JsonFields fields = sounds.Object(key);
+SoundRecipe ReadSound(const engine::JsonFields& sounds, const char* key) {
+    const engine::JsonFields fields = sounds.Object(key);
     SoundRecipe recipe;
     recipe.name = key;
     recipe.fromHz = fields.Float("fromHz", recipe.fromHz);
@@ -95,13 +96,13 @@ void CheckRunnerGraph(const engine::AnimatorGraph& graph, const std::string& fil
     }};
     for (const auto& [name, type] : parameters) {
         const int index = graph.FindParameter(name);
-        if (index < 0) throw ContentError(file, "parameters", std::string("needs the parameter \"") + name + "\"");
+        if (index < 0) throw engine::ContentError(file, "parameters", std::string("needs the parameter \"") + name + "\"");
         if (graph.parameters()[static_cast<size_t>(index)].type != type)
-            throw ContentError(file, "parameters", std::string("\"") + name + "\" has the wrong type");
+            throw engine::ContentError(file, "parameters", std::string("\"") + name + "\" has the wrong type");
     }
     for (const char* state : {"Start", "runStart", "Hit", "Dead"})
         if (graph.FindState(state) < 0)
-            throw ContentError(file, "states", std::string("needs the state \"") + state + "\"");
+            throw engine::ContentError(file, "states", std::string("needs the state \"") + state + "\"");
 }
 
 }  // namespace
@@ -116,8 +117,8 @@ std::string ContentLoader::DefaultFolder() {
 
 GameContent ContentLoader::LoadAll() const {
     const std::string manifestFile = "manifest.json";
-    const nlohmann::json manifest = ReadJsonFile(m_Folder, manifestFile);
-    JsonFields fields(manifest, manifestFile);
+    const nlohmann::json manifest = engine::ReadJsonFile(m_Folder, manifestFile);
+    engine::JsonFields fields(manifest, manifestFile);
 
     GameContent content;
     content.folder = m_Folder;
@@ -136,11 +137,11 @@ GameContent ContentLoader::LoadAll() const {
 }
 
 std::vector<ObstacleDesc> ContentLoader::LoadObstacles(const std::string& file) const {
-    const nlohmann::json document = ReadJsonFile(m_Folder, file);
-    JsonFields fields(document, file);
+    const nlohmann::json document = engine::ReadJsonFile(m_Folder, file);
+    engine::JsonFields fields(document, file);
     std::vector<ObstacleDesc> obstacles;
     std::set<std::string> seen;
-    for (const JsonFields& entry : fields.Objects("obstacles", true)) {
+    for (const engine::JsonFields& entry : fields.Objects("obstacles", true)) {
         ObstacleDesc obstacle;
         obstacle.name = entry.String("name");
         if (!seen.insert(obstacle.name).second) entry.Fail("name", "'" + obstacle.name + "' is listed twice");
@@ -154,15 +155,15 @@ std::vector<ObstacleDesc> ContentLoader::LoadObstacles(const std::string& file) 
 
 SegmentDesc ContentLoader::LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
                                        const std::map<std::string, ModelDesc>& props) const {
-    const nlohmann::json document = ReadJsonFile(m_Folder, file);
-    JsonFields fields(document, file);
+    const nlohmann::json document = engine::ReadJsonFile(m_Folder, file);
+    engine::JsonFields fields(document, file);
 
     SegmentDesc segment;
     segment.file = file;
     segment.name = fields.String("name");
     if (segment.name.empty()) fields.Fail("name", "must not be empty");
 
-    for (const JsonFields& node : fields.Objects("path", true)) {
+    for (const engine::JsonFields& node : fields.Objects("path", true)) {
         PathNodeDesc desc;
         desc.position = node.Vec3("position", glm::vec3(0.0f));
         if (!node.Has("position")) node.Fail("position", "is missing");
@@ -183,7 +184,7 @@ SegmentDesc ContentLoader::LoadSegment(const std::string& file, const std::set<s
             fields.Fail("possibleObstacles[" + std::to_string(i) + "]",
                         "unknown obstacle template '" + segment.possibleObstacles[i] + "'");
 
-    for (const JsonFields& entry : fields.Objects("props")) {
+    for (const engine::JsonFields& entry : fields.Objects("props")) {
         PropPlacement placement;
         placement.prop = entry.String("prop");
         if (!props.count(placement.prop)) entry.Fail("prop", "the theme has no prop named '" + placement.prop + "'");
@@ -198,8 +199,8 @@ SegmentDesc ContentLoader::LoadSegment(const std::string& file, const std::set<s
 }
 
 ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::string>& knownObstacles) const {
-    const nlohmann::json document = ReadJsonFile(m_Folder, file);
-    JsonFields fields(document, file);
+    const nlohmann::json document = engine::ReadJsonFile(m_Folder, file);
+    engine::JsonFields fields(document, file);
 
     ThemeDesc theme;
     theme.file = file;
@@ -209,7 +210,7 @@ ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::
     theme.premiumCost = NonNegative(fields, "premiumCost", 0);
     theme.themeIcon = fields.String("themeIcon", "");
 
-    for (const JsonFields& entry : fields.Objects("props")) {
+    for (const engine::JsonFields& entry : fields.Objects("props")) {
         ModelDesc model = ReadModel(entry);
         theme.props[model.name] = std::move(model);
     }
@@ -217,13 +218,13 @@ ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::
     for (const std::string& segmentFile : fields.Strings("segmentFiles")) {
         SegmentDesc segment = LoadSegment(Sibling(file, segmentFile), knownObstacles, theme.props);
         if (theme.segments.count(segment.name))
-            throw ContentError(segment.file, "name", "segment template '" + segment.name + "' is defined twice");
+            throw engine::ContentError(segment.file, "name", "segment template '" + segment.name + "' is defined twice");
         theme.segments[segment.name] = std::move(segment);
     }
 
     const auto zones = fields.Objects("zones", true);
     if (zones.empty()) fields.Fail("zones", "a theme needs at least one zone");
-    for (const JsonFields& entry : zones) {
+    for (const engine::JsonFields& entry : zones) {
         ZoneDesc zone;
         zone.length = entry.Int("length");
         if (zone.length < 0) entry.Fail("length", "must not be negative");
@@ -240,12 +241,12 @@ ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::
     theme.premiumCollectible.model = ReadModel(fields.Object("premiumCollectible"));
     theme.premiumCollectible.isPremium = true;
 
-    for (const JsonFields& entry : fields.Objects("cloudPrefabs")) theme.clouds.push_back(ReadModel(entry));
+    for (const engine::JsonFields& entry : fields.Objects("cloudPrefabs")) theme.clouds.push_back(ReadModel(entry));
     theme.cloudMinimumDistance = fields.Vec3("cloudMinimumDistance", theme.cloudMinimumDistance);
     theme.cloudSpread = fields.Vec3("cloudSpread", theme.cloudSpread);
     theme.cloudNumber = NonNegative(fields, "cloudNumber", theme.cloudNumber);
 
-    const JsonFields sky = fields.Object("skyMesh");
+    const engine::JsonFields sky = fields.Object("skyMesh");
     theme.skyHorizon = sky.Color("horizon", theme.skyHorizon);
     theme.skyZenith = sky.Color("zenith", theme.skyZenith);
     if (!fields.Has("fogColor")) fields.Fail("fogColor", "is missing");
@@ -257,8 +258,8 @@ ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::
 }
 
 CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
-    const nlohmann::json document = ReadJsonFile(m_Folder, file);
-    JsonFields fields(document, file);
+    const nlohmann::json document = engine::ReadJsonFile(m_Folder, file);
+    engine::JsonFields fields(document, file);
 
     CharacterDesc character;
     character.file = file;
@@ -269,7 +270,7 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
     character.icon = fields.String("icon", "");
 
     std::set<std::string> partNames;
-    for (const JsonFields& entry : fields.Objects("parts", true)) {
+    for (const engine::JsonFields& entry : fields.Objects("parts", true)) {
         BodyPartDesc part;
         part.name = entry.String("name");
         if (!partNames.insert(part.name).second) entry.Fail("name", "body part '" + part.name + "' is defined twice");
@@ -281,14 +282,14 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
         character.parts.push_back(std::move(part));
     }
 
-    for (const JsonFields& entry : fields.Objects("headAccessories"))
+    for (const engine::JsonFields& entry : fields.Objects("headAccessories"))
         character.headAccessories.push_back(ReadAccessory(entry, partNames));
-    for (const JsonFields& entry : fields.Objects("neckAccessories"))
+    for (const engine::JsonFields& entry : fields.Objects("neckAccessories"))
         character.neckAccessories.push_back(ReadAccessory(entry, partNames));
-    for (const JsonFields& entry : fields.Objects("handAccessories"))
+    for (const engine::JsonFields& entry : fields.Objects("handAccessories"))
         character.handAccessories.push_back(ReadAccessory(entry, partNames));
 
-    const JsonFields sounds = fields.Object("sounds");
+    const engine::JsonFields sounds = fields.Object("sounds");
     character.jumpSound = ReadSound(sounds, "jump");
     character.hitSound = ReadSound(sounds, "hit");
     character.deathSound = ReadSound(sounds, "death");
@@ -297,11 +298,11 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
 
     character.animatorGraph = Sibling(file, fields.String("animator"));
     RegisterCharacterBehaviours();
-    character.graph = engine::AnimatorGraph::FromJson(ReadJsonFile(m_Folder, character.animatorGraph),
+    character.graph = engine::AnimatorGraph::FromJson(engine::ReadJsonFile(m_Folder, character.animatorGraph),
                                                       character.animatorGraph);
     CheckRunnerGraph(*character.graph, character.animatorGraph);
 
-    for (const JsonFields& entry : fields.Objects("poses", true)) {
+    for (const engine::JsonFields& entry : fields.Objects("poses", true)) {
         PoseDesc pose;
         pose.state = entry.String("state");
         pose.swing = entry.Float("swing", 0.0f);
@@ -310,7 +311,7 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
             if (!parts.is_object()) entry.Fail("parts", "expected an object of body parts");
             for (const auto& [name, value] : parts.items()) {
                 if (!partNames.count(name)) entry.Fail("parts." + name, "no body part of that name");
-                JsonFields partFields(value, file, entry.FieldPath("parts." + name));
+                engine::JsonFields partFields(value, file, entry.FieldPath("parts." + name));
                 pose.parts[name] = {partFields.Vec3("rotation", glm::vec3(0.0f)), partFields.Vec3("offset", glm::vec3(0.0f))};
             }
         }
@@ -319,15 +320,13 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
     return character;
 }
 
-std::optional<GameContent> TryLoadContent(const std::string& folder, std::string& error) {
+engine::Result<GameContent> TryLoadContent(const std::string& folder) {
     try {
         return ContentLoader(folder).LoadAll();
-    } catch (const ContentError& failure) {
-        error = failure.what();
-        return std::nullopt;
+    } catch (const engine::ContentError& failure) {
+        return engine::Failure(failure.what());
     } catch (const std::exception& failure) {
-        error = std::string("content: ") + failure.what();
-        return std::nullopt;
+        return engine::Failure(std::string("content: ") + failure.what());
     }
 }
 

@@ -4,13 +4,14 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Result.h"
 #include "game/content/ContentTypes.h"
 
 namespace game::content {
 
 // Loads and checks the authored data of the game. The folder holds "manifest.json", which
 // names the obstacle list, the theme files and the character files (paths relative to the
-// folder). Every problem throws ContentError naming the file and the field.
+// folder). Every problem throws engine::ContentError naming the file and the field.
 class ContentLoader {
 public:
     explicit ContentLoader(std::string folder) : m_Folder(std::move(folder)) {}
@@ -30,7 +31,7 @@ private:
     std::string m_Folder;
 };
 
-// LoadAll without exceptions: the content, or nothing with the message in `error`.
-std::optional<GameContent> TryLoadContent(const std::string& folder, std::string& error);
+// LoadAll without exceptions: the content, or the message that says what is broken.
+engine::Result<GameContent> TryLoadContent(const std::string& folder);
 
 }  // namespace game::content

@@ -29,7 +29,8 @@ struct SwipeInProgress {
 
 }  // namespace
 
-bool ParseScript(const std::string& text, std::vector<ScriptedInput>& script, std::string& error) {
+engine::Result<std::vector<ScriptedInput>> ParseScript(const std::string& text) {
+    std::vector<ScriptedInput> script;
     std::stringstream entries(text);
     std::string entry;
     while (std::getline(entries, entry, ',')) {
@@ -42,22 +43,19 @@ bool ParseScript(const std::string& text, std::vector<ScriptedInput>& script, st
             if (colon == std::string::npos || used != colon || !std::isfinite(input.time) || input.time < 0.0f)
                 throw std::invalid_argument("time");
         } catch (const std::exception&) {
-            error = "input entry '" + entry + "' needs the form seconds:action";
-            return false;
+            return engine::Failure("input entry '" + entry + "' needs the form seconds:action");
         }
         input.action = entry.substr(colon + 1);
         if (std::none_of(std::begin(k_Actions), std::end(k_Actions), [&](const char* a) { return input.action == a; })) {
-            error = "input entry '" + entry + "' has an unknown action";
-            return false;
+            return engine::Failure("input entry '" + entry + "' has an unknown action");
         }
         script.push_back(input);
     }
     std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
-    return true;
+    return script;
 }
 
 std::string HeadlessRunResult::Summary() const {
-    if (!ok) return "run did not start: " + error + "\n";
     char text[512];
     std::snprintf(text, sizeof text,
                   "distance %.2f\nscore %d\nmultiplier %d\nrank %d\nspeed %.3f\n"
@@ -68,31 +66,23 @@ std::string HeadlessRunResult::Summary() const {
     return text;
 }
 
-HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
+engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options) {
     HeadlessRunResult result;
     engine::Time::Reset();
     engine::World world;
     engine::Engine engine(world);
 
-    const content::RegisteredContent* registered = content::ContentLibrary::Ensure(world, options.contentFolder);
-    if (!registered) {
-        result.error = content::ContentLibrary::lastError();
-        return result;
-    }
+    if (auto loaded = content::ContentLibrary::Ensure(world, options.contentFolder); !loaded)
+        return engine::Failure(loaded.error());
 
     // The same game scene the window shows, begun on its first frame with the seed.
     auto services = std::make_shared<LocalRunServices>();
     world.SetBuildList({RunPreviewScene::Recipe(services, options.seed)});
-    if (!world.LoadSceneNow("Main")) {
-        result.error = "the scene \"Main\" could not be built";
-        return result;
-    }
+    if (!world.LoadSceneNow("Main")) return engine::Failure("the scene \"Main\" could not be built");
     TrackManager* trackFound = world.FindObjectOfType<TrackManager>(true);
     CharacterInputController* controllerFound = world.FindObjectOfType<CharacterInputController>(true);
-    if (!trackFound || !controllerFound || !trackFound->m_CurrentThemeData || !trackFound->QuillanCharacter) {
-        result.error = "the content has no theme \"Day\" or no hero \"Quillan\"";
-        return result;
-    }
+    if (!trackFound || !controllerFound || !trackFound->m_CurrentThemeData || !trackFound->QuillanCharacter)
+        return engine::Failure("the content has no theme \"Day\" or no hero \"Quillan\"");
     TrackManager& track = *trackFound;
     CharacterInputController& controller = *controllerFound;
     track.newSegmentCreated = [&](TrackSegment& segment) {
@@ -154,7 +144,6 @@ HeadlessRunResult RunHeadless(const HeadlessRunOptions& options) {
         result.largestRunnerDistanceFromOrigin = std::max(result.largestRunnerDistanceFromOrigin, glm::length(runner));
     }
 
-    result.ok = true;
     result.distance = track.worldDistance();
     result.score = track.score();
     result.multiplier = track.multiplier();

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Result.h"
+
 namespace game::scenes {
 
 // One scripted action of a headless run: at `time` seconds after the start, press a key
@@ -31,8 +33,6 @@ struct LaidSegment {
 
 // What happened in a headless run.
 struct HeadlessRunResult {
-    bool ok = false;
-    std::string error;  // why the run did not start
     float distance = 0.0f;
     int32_t score = 0;
     int32_t multiplier = 0;
@@ -53,11 +53,11 @@ struct HeadlessRunResult {
     std::string Summary() const;
 };
 
-// Parses "4.0:left,5.5:swipe-up"; an entry it cannot read fills `error` and returns false.
-bool ParseScript(const std::string& text, std::vector<ScriptedInput>& script, std::string& error);
+// Parses "4.0:left,5.5:swipe-up" into entries in time order; fails on an entry it cannot read.
+engine::Result<std::vector<ScriptedInput>> ParseScript(const std::string& text);
 
 // Runs the game scene's run for `seconds` of game time with a fixed frame time and the seed,
-// feeding the scripted input, and reports the run.
-HeadlessRunResult RunHeadless(const HeadlessRunOptions& options);
+// feeding the scripted input, and reports the run, or why it did not start.
+engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options);
 
 }  // namespace game::scenes

@@ -77,16 +77,16 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 engine::GameObject& canvasObject = world.CreateObject("Canvas");
                 canvasObject.AddComponent<engine::Canvas>();
 
-                const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
+                engine::Result<const content::RegisteredContent*> content = content::ContentLibrary::Ensure(world);
                 if (!content) {
                     // Broken content: say why instead of starting a run.
                     engine::Text& error = AddText(canvasObject, "ContentError", {0.5f, 0.5f}, {520.0f, 200.0f}, 16);
                     error.wrap = true;
-                    error.text = content::ContentLibrary::lastError();
+                    error.text = content.error();
                     error.color = {1, 0, 0, 1};
                     return;
                 }
-                RunWorld run = RunWorldBuilder::Build(*content, services.get());
+                RunWorld run = RunWorldBuilder::Build(*content.value(), services.get());
 
                 auto& director = world.CreateObject("RunPreview").AddComponent<RunPreviewDirector>();
                 director.track = run.trackManager;

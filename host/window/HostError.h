@@ -8,15 +8,15 @@ namespace host {
 // Why the window could not open. The app tells the player what to do about each.
 class HostError : public std::runtime_error {
 public:
-    enum class Kind {
+    enum class Code {
         NoDisplay,   // no X11 or Wayland display to open a window on
         NoGraphics,  // a window, but no OpenGL (3.3 core / ES 3.0) context
     };
-    HostError(Kind kind, const std::string& message) : std::runtime_error(message), m_Kind(kind) {}
-    Kind kind() const { return m_Kind; }
+    HostError(Code code, const std::string& message) : std::runtime_error(message), m_Code(code) {}
+    Code code() const { return m_Code; }
 
 private:
-    Kind m_Kind;
+    Code m_Code;
 };
 
 }  // namespace host

@@ -52,15 +52,15 @@ Window::Window(const WindowOptions& options) : m_Gles(options.gles) {
     if (options.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     } else if (!DisplayAvailable()) {
-        throw HostError(HostError::Kind::NoDisplay, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
+        throw HostError(HostError::Code::NoDisplay, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw HostError(options.offscreen ? HostError::Kind::NoGraphics : HostError::Kind::NoDisplay,
+        throw HostError(options.offscreen ? HostError::Code::NoGraphics : HostError::Code::NoDisplay,
                         std::string("SDL video does not start: ") + SDL_GetError());
     m_VideoDriver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!options.offscreen && IsHeadlessDriver(m_VideoDriver) && !EnvSet("SDL_VIDEODRIVER")) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw HostError(HostError::Kind::NoDisplay, "no display: SDL found only its " + m_VideoDriver + " driver");
+        throw HostError(HostError::Code::NoDisplay, "no display: SDL found only its " + m_VideoDriver + " driver");
     }
 
     SetContextAttributes(m_Gles);
@@ -71,14 +71,14 @@ Window::Window(const WindowOptions& options) : m_Gles(options.gles) {
     if (!m_Window) {
         const std::string error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw HostError(HostError::Kind::NoGraphics, "the window does not open: " + error);
+        throw HostError(HostError::Code::NoGraphics, "the window does not open: " + error);
     }
     m_Context = SDL_GL_CreateContext(m_Window);
     if (!m_Context) {
         const std::string error = SDL_GetError();
         SDL_DestroyWindow(m_Window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw HostError(HostError::Kind::NoGraphics,
+        throw HostError(HostError::Code::NoGraphics,
                         std::string(m_Gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + error);
     }
     SDL_GL_MakeCurrent(m_Window, m_Context);

@@ -39,14 +39,15 @@ engine::Task<void> PlatformServices::InitializeAsync(PlatformOptions options) {
     // Disk work goes to a worker, like network work.
     // (The work captures only pointers into this frame: objects with destructors inside a
     // co_await expression are not safe with every compiler.)
-    std::string problem = co_await engine::RunOnWorker([folder = &options.dataFolder, s = session.get()] {
-        std::string error;
-        if (!engine::DataFiles::CreateFolder(*folder, error)) return "cannot create the data folder: " + error;
-        s->Load(NowMs());
-        return std::string();
-    });
-    if (!problem.empty())
-        throw RequestFailedException(0, "The platform services cannot start: " + problem + ".");
+    engine::Result<void> started =
+        co_await engine::RunOnWorker([folder = &options.dataFolder, s = session.get()]() -> engine::Result<void> {
+            if (engine::Result<void> created = engine::DataFiles::CreateFolder(*folder); !created)
+                return engine::Failure("cannot create the data folder: " + created.error());
+            s->Load(NowMs());
+            return {};
+        });
+    if (!started)
+        throw RequestFailedException(0, "The platform services cannot start: " + started.error() + ".");
     m_Options = std::move(options);
     m_Http = std::move(http);
     m_Session = std::move(session);

@@ -5,12 +5,12 @@
 
 namespace platform {
 
-// A call to an online service failed. `Code` is the service's own code (an HTTP status, or
+// A call to an online service failed. `code()` is the service's own code (an HTTP status, or
 // 0 when no answer arrived at all); `what()` is the message for the player.
 class RequestFailedException : public std::runtime_error {
 public:
     RequestFailedException(int code, const std::string& message) : std::runtime_error(message), m_Code(code) {}
-    int Code() const { return m_Code; }
+    int code() const { return m_Code; }
 
 private:
     int m_Code;

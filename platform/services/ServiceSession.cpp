@@ -17,14 +17,14 @@ void ServiceSession::Load(std::int64_t nowMs) {
     m_PlayerId.clear();
     m_Token.clear();
     m_ExpiresAt = 0;
-    engine::DataFiles::ReadResult saved = engine::DataFiles::Read(m_File);
-    if (saved.status == engine::DataFiles::ReadResult::Status::Missing) return;
-    if (saved.status == engine::DataFiles::ReadResult::Status::Failed) {
-        engine::Log::Warning("Ignoring a saved session that cannot be read: " + saved.error);
+    engine::Result<std::optional<std::string>> saved = engine::DataFiles::Read(m_File);
+    if (!saved) {
+        engine::Log::Warning("Ignoring a saved session that cannot be read: " + saved.error());
         return;
     }
+    if (!saved.value()) return;
     try {
-        auto stored = nlohmann::json::parse(saved.data);
+        auto stored = nlohmann::json::parse(*saved.value());
         std::string playerId = stored.at(fields::k_PlayerId).get<std::string>();
         std::string token = stored.at(fields::k_SessionToken).get<std::string>();
         std::int64_t expiresAt = stored.at(fields::k_ExpiresAt).get<std::int64_t>();
@@ -52,9 +52,9 @@ void ServiceSession::Clear() {
     m_PlayerId.clear();
     m_Token.clear();
     m_ExpiresAt = 0;
-    std::string error;
     // A file left behind only signs in with a token the server has already ended.
-    if (!engine::DataFiles::Remove(m_File, error)) engine::Log::Warning("Cannot forget the saved session: " + error);
+    if (engine::Result<void> removed = engine::DataFiles::Remove(m_File); !removed)
+        engine::Log::Warning("Cannot forget the saved session: " + removed.error());
 }
 
 void ServiceSession::Write() const {
@@ -62,9 +62,8 @@ void ServiceSession::Write() const {
         nlohmann::json{{fields::k_PlayerId, m_PlayerId}, {fields::k_SessionToken, m_Token}, {fields::k_ExpiresAt, m_ExpiresAt}}
             .dump();
     // Mode 0600 from the moment the file exists: the token is never readable by others.
-    std::string error;
-    if (!engine::DataFiles::WriteAtomically(m_File, text, error, 0600))
-        throw std::runtime_error("cannot save the session: " + error);
+    if (engine::Result<void> written = engine::DataFiles::WriteAtomically(m_File, text, 0600); !written)
+        throw std::runtime_error("cannot save the session: " + written.error());
 }
 
 }  // namespace platform

@@ -82,8 +82,8 @@ void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& res
     std::string username = HttpJson::RequireString(body, fields::k_Username);
     std::string password = HttpJson::RequireString(body, fields::k_Password);
     CheckAddress(request);
-    if (auto problem = AccountRules::CheckUsername(username)) throw ApiError(400, "invalid_username", *problem);
-    if (auto problem = AccountRules::CheckPassword(password)) throw ApiError(400, "invalid_password", *problem);
+    if (auto checked = AccountRules::CheckUsername(username); !checked) throw ApiError(400, "invalid_username", checked.error());
+    if (auto checked = AccountRules::CheckPassword(password); !checked) throw ApiError(400, "invalid_password", checked.error());
     AccountRecord account;
     account.playerId = SessionTokens::NewPlayerId();
     account.username = username;
@@ -91,7 +91,7 @@ void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& res
     account.passwordHash = m_Hasher.Hash(password);
     account.displayName = NameGenerator::NewName();
     account.createdAt = m_Context.Now();
-    if (!m_Context.storage.CreateAccount(account))
+    if (!m_Context.storage.CreateAccount(account).ok())
         throw ApiError(409, "username_taken", "That username is already taken. Please choose another.");
     StartSession(account.playerId, 201, response);
 }
@@ -138,7 +138,7 @@ void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Respo
         m_UsernameFailures.Record(account.usernameKey);
         throw ApiError(403, "invalid_credentials", "The current password is not correct.");
     }
-    if (auto problem = AccountRules::CheckPassword(next)) throw ApiError(400, "invalid_password", *problem);
+    if (auto checked = AccountRules::CheckPassword(next); !checked) throw ApiError(400, "invalid_password", checked.error());
     m_Context.storage.UpdatePasswordHash(account.playerId, m_Hasher.Hash(next));
     m_Context.storage.DeleteOtherSessions(account.playerId, caller.tokenHash);
     response.status = 204;
@@ -167,7 +167,7 @@ void AccountsApi::UpdateName(const httplib::Request& request, httplib::Response&
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
     std::string name = HttpJson::RequireString(body, fields::k_Name);
-    if (auto problem = AccountRules::CheckDisplayName(name)) throw ApiError(400, "invalid_name", *problem);
+    if (auto checked = AccountRules::CheckDisplayName(name); !checked) throw ApiError(400, "invalid_name", checked.error());
     name = AccountRules::Trim(name);
     RequireAccount(caller.playerId);
     m_Context.storage.UpdateDisplayName(caller.playerId, name);

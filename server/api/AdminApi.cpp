@@ -42,8 +42,8 @@ void AdminApi::ResetBoard(const httplib::Request& request, httplib::Response& re
 void AdminApi::ReplaceDocument(const httplib::Request& request, httplib::Response& response) {
     RequireAdmin(request);
     Json document = HttpJson::ParseObject(request);
-    if (auto problem = RemoteDocumentApi::Check(document, m_Context.config.limits.maxDocumentBytes))
-        throw ApiError(400, "invalid_document", *problem);
+    if (auto checked = RemoteDocumentApi::Check(document, m_Context.config.limits.maxDocumentBytes); !checked)
+        throw ApiError(400, "invalid_document", checked.error());
     m_Context.storage.SaveDocument(RemoteDocumentApi::k_DocumentName, document.dump(), m_Context.Now());
     HttpJson::Send(response, 200, Json{{"stored", true}});
 }

@@ -12,8 +12,8 @@ class ApiError : public std::runtime_error {
 public:
     ApiError(int status, std::string code, const std::string& message)
         : std::runtime_error(message), m_Status(status), m_Code(std::move(code)) {}
-    int Status() const { return m_Status; }
-    const std::string& Code() const { return m_Code; }
+    const std::string& code() const { return m_Code; }  // why, for programs: "username_taken"
+    int status() const { return m_Status; }              // the HTTP status that goes with it
 
 private:
     int m_Status;

@@ -52,15 +52,12 @@ void CloudSaveApi::Save(const httplib::Request& request, httplib::Response& resp
                                " bytes.");
         writes.emplace_back(key, std::move(text));
     }
-    std::vector<CloudItemRecord> saved;
-    try {
-        saved = m_Context.storage.SaveCloudItems(caller.playerId, writes, m_Context.Now(), limits.maxItemsPerPlayer);
-    } catch (const std::length_error&) {
+    auto saved = m_Context.storage.SaveCloudItems(caller.playerId, writes, m_Context.Now(), limits.maxItemsPerPlayer);
+    if (!saved)
         throw ApiError(422, "too_many_items",
                        "A player can keep at most " + std::to_string(limits.maxItemsPerPlayer) + " items.");
-    }
     Json answer = Json::object();
-    for (const auto& item : saved)
+    for (const auto& item : saved.value())
         answer[item.key] = Json{{fields::k_Version, item.version}, {fields::k_Modified, HttpJson::FormatTime(item.modifiedAt)}};
     HttpJson::Send(response, 200, Json{{fields::k_Items, answer}});
 }

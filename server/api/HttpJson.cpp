@@ -81,7 +81,7 @@ httplib::Server::Handler HttpJson::Guard(std::function<void(const httplib::Reque
         try {
             handler(request, response);
         } catch (const ApiError& e) {
-            SendError(response, e.Status(), e.Code(), e.what());
+            SendError(response, e.status(), e.code(), e.what());
         } catch (const nlohmann::json::exception&) {
             // A member of the wrong type deep inside a body.
             SendError(response, 400, "invalid_request", "The request body has a field of the wrong type.");

@@ -16,21 +16,21 @@ void RemoteDocumentApi::Register(httplib::Server& http) {
              }));
 }
 
-std::optional<std::string> RemoteDocumentApi::Check(const nlohmann::json& document, size_t maxBytes) {
-    if (!document.is_object()) return "The document must be a JSON object.";
+engine::Result<void> RemoteDocumentApi::Check(const nlohmann::json& document, size_t maxBytes) {
+    if (!document.is_object()) return engine::Failure("The document must be a JSON object.");
     if (document.dump().size() > maxBytes)
-        return "The document is larger than " + std::to_string(maxBytes) + " bytes.";
+        return engine::Failure("The document is larger than " + std::to_string(maxBytes) + " bytes.");
     using namespace protocol::permission;
     static const char* const texts[] = {k_ActiveVersionAndroid, k_ActiveVersionIOS, k_MsgLeaderboard, k_MsgMainMenu};
     static const char* const switches[] = {k_CheckExistingPlayerfromPrevLeaderboard, k_EnableGameplay,
                                            k_EnableLeaderboard, k_EnableStore};
     for (const char* key : texts)
         if (document.contains(key) && !document.at(key).is_string())
-            return std::string("\"") + key + "\" must be a string.";
+            return engine::Failure(std::string("\"") + key + "\" must be a string.");
     for (const char* key : switches)
         if (document.contains(key) && !document.at(key).is_boolean())
-            return std::string("\"") + key + "\" must be true or false.";
-    return std::nullopt;
+            return engine::Failure(std::string("\"") + key + "\" must be true or false.");
+    return {};
 }
 
 }  // namespace server

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Result.h"
 #include "server/api/ApiContext.h"
 
 namespace server {
@@ -21,9 +21,9 @@ public:
 
     void Register(httplib::Server& http);
 
-    // What is wrong with a document an operator wants to store, or nothing. The game reads
+    // Fails with what is wrong with a document an operator wants to store. The game reads
     // the known members with fixed types, so those types are checked here.
-    static std::optional<std::string> Check(const nlohmann::json& document, size_t maxBytes);
+    static engine::Result<void> Check(const nlohmann::json& document, size_t maxBytes);
 
 private:
     ApiContext m_Context;

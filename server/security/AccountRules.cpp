@@ -17,40 +17,40 @@ size_t CountCodePoints(const std::string& text) {
 
 }  // namespace
 
-std::optional<std::string> AccountRules::CheckUsername(const std::string& username) {
+engine::Result<void> AccountRules::CheckUsername(const std::string& username) {
     static const std::string message =
         "Usernames have 3 to 20 characters: letters, digits and the symbols . , @ _ -";
-    if (username.size() < 3 || username.size() > 20) return message;
+    if (username.size() < 3 || username.size() > 20) return engine::Failure(message);
     for (char c : username)
-        if (!IsAsciiAlnum(c) && !IsSymbol(c)) return message;
-    return std::nullopt;
+        if (!IsAsciiAlnum(c) && !IsSymbol(c)) return engine::Failure(message);
+    return {};
 }
 
-std::optional<std::string> AccountRules::CheckPassword(const std::string& password) {
+engine::Result<void> AccountRules::CheckPassword(const std::string& password) {
     static const std::string message =
         "Passwords have 8 to 30 characters with a lower-case letter, an upper-case letter, a digit and one of "
         ". , @ _ - (no other symbols or spaces).";
-    if (password.size() < 8 || password.size() > 30) return message;
+    if (password.size() < 8 || password.size() > 30) return engine::Failure(message);
     bool lower = false, upper = false, digit = false, symbol = false;
     for (char c : password) {
         if (c >= 'a' && c <= 'z') lower = true;
         else if (c >= 'A' && c <= 'Z') upper = true;
         else if (c >= '0' && c <= '9') digit = true;
         else if (IsSymbol(c)) symbol = true;
-        else return message;
+        else return engine::Failure(message);
     }
-    if (!(lower && upper && digit && symbol)) return message;
-    return std::nullopt;
+    if (!(lower && upper && digit && symbol)) return engine::Failure(message);
+    return {};
 }
 
-std::optional<std::string> AccountRules::CheckDisplayName(const std::string& name) {
+engine::Result<void> AccountRules::CheckDisplayName(const std::string& name) {
     static const std::string message = "Names have 3 to 32 characters and no control characters.";
     std::string trimmed = Trim(name);
     size_t length = CountCodePoints(trimmed);
-    if (length < 3 || length > 32) return message;
+    if (length < 3 || length > 32) return engine::Failure(message);
     for (unsigned char c : trimmed)
-        if (c < 0x20 || c == 0x7F) return message;
-    return std::nullopt;
+        if (c < 0x20 || c == 0x7F) return engine::Failure(message);
+    return {};
 }
 
 std::string AccountRules::UsernameKey(const std::string& username) {

@@ -145,7 +145,7 @@ void SqliteStorage::Release(std::unique_ptr<SqliteConnection> connection) {
 
 // ---- Accounts ----
 
-bool SqliteStorage::CreateAccount(const AccountRecord& account) {
+engine::Result<void> SqliteStorage::CreateAccount(const AccountRecord& account) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
     SqliteTransaction transaction(*db, true);
@@ -158,8 +158,9 @@ bool SqliteStorage::CreateAccount(const AccountRecord& account) {
                        .Bind(5, account.displayName)
                        .Bind(6, account.createdAt)
                        .Run();
+    if (changed != 1) return engine::Failure(k_UsernameTaken);
     transaction.Commit();
-    return changed == 1;
+    return {};
 }
 
 std::optional<AccountRecord> SqliteStorage::FindAccountByUsername(const std::string& usernameKey) {
@@ -234,9 +235,9 @@ std::int64_t SqliteStorage::DeleteExpiredSessions(TimeMs now) {
 
 // ---- Cloud save ----
 
-std::vector<CloudItemRecord> SqliteStorage::SaveCloudItems(const std::string& playerId,
-                                                           const std::vector<std::pair<std::string, std::string>>& items,
-                                                           TimeMs now, std::int64_t maxItemsPerPlayer) {
+engine::Result<std::vector<CloudItemRecord>> SqliteStorage::SaveCloudItems(
+    const std::string& playerId, const std::vector<std::pair<std::string, std::string>>& items, TimeMs now,
+    std::int64_t maxItemsPerPlayer) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
     SqliteTransaction transaction(*db, true);
@@ -256,7 +257,7 @@ std::vector<CloudItemRecord> SqliteStorage::SaveCloudItems(const std::string& pl
     auto count = db->Prepare("SELECT COUNT(*) FROM cloud_items WHERE player_id = ?1");
     count.Bind(1, playerId);
     count.Step();
-    if (count.Int(0) > maxItemsPerPlayer) throw std::length_error("too many stored items");
+    if (count.Int(0) > maxItemsPerPlayer) return engine::Failure(k_TooManyItems);  // rolled back
     transaction.Commit();
     return saved;
 }

@@ -21,7 +21,7 @@ public:
     SqliteStorage(const std::filesystem::path& file, bool fullSync, unsigned connections);
     ~SqliteStorage() override;
 
-    bool CreateAccount(const AccountRecord& account) override;
+    engine::Result<void> CreateAccount(const AccountRecord& account) override;
     std::optional<AccountRecord> FindAccountByUsername(const std::string& usernameKey) override;
     std::optional<AccountRecord> FindAccountById(const std::string& playerId) override;
     void UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) override;
@@ -33,9 +33,9 @@ public:
     void DeleteOtherSessions(const std::string& playerId, const std::string& keepTokenHash) override;
     std::int64_t DeleteExpiredSessions(TimeMs now) override;
 
-    std::vector<CloudItemRecord> SaveCloudItems(const std::string& playerId,
-                                                const std::vector<std::pair<std::string, std::string>>& items,
-                                                TimeMs now, std::int64_t maxItemsPerPlayer) override;
+    engine::Result<std::vector<CloudItemRecord>> SaveCloudItems(
+        const std::string& playerId, const std::vector<std::pair<std::string, std::string>>& items, TimeMs now,
+        std::int64_t maxItemsPerPlayer) override;
     std::vector<CloudItemRecord> LoadCloudItems(const std::string& playerId,
                                                 const std::vector<std::string>& keys) override;
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "server/storage/Records.h"
 
 namespace server {
@@ -22,13 +23,19 @@ public:
 // Everything the service keeps. Each operation is one transaction: it happens whole or not
 // at all, and once it returns, it survives a crash of the process. The interface speaks in
 // records, not in SQL, so that another database can stand behind it.
+//
+// Every operation reports in the same three ways:
+//   - a failure of the database itself throws StorageError, and nothing was changed;
+//   - an outcome the request can cause and the caller answers (a username that is taken, too
+//     many items) is a failed engine::Result, with nothing changed;
+//   - a record that is not there is an empty std::optional (or a shorter list): not a failure.
 class Storage {
 public:
     virtual ~Storage() = default;
 
     // Accounts
-    // False when the username (case-insensitively) is taken already.
-    virtual bool CreateAccount(const AccountRecord& account) = 0;
+    // Fails with k_UsernameTaken when the username (case-insensitively) is taken already.
+    virtual engine::Result<void> CreateAccount(const AccountRecord& account) = 0;
     virtual std::optional<AccountRecord> FindAccountByUsername(const std::string& usernameKey) = 0;
     virtual std::optional<AccountRecord> FindAccountById(const std::string& playerId) = 0;
     virtual void UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) = 0;
@@ -44,17 +51,18 @@ public:
 
     // Cloud save
     // Writes all items or none; each written item's version goes up by one. Fails with
-    // std::length_error when the player would hold more than `maxItemsPerPlayer` items.
-    virtual std::vector<CloudItemRecord> SaveCloudItems(const std::string& playerId,
-                                                        const std::vector<std::pair<std::string, std::string>>& items,
-                                                        TimeMs now, std::int64_t maxItemsPerPlayer) = 0;
+    // k_TooManyItems, writing none, when the player would hold more than `maxItemsPerPlayer`.
+    virtual engine::Result<std::vector<CloudItemRecord>> SaveCloudItems(
+        const std::string& playerId, const std::vector<std::pair<std::string, std::string>>& items, TimeMs now,
+        std::int64_t maxItemsPerPlayer) = 0;
     // Keys without a stored item are missing from the answer.
     virtual std::vector<CloudItemRecord> LoadCloudItems(const std::string& playerId,
                                                         const std::vector<std::string>& keys) = 0;
 
     // Leaderboards
     // Starts a new period when `periodStart` is later than the stored one: the live entries
-    // move to the archive under the period that ended. Returns true when it did.
+    // move to the archive under the period that ended. True when it did (not a failure when
+    // it did not: the period had not ended).
     virtual bool RollOverBoard(const std::string& boardId, TimeMs periodStart) = 0;
     // Archives and empties the board at once (an operator's reset); the new period starts now.
     virtual std::int64_t ResetBoard(const std::string& boardId, TimeMs now) = 0;
@@ -86,6 +94,10 @@ public:
         std::vector<BoardCounts> boards;
     };
     virtual Counts ReadCounts(const std::vector<std::string>& boardIds) = 0;
+
+    // The messages of the expected failures above.
+    static constexpr const char* k_UsernameTaken = "username taken";
+    static constexpr const char* k_TooManyItems = "too many stored items";
 };
 
 }  // namespace server

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/animation/AnimatorGraph.h"
-#include "engine/animation/ContentError.h"
+#include "engine/data/ContentError.h"
 #include "engine/animation/StateBehaviourRegistry.h"
 
 using namespace engine;

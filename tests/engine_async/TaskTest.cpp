@@ -16,7 +16,7 @@ namespace {
 class CodedFailure : public std::runtime_error {
 public:
     CodedFailure(int code, const std::string& message) : std::runtime_error(message), m_Code(code) {}
-    int Code() const { return m_Code; }
+    int code() const { return m_Code; }
 
 private:
     int m_Code;
@@ -77,7 +77,7 @@ TEST(Task, TypedExceptionsTravelThroughAwait) {
             co_await FailsOnWorker();
         } catch (const CodedFailure& e) {
             // The specific kind still arrives as its base.
-            EXPECT_EQ(e.Code(), 404);
+            EXPECT_EQ(e.code(), 404);
             EXPECT_STREQ(e.what(), "no entry");
             co_return 1;
         }

@@ -122,9 +122,9 @@ TEST_F(Harness, ClickFailuresSayWhatIsWrongWithThePath) {
         {"Canvas/Popup/OkButton", "\"Canvas/Popup/OkButton\" is inactive (\"Canvas/Popup\" is inactive)"},
     };
     for (const Case& c : cases) {
-        CheckResult result = game.ClickButton(c.path);
+        Result<void> result = game.ClickButton(c.path);
         EXPECT_FALSE(result) << c.path;
-        EXPECT_THAT(result.message(), HasSubstr(c.message));
+        EXPECT_THAT(result.error(), HasSubstr(c.message));
     }
 
     game.Find("Canvas/Popup")->SetActive(true);

@@ -13,15 +13,18 @@ using namespace game::scenes;
 TEST(HeadlessRun, TheSeedDecidesTheRunAndTheWorldStaysNearTheOrigin) {
     HeadlessRunOptions options;
     options.seconds = 40.0f;
-    std::string error;
-    ASSERT_TRUE(ParseScript("5:left,6:swipe-right,7:up,9:swipe-down,11:right,12:swipe-up", options.script, error)) << error;
+    auto script = ParseScript("12:swipe-up,5:left,6:swipe-right,7:up,9:swipe-down,11:right");
+    ASSERT_TRUE(script);
+    options.script = script.value();
+    ASSERT_EQ(options.script.front().action, "left") << "entries are kept in time order";
 
     const int32_t seeds[] = {7, 7, 8};
     std::vector<HeadlessRunResult> runs;
     for (int32_t seed : seeds) {
         options.seed = seed;
-        runs.push_back(RunHeadless(options));
-        ASSERT_TRUE(runs.back().ok) << "seed " << seed << ": " << runs.back().error;
+        engine::Result<HeadlessRunResult> run = RunHeadless(options);
+        ASSERT_TRUE(run) << "seed " << seed;
+        runs.push_back(std::move(run).value());
         ASSERT_EQ(runs.back().laid.size(), static_cast<size_t>(runs.back().segmentsLaid));
     }
     const HeadlessRunResult& first = runs[0];
@@ -50,10 +53,14 @@ TEST(HeadlessRun, TheSeedDecidesTheRunAndTheWorldStaysNearTheOrigin) {
 }
 
 TEST(HeadlessRun, ScriptEntriesThatCannotBeReadAreRefused) {
-    std::vector<ScriptedInput> script;
-    std::string error;
-    EXPECT_FALSE(ParseScript("4:fly", script, error));
-    EXPECT_NE(error.find("4:fly"), std::string::npos);
-    EXPECT_FALSE(ParseScript("soon:left", script, error));
-    EXPECT_FALSE(ParseScript("-1:left", script, error));
+    struct Case {
+        const char* text;
+        const char* entry;  // the entry the message names
+    };
+    for (const Case& c : {Case{"4:fly", "4:fly"}, Case{"soon:left", "soon:left"}, Case{"-1:left", "-1:left"},
+                          Case{"3:left,4:fly", "4:fly"}}) {
+        auto script = ParseScript(c.text);
+        ASSERT_FALSE(script) << c.text;
+        EXPECT_NE(script.error().find(c.entry), std::string::npos) << script.error();
+    }
 }

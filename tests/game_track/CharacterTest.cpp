@@ -115,9 +115,9 @@ TEST_F(CharacterTest, TheHitStateRestartsTheWorldOnlyWhenTheRunnerLives) {
 }
 
 TEST_F(CharacterTest, PosesTellTheStatesApart) {
-    const content::RegisteredContent* content = content::ContentLibrary::Ensure(world);
-    ASSERT_NE(content, nullptr);
-    engine::GameObject& hero = content->FindCharacter("Quillan")->Instantiate();
+    auto content = content::ContentLibrary::Ensure(world);
+    ASSERT_TRUE(content);
+    engine::GameObject& hero = content.value()->FindCharacter("Quillan")->Instantiate();
     auto* pose = hero.GetComponent<CharacterPose>();
     ASSERT_NE(pose, nullptr);
     engine::GameObject* hips = hero.FindChild("Hips");

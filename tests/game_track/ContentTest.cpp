@@ -8,7 +8,6 @@
 
 #include "game/Characters/CharacterDatabase.h"
 #include "game/Themes/ThemeDatabase.h"
-#include "game/content/ContentError.h"
 #include "game/content/ContentLoader.h"
 #include "game/scenes/HeadlessRun.h"
 #include "tests/support/TempFolder.h"
@@ -118,18 +117,18 @@ TEST(Content, BrokenFieldsAreReportedWithFileAndField) {
         json document = copy.Read(c.file);
         c.breakIt(document);
         copy.Write(c.file, document);
-        std::string error;
-        EXPECT_FALSE(TryLoadContent(copy.folder(), error)) << c.name;
-        EXPECT_EQ(error.substr(0, c.expected.size()), c.expected) << c.name << ": " << error;
+        const engine::Result<GameContent> loaded = TryLoadContent(copy.folder());
+        ASSERT_FALSE(loaded) << c.name;
+        EXPECT_EQ(loaded.error().substr(0, c.expected.size()), c.expected) << c.name << ": " << loaded.error();
     }
 }
 
 TEST(Content, AFileThatIsNotJsonIsNamed) {
     ContentCopy copy;
     std::ofstream(std::filesystem::path(copy.folder()) / k_Straight) << "{ \"name\": ";
-    std::string error;
-    EXPECT_FALSE(TryLoadContent(copy.folder(), error));
-    EXPECT_EQ(error.rfind(std::string(k_Straight) + ": is not valid JSON", 0), 0u) << error;
+    const engine::Result<GameContent> loaded = TryLoadContent(copy.folder());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().rfind(std::string(k_Straight) + ": is not valid JSON", 0), 0u) << loaded.error();
 }
 
 TEST(Content, NoRunStartsOnBrokenContent) {
@@ -141,10 +140,9 @@ TEST(Content, NoRunStartsOnBrokenContent) {
     scenes::HeadlessRunOptions options;
     options.contentFolder = copy.folder();
     options.seconds = 1.0f;
-    const scenes::HeadlessRunResult result = scenes::RunHeadless(options);
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("zones[0].length"), std::string::npos) << result.error;
-    EXPECT_NE(result.Summary().find("run did not start"), std::string::npos);
+    const engine::Result<scenes::HeadlessRunResult> result = scenes::RunHeadless(options);
+    ASSERT_FALSE(result);
+    EXPECT_NE(result.error().find("zones[0].length"), std::string::npos) << result.error();
     ContentLibrary::Reset();
 }
 
@@ -155,7 +153,7 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     ContentLibrary::Reset();
     std::optional<engine::World> world;
     world.emplace();
-    ASSERT_NE(ContentLibrary::Ensure(*world), nullptr) << ContentLibrary::lastError();
+    ASSERT_TRUE(ContentLibrary::Ensure(*world));
     const engine::World* firstAddress = &*world;
     const uint64_t firstId = world->id();
     world.reset();
@@ -163,14 +161,15 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     world.emplace();
     ASSERT_EQ(&*world, firstAddress) << "the test needs the second world where the first was";
     EXPECT_GT(world->id(), firstId);
-    const RegisteredContent* content = ContentLibrary::Ensure(*world);
-    ASSERT_NE(content, nullptr) << ContentLibrary::lastError();
+    auto ensured = ContentLibrary::Ensure(*world);
+    ASSERT_TRUE(ensured);
+    const RegisteredContent* content = ensured.value();
     ASSERT_FALSE(content->characters.empty());
     engine::Template* hero = engine::TemplateRegistry::Of(*world).Find("Quillan");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(content->characters.front(), hero);
     EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), hero->PrototypeComponent<Character>());
-    EXPECT_EQ(ContentLibrary::Ensure(*world), content) << "the same world keeps what it has";
+    EXPECT_EQ(ContentLibrary::Ensure(*world).value(), content) << "the same world keeps what it has";
     world.reset();
     ContentLibrary::Reset();
 }
@@ -185,7 +184,7 @@ TEST_F(Catalogues, AreAbsentUntilContentFillsThem) {
     EXPECT_EQ(CharacterDatabase::dictionary(), nullptr);
     EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), nullptr);
 
-    ASSERT_NE(ContentLibrary::Ensure(world), nullptr) << ContentLibrary::lastError();
+    ASSERT_TRUE(ContentLibrary::Ensure(world));
     ASSERT_NE(ThemeDatabase::GetThemeData("Day"), nullptr);
     EXPECT_TRUE(ThemeDatabase::loaded());
     EXPECT_EQ(ThemeDatabase::GetThemeData("Night"), nullptr);

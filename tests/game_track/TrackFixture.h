@@ -33,10 +33,10 @@ struct TrackFixture : ::testing::Test {
 
     // The run's world from the game's own content, assembled the way the game scene does it.
     void BuildRun(game::RunServices* services, game::scenes::RunWorld& run) {
-        const game::content::RegisteredContent* content = game::content::ContentLibrary::Ensure(world);
-        ASSERT_NE(content, nullptr) << game::content::ContentLibrary::lastError();
+        auto content = game::content::ContentLibrary::Ensure(world);
+        ASSERT_TRUE(content);
         world.BeginAssembly();
-        run = game::scenes::RunWorldBuilder::Build(*content, services);
+        run = game::scenes::RunWorldBuilder::Build(*content.value(), services);
         world.EndAssembly();
     }
 

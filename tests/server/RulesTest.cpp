@@ -38,12 +38,13 @@ TEST(AccountRulesTest, UsernamesAndPasswords) {
         {"Abcdefgh1.Abcdefgh1.Abcdefgh1.x", false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(!AccountRules::CheckUsername(c.text), c.username) << c.text;
-        EXPECT_EQ(!AccountRules::CheckPassword(c.text), c.password) << c.text;
+        EXPECT_EQ(AccountRules::CheckUsername(c.text).ok(), c.username) << c.text;
+        EXPECT_EQ(AccountRules::CheckPassword(c.text).ok(), c.password) << c.text;
     }
-    EXPECT_FALSE(AccountRules::CheckDisplayName(" Ann "));
-    EXPECT_TRUE(AccountRules::CheckDisplayName("An"));
-    EXPECT_FALSE(AccountRules::CheckDisplayName("Ünïcødé"));
+    EXPECT_TRUE(AccountRules::CheckDisplayName(" Ann "));
+    EXPECT_FALSE(AccountRules::CheckDisplayName("An"));
+    EXPECT_TRUE(AccountRules::CheckDisplayName("Ünïcødé"));
+    EXPECT_NE(AccountRules::CheckDisplayName("An").error().find("3 to 32 characters"), std::string::npos);
 }
 
 TEST(ResetScheduleTest, PeriodsStartAtMidnightUtc) {

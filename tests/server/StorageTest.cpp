@@ -45,7 +45,10 @@ protected:
 
 TEST_F(StorageTest, UsernamesAreUniqueAndAccountsReadBack) {
     server::AccountRecord again{"p9", "P1", "p1", "hash", "x", 0};
-    EXPECT_FALSE(storage->CreateAccount(again));
+    const engine::Result<void> taken = storage->CreateAccount(again);
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error(), server::Storage::k_UsernameTaken);
+    EXPECT_FALSE(storage->FindAccountById("p9")) << "nothing of the refused account was kept";
     auto found = storage->FindAccountByUsername("p2");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->displayName, "name-p2");
@@ -98,18 +101,21 @@ TEST_F(StorageTest, RollOverArchivesTheEndedPeriodOnce) {
 
 TEST_F(StorageTest, CloudSavesAreAllOrNothingAndVersioned) {
     auto first = storage->SaveCloudItems("p1", {{"a", "1"}, {"b", "\"x\""}}, 10, 3);
-    EXPECT_EQ(first[0].version, 1);
-    EXPECT_THROW(storage->SaveCloudItems("p1", {{"a", "2"}, {"c", "3"}, {"d", "4"}}, 20, 3), std::length_error);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.value()[0].version, 1);
+    auto tooMany = storage->SaveCloudItems("p1", {{"a", "2"}, {"c", "3"}, {"d", "4"}}, 20, 3);
+    ASSERT_FALSE(tooMany);
+    EXPECT_EQ(tooMany.error(), server::Storage::k_TooManyItems);
     auto loaded = storage->LoadCloudItems("p1", {"a", "c", "d"});
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].valueJson, "1");  // the failed save changed nothing
     EXPECT_EQ(loaded[0].version, 1);
-    EXPECT_EQ(storage->SaveCloudItems("p1", {{"a", "5"}}, 30, 3)[0].version, 2);
+    EXPECT_EQ(storage->SaveCloudItems("p1", {{"a", "5"}}, 30, 3).value()[0].version, 2);
     EXPECT_TRUE(storage->LoadCloudItems("p2", {"a"}).empty());
 }
 
 TEST_F(StorageTest, EverythingIsThereAfterReopening) {
-    storage->SaveCloudItems("p1", {{"saveData", "\"kept\""}}, 10, 10);
+    ASSERT_TRUE(storage->SaveCloudItems("p1", {{"saveData", "\"kept\""}}, 10, 10));
     Post("b", "p1", 42, 10);
     storage->SaveDocument("permissionData", "{\"enableStore\":false}", 10);
     storage.reset();

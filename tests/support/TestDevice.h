@@ -59,13 +59,13 @@ Failure FailureOf(engine::Task<T>&& task) {
     try {
         Await(std::move(task));
     } catch (const platform::AuthenticationException& e) {
-        return {"authentication", e.Code(), e.what()};
+        return {"authentication", e.code(), e.what()};
     } catch (const platform::CloudSaveException& e) {
-        return {"cloudsave", e.Code(), e.what()};
+        return {"cloudsave", e.code(), e.what()};
     } catch (const platform::LeaderboardException& e) {
-        return {"leaderboard", e.Code(), e.what()};
+        return {"leaderboard", e.code(), e.what()};
     } catch (const platform::RequestFailedException& e) {
-        return {"request", e.Code(), e.what()};
+        return {"request", e.code(), e.what()};
     } catch (const std::exception& e) {
         return {"other", -1, e.what()};
     }

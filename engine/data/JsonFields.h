@@ -6,12 +6,13 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
-#include "game/content/ContentError.h"
+#include "engine/data/ContentError.h"
 
-namespace game::content {
+namespace engine {
 
-// Reads the members of one JSON object of a content file, and reports every mistake with the
-// file and the dotted path of the field ("zones[1].length").
+// Reads the members of one JSON object of a data file (content, animator graphs), and reports
+// every mistake as a ContentError with the file and the dotted path of the field
+// ("zones[1].length").
 class JsonFields {
 public:
     JsonFields(const nlohmann::json& object, std::string file, std::string path = {});
@@ -22,6 +23,7 @@ public:
     std::string String(const char* key, const std::string& fallback) const;
     int Int(const char* key) const;
     int Int(const char* key, int fallback) const;
+    float Float(const char* key) const;
     float Float(const char* key, float fallback) const;
     bool Bool(const char* key, bool fallback) const;
     glm::vec3 Vec3(const char* key, const glm::vec3& fallback) const;
@@ -49,4 +51,4 @@ private:
 // Reads a content file into JSON; a missing file or a syntax error names the file.
 nlohmann::json ReadJsonFile(const std::string& folder, const std::string& relativePath);
 
-}  // namespace game::content
+}  // namespace engine

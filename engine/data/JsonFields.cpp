@@ -1,11 +1,11 @@
-#include "game/content/JsonFields.h"
+#include "engine/data/JsonFields.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace game::content {
+namespace engine {
 
 using nlohmann::json;
 
@@ -63,12 +63,13 @@ bool ReadFloat(const json& value, float& out) {
 }
 }  // namespace
 
-float JsonFields::Float(const char* key, float fallback) const {
-    if (!Has(key)) return fallback;
+float JsonFields::Float(const char* key) const {
     float out = 0.0f;
-    if (!ReadFloat(m_Object.at(key), out)) Fail(key, "expected a number");
+    if (!ReadFloat(Member(key), out)) Fail(key, "expected a number");
     return out;
 }
+
+float JsonFields::Float(const char* key, float fallback) const { return Has(key) ? Float(key) : fallback; }
 
 bool JsonFields::Bool(const char* key, bool fallback) const {
     if (!Has(key)) return fallback;
@@ -159,4 +160,4 @@ json ReadJsonFile(const std::string& folder, const std::string& relativePath) {
     }
 }
 
-}  // namespace game::content
+}  // namespace engine
