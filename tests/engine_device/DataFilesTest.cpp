@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "engine/device/DataFiles.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempFolder.h"
 
 namespace DataFiles = engine::DataFiles;
+using namespace tarnwick_test;
 
 TEST(DataFiles, AMissingFileReadsAsNothingAndAnUnreadableOneAsAFailure) {
     TempFolder folder;
