@@ -22,7 +22,7 @@ struct MovingRun {
         const auto* content = game::content::ContentLibrary::Ensure(world);
         if (!content) throw std::runtime_error(game::content::ContentLibrary::lastError());
         world.BeginAssembly();
-        run = game::scenes::RunWorldBuilder::Build(*content, &services);
+        run = game::scenes::RunWorldBuilder::Build(world, *content, &services);
         world.EndAssembly();
         run.trackManager->SetTrackSeed(42);
         run.trackManager->Begin();

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
         const auto game = bench.game();
         std::cout << "bench-render: 1280x720, vsync off, " << host.window().description() << "\n"
                   << "bench-render: the run " << k_SecondsIntoRun << " s in (seed " << seed << "), "
-                  << engine::RenderRegistry::Of(world).renderers().size() << " objects in the scene, "
+                  << world.System<engine::RenderRegistry>().renderers().size() << " objects in the scene, "
                   << (track->isMoving() ? "moving at " : "stopped at ") << track->speed() << " m/s\n"
                   << "bench-render: game  " << bench::RenderBench::DescribeTimes(game) << "\n"
                   << "bench-render: game  " << bench::RenderBench::DescribeFrame(game) << "\n";

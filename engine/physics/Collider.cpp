@@ -27,7 +27,7 @@ void Collider::ShapeChanged() {
     if (m_Physics) m_Physics->Refresh(*this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Current().Add(*this); }
+void Collider::OnEnable() { world().System<PhysicsWorld>().Add(*this); }
 
 void Collider::OnDisable() {
     if (m_Physics) m_Physics->Remove(*this);

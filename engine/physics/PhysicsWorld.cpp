@@ -9,9 +9,7 @@
 
 namespace engine {
 
-PhysicsWorld* PhysicsWorld::s_Current = nullptr;
-
-PhysicsWorld::PhysicsWorld(World& /*world*/) { s_Current = this; }
+PhysicsWorld::PhysicsWorld(World& /*world*/) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Colliders that outlive us (a world torn down in an unusual order) must not call back.
@@ -20,13 +18,6 @@ PhysicsWorld::~PhysicsWorld() {
             proxy.collider->m_Physics = nullptr;
             proxy.collider->m_Proxy = -1;
         }
-    if (s_Current == this) s_Current = nullptr;
-}
-
-PhysicsWorld& PhysicsWorld::Current() {
-    // One World exists at a time and owns its systems, so the latest one made is the current one.
-    if (s_Current) return *s_Current;
-    return World::Current().System<PhysicsWorld>();
 }
 
 // ---- Membership ----

@@ -36,7 +36,7 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
 }
 
 void Camera::OnEnable() {
-    m_Registry = &RenderRegistry::Of(World::Current());
+    m_Registry = &world().System<RenderRegistry>();
     m_Registry->Add(*this, m_RegistrySlot);
 }
 

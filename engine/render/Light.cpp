@@ -11,7 +11,7 @@ Light::~Light() {
 glm::vec3 Light::direction() const { return glm::normalize(transform().forward()); }
 
 void Light::OnEnable() {
-    m_Registry = &RenderRegistry::Of(World::Current());
+    m_Registry = &world().System<RenderRegistry>();
     m_Registry->Add(*this, m_RegistrySlot);
 }
 

@@ -18,7 +18,7 @@ MeshFilter* MeshRenderer::filter() const {
 }
 
 void MeshRenderer::OnEnable() {
-    m_Registry = &RenderRegistry::Of(World::Current());
+    m_Registry = &world().System<RenderRegistry>();
     m_Registry->Add(*this, m_RegistrySlot);
 }
 

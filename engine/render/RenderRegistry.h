@@ -17,8 +17,6 @@ class RenderRegistry : public EngineSystem {
 public:
     explicit RenderRegistry(World&) {}
 
-    static RenderRegistry& Of(World& world) { return world.System<RenderRegistry>(); }
-
     const std::vector<MeshRenderer*>& renderers() const { return m_Renderers.items; }
     const std::vector<Camera*>& cameras() const { return m_Cameras.items; }
     const std::vector<Light*>& lights() const { return m_Lights.items; }

@@ -28,7 +28,7 @@ engine::Template* ConsumableDatabase::GetConsumbale(ConsumableType type) {
     if (!_consumablesDict || !engine::World::HasCurrent()) return nullptr;
     auto entry = _consumablesDict->find(type);
     if (entry == _consumablesDict->end()) return nullptr;
-    return engine::TemplateRegistry::Of(engine::World::Current()).Find(entry->second);
+    return engine::World::Current().System<engine::TemplateRegistry>().Find(entry->second);
 }
 
 void ConsumableDatabase::Unload() { _consumablesDict.reset(); }

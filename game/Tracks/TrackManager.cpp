@@ -161,7 +161,7 @@ void TrackManager::StartMove(bool isRestart) {
 void TrackManager::StopMove() { m_IsMoving = false; }
 
 void TrackManager::End() {
-    engine::World& world = engine::World::Current();
+    engine::World& world = this->world();
     for (auto& segment : m_Segments) {
         if (TrackSegment* live = segment.Get()) world.Destroy(live->gameObject());
         --_spawnedSegments;
@@ -359,7 +359,7 @@ void TrackManager::MoveClouds(const glm::vec3& runnerBefore, const glm::vec3& po
 void TrackManager::RemoveClouds(float runnerZ) {
     engine::GameObject* root = parallaxRoot.Get();
     if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
-    engine::World& world = engine::World::Current();
+    engine::World& world = this->world();
     for (const auto& cloud : root->children()) {
         if (cloud->IsDestroyed()) continue;
         if (cloud->transform().localPosition().z - runnerZ < -50.0f) {
@@ -422,7 +422,7 @@ bool TrackManager::SpawnNewSegment() {
     TrackSegment* segment = copy.GetComponent<TrackSegment>();
     if (!segment) {
         engine::Log::Error("TrackManager: segment template '" + prefab->name() + "' has no TrackSegment");
-        engine::World::Current().Destroy(copy);
+        world().Destroy(copy);
         return false;
     }
     segment->OnMyEnable();
@@ -468,7 +468,7 @@ void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
 
 void TrackManager::ApplyThemeLook() {
     if (engine::MeshFilter* sky = skyMeshFilter.Get()) sky->SetMesh(m_CurrentThemeData->skyMesh);
-    auto& settings = engine::RenderSettings::Current();
+    auto& settings = world().System<engine::RenderSettings>();
     settings.fogColor = m_CurrentThemeData->fogColor;
     settings.fogMode = engine::RenderSettings::FogMode::Linear;
     settings.fogStartDistance = m_CurrentThemeData->fogStart;

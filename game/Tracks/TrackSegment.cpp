@@ -11,7 +11,7 @@ namespace game {
 void TrackSegment::OnMyEnable() {
     UpdateWorldLength();
 
-    engine::World& world = engine::World::Current();
+    engine::World& world = this->world();
     engine::GameObject& root = world.CreateObject("ObjectRoot");
     root.SetParent(&gameObject(), true);
     objectRoot = &root;
@@ -92,7 +92,7 @@ void TrackSegment::Cleanup() {
     if (coins && Coin::coinPool) {
         while (!coins->children().empty()) Coin::coinPool->Free(*coins->children().front());
     }
-    engine::World::Current().Destroy(gameObject());
+    world().Destroy(gameObject());
 }
 
 }  // namespace game

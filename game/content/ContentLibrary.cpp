@@ -14,7 +14,7 @@ namespace {
 bool StillRegistered(engine::World& world, uint64_t registeredIn, const std::string& heroName,
                      const RegisteredContent& registered) {
     if (registeredIn != world.id() || registered.characters.empty()) return false;
-    return engine::TemplateRegistry::Of(world).Find(heroName) == registered.characters.front();
+    return world.System<engine::TemplateRegistry>().Find(heroName) == registered.characters.front();
 }
 
 }  // namespace

@@ -162,7 +162,7 @@ glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveS
 void SceneRenderer::Render(engine::World& world, glm::ivec2 size) {
     m_Stats = {};
     if (size.x <= 0 || size.y <= 0) return;
-    auto& registry = engine::RenderRegistry::Of(world);
+    auto& registry = world.System<engine::RenderRegistry>();
     m_Cameras.assign(registry.cameras().begin(), registry.cameras().end());
     std::stable_sort(m_Cameras.begin(), m_Cameras.end(),
                      [](const engine::Camera* a, const engine::Camera* b) { return a->depth < b->depth; });
@@ -170,7 +170,7 @@ void SceneRenderer::Render(engine::World& world, glm::ivec2 size) {
     glViewport(0, 0, size.x, size.y);
     if (m_Cameras.empty()) {
         // Nothing looks at the scene: show the sky colour rather than last frame's garbage.
-        const glm::vec4 sky = engine::RenderSettings::Of(world).skyColor;
+        const glm::vec4 sky = world.System<engine::RenderSettings>().skyColor;
         glClearColor(sky.r, sky.g, sky.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -195,7 +195,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
         glScissor(x, y, w, h);
     }
 
-    const auto& settings = engine::RenderSettings::Of(world);
+    const auto& settings = world.System<engine::RenderSettings>();
     GLbitfield clear = GL_DEPTH_BUFFER_BIT;
     if (camera.clearFlags != engine::Camera::ClearFlags::DepthOnly) {
         const glm::vec4 color =
@@ -209,7 +209,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
 
     const glm::mat4 view = camera.viewMatrix();
     const glm::mat4 projection = camera.projectionMatrix(static_cast<float>(w) / static_cast<float>(h));
-    auto& globals = engine::ShaderGlobals::Of(world);
+    auto& globals = world.System<engine::ShaderGlobals>();
     static const int curveId = engine::ShaderGlobals::PropertyToID("_CurveStrength");
     static const int blinkId = engine::ShaderGlobals::PropertyToID("_BlinkingValue");
     const float curve = globals.Get(curveId);
@@ -232,7 +232,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     glm::vec3 directions[2] = {glm::vec3(0, -1, 0), glm::vec3(0, -1, 0)};
     glm::vec3 colors[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
     int lightCount = 0;
-    for (const engine::Light* light : engine::RenderRegistry::Of(world).lights()) {
+    for (const engine::Light* light : world.System<engine::RenderRegistry>().lights()) {
         if (lightCount == 2) break;
         directions[lightCount] = light->direction();
         colors[lightCount] = light->color * light->intensity;
@@ -254,7 +254,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
     const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
 
-    for (engine::MeshRenderer* renderer : engine::RenderRegistry::Of(world).renderers()) {
+    for (engine::MeshRenderer* renderer : world.System<engine::RenderRegistry>().renderers()) {
         const engine::GameObject& object = renderer->gameObject();
         if (!camera.SeesLayer(object.layer())) continue;
         const engine::Material* material = renderer->material().get();

@@ -168,7 +168,7 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     const RegisteredContent* content = ContentLibrary::Ensure(*world);
     ASSERT_NE(content, nullptr) << ContentLibrary::lastError();
     ASSERT_FALSE(content->characters.empty());
-    engine::Template* hero = engine::TemplateRegistry::Of(*world).Find("Quillan");
+    engine::Template* hero = world->System<engine::TemplateRegistry>().Find("Quillan");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(content->characters.front(), hero);
     EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), hero->PrototypeComponent<Character>());

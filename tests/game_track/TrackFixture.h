@@ -34,7 +34,7 @@ struct TrackFixture : ::testing::Test {
         const game::content::RegisteredContent* content = game::content::ContentLibrary::Ensure(world);
         ASSERT_NE(content, nullptr) << game::content::ContentLibrary::lastError();
         world.BeginAssembly();
-        run = game::scenes::RunWorldBuilder::Build(*content, services);
+        run = game::scenes::RunWorldBuilder::Build(world, *content, services);
         world.EndAssembly();
     }
 
@@ -44,7 +44,7 @@ struct TrackFixture : ::testing::Test {
 
     // A segment template whose path runs through `nodes` (local positions).
     engine::Template& SegmentTemplate(const std::string& name, std::vector<glm::vec3> nodes) {
-        return engine::TemplateRegistry::Of(world).Register(name, [nodes](engine::GameObject& root) {
+        return world.System<engine::TemplateRegistry>().Register(name, [nodes](engine::GameObject& root) {
             auto& segment = root.AddComponent<game::TrackSegment>();
             engine::GameObject& path = root.CreateChild("Path");
             for (const glm::vec3& node : nodes) path.CreateChild("Node").transform().SetLocalPosition(node);
@@ -53,7 +53,7 @@ struct TrackFixture : ::testing::Test {
     }
 
     engine::Template& CoinTemplate(const std::string& name = "TestCoin") {
-        return engine::TemplateRegistry::Of(world).Register(name, [](engine::GameObject& root) {
+        return world.System<engine::TemplateRegistry>().Register(name, [](engine::GameObject& root) {
             root.AddComponent<game::Coin>();
         });
     }

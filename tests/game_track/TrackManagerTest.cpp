@@ -351,7 +351,7 @@ TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
 }
 
 TEST_F(TrackManagerTest, EmptyTemplateEntriesNeitherShortenTheTrackNorHangTheClouds) {
-    engine::Template& cloud = engine::TemplateRegistry::Of(world).Register("TestCloud", [](engine::GameObject&) {});
+    engine::Template& cloud = world.System<engine::TemplateRegistry>().Register("TestCloud", [](engine::GameObject&) {});
 
     // Some entries empty: every segment and cloud that is laid is counted, the others are not.
     ThemeData some = TestTheme({{1000, {10.0f, 12.0f}}});

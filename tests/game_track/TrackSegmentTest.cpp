@@ -36,7 +36,7 @@ TEST_F(TrackSegmentTest, PointsAreSpreadOverTheNodesNotOverDistance) {
 }
 
 TEST_F(TrackSegmentTest, PointsFollowThePlacedSegmentAndTheLastNodeIsExact) {
-    engine::Template& bend = engine::TemplateRegistry::Of(world).Register("Bend", [](engine::GameObject& root) {
+    engine::Template& bend = world.System<engine::TemplateRegistry>().Register("Bend", [](engine::GameObject& root) {
         auto& segment = root.AddComponent<TrackSegment>();
         engine::GameObject& path = root.CreateChild("Path");
         path.CreateChild("A");
@@ -63,7 +63,7 @@ TEST_F(TrackSegmentTest, PointsFollowThePlacedSegmentAndTheLastNodeIsExact) {
 // A mirrored segment's nodes face along the mirrored path: a node turned 30 degrees one way
 // faces 30 degrees the other way, and the rotation's forward is the path's direction.
 TEST_F(TrackSegmentTest, AMirroredSegmentsPointsFaceAlongTheMirroredPath) {
-    engine::Template& bend = engine::TemplateRegistry::Of(world).Register("TurnedEnd", [](engine::GameObject& root) {
+    engine::Template& bend = world.System<engine::TemplateRegistry>().Register("TurnedEnd", [](engine::GameObject& root) {
         auto& segment = root.AddComponent<TrackSegment>();
         engine::GameObject& path = root.CreateChild("Path");
         path.CreateChild("A");

@@ -25,7 +25,7 @@ struct RenderFixture : ::testing::Test {
         return object.AddComponent<MeshRenderer>(Material::Create(glm::vec4(1.0f)));
     }
     bool Listed(const MeshRenderer& renderer) {
-        const auto& list = RenderRegistry::Of(world).renderers();
+        const auto& list = world.System<RenderRegistry>().renderers();
         return std::find(list.begin(), list.end(), &renderer) != list.end();
     }
 };
@@ -36,7 +36,7 @@ TEST_F(RenderFixture, TheRendererListHoldsExactlyTheLiveRenderers) {
     MeshRenderer& a = AddRenderer("A");
     MeshRenderer& b = AddRenderer("B");
     MeshRenderer& c = AddRenderer("C");
-    EXPECT_EQ(RenderRegistry::Of(world).renderers().size(), 3u);
+    EXPECT_EQ(world.System<RenderRegistry>().renderers().size(), 3u);
 
     a.gameObject().SetActive(false);  // the first entry leaves: the last moves into its place
     EXPECT_FALSE(Listed(a));
@@ -49,7 +49,7 @@ TEST_F(RenderFixture, TheRendererListHoldsExactlyTheLiveRenderers) {
 
     world.Destroy(c.gameObject());
     engine.Step();
-    EXPECT_EQ(RenderRegistry::Of(world).renderers().size(), 2u);
+    EXPECT_EQ(world.System<RenderRegistry>().renderers().size(), 2u);
     EXPECT_TRUE(Listed(a) && Listed(b));
 }
 
@@ -105,7 +105,7 @@ TEST(ShaderGlobalsTest, WithoutAWorldWritesAreDroppedAndReadsAreZero) {
 }
 
 TEST_F(RenderFixture, FogCoversByDistanceInEachMode) {
-    auto& settings = RenderSettings::Of(world);
+    auto& settings = world.System<RenderSettings>();
     EXPECT_EQ(settings.FogAmount(1000.0f), 0.0f);  // off by default
     settings.fog = true;
     settings.fogMode = RenderSettings::FogMode::Linear;

@@ -66,7 +66,7 @@ struct SceneDrawingTest : WindowFixture {
 }  // namespace
 
 TEST_F(SceneDrawingTest, AFoggedGroundFadesIntoTheFogColourAtTheHorizon) {
-    auto& settings = RenderSettings::Of(world);
+    auto& settings = world.System<RenderSettings>();
     settings.fog = true;
     settings.fogColor = k_Fog;
     settings.fogStartDistance = 5.0f;
