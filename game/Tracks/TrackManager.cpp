@@ -42,7 +42,7 @@ void TrackManager::OnDestroy() {
     if (s_Instance.Get() != this) return;
     s_Instance.Reset();
     // The coins go with the scene; a pool naming them and their template must not outlive it.
-    Coin::coinPool.reset();
+    Coin::ReplaceCoinPool(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,10 +101,10 @@ void TrackManager::Begin() {
         m_SafeSegementLeft = k_StartingSafeSegments;
 
         // The previous run's pool goes: its free copies would otherwise pile up run after run.
-        if (Coin::coinPool) Coin::coinPool->DestroyFreeInstances();
-        Coin::coinPool.reset();
+        if (Pooler* previous = Coin::coinPool()) previous->DestroyFreeInstances();
+        Coin::ReplaceCoinPool(nullptr);
         if (m_CurrentThemeData->collectiblePrefab)
-            Coin::coinPool = std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize);
+            Coin::ReplaceCoinPool(std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize));
 
         if (services) services->StartRunMissions(*this);
         ReportGameStart();

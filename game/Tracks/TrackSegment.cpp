@@ -89,8 +89,8 @@ void TrackSegment::GetPointAtInWorldUnit(float wt, glm::vec3& pos, glm::quat& ro
 void TrackSegment::Cleanup() {
     // Without a pool the coins simply go with the segment.
     engine::GameObject* coins = collectibleTransform.Get();
-    if (coins && Coin::coinPool) {
-        while (!coins->children().empty()) Coin::coinPool->Free(*coins->children().front());
+    if (Pooler* pool = Coin::coinPool(); coins && pool) {
+        while (!coins->children().empty()) pool->Free(*coins->children().front());
     }
     world().Destroy(gameObject());
 }

@@ -27,7 +27,7 @@ struct TrackFixture : ::testing::Test {
         engine::AudioListener::Reset();
         engine::Random::InitState(1);
     }
-    void TearDown() override { game::Coin::coinPool.reset(); }
+    void TearDown() override { game::Coin::ReplaceCoinPool(nullptr); }
 
     // The run's world from the game's own content, assembled the way the game scene does it.
     void BuildRun(game::RunServices* services, game::scenes::RunWorld& run) {
