@@ -147,8 +147,8 @@ SceneRenderer::SceneRenderer(const std::string& shaderHeader)
     u_LightColors = glGetUniformLocation(p, "u_LightColors");
 }
 
-std::vector<uint64_t> SceneRenderer::LastDrawOrder() const {
-    std::vector<uint64_t> order;
+std::vector<engine::MeshId> SceneRenderer::LastDrawOrder() const {
+    std::vector<engine::MeshId> order;
     for (const Run& run : m_Runs) order.push_back((*m_Items[run.first].mesh)->id());
     return order;
 }
@@ -298,7 +298,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         if (pass == Transparent)
             key |= static_cast<uint64_t>(~distance);  // back to front
         else
-            key |= (((*drawn)->id() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
+            key |= (((*drawn)->id().value() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
         m_Items.push_back({key, ahead + radius, drawn,
                            {model, material->color,
                             glm::vec4(material->lit ? 1.0f : 0.0f, material->blinking ? 1.0f : 0.0f,

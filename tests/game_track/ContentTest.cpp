@@ -159,7 +159,7 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     world.emplace();
     ASSERT_NE(ContentLibrary::Ensure(*world), nullptr) << ContentLibrary::lastError();
     const engine::World* firstAddress = &*world;
-    const uint64_t firstId = world->id();
+    const engine::WorldId firstId = world->id();
     world.reset();
 
     world.emplace();

@@ -172,7 +172,7 @@ TEST_F(SceneDrawingTest, OpaqueDrawsGoNearestFirstSoTheGroundComesAfterThePropsO
     Add(near, {0, 0, 1, 1}, {0.5f, 1.5f, 5});
     Add(near, {0, 0, 1, 1}, {-0.5f, 1.5f, 30});  // same mesh, same draw: the run counts its nearest
     Frames(1);
-    EXPECT_EQ(host->sceneRenderer().LastDrawOrder(), (std::vector<uint64_t>{near->id(), ground->id(), far->id()}));
+    EXPECT_EQ(host->sceneRenderer().LastDrawOrder(), (std::vector<engine::MeshId>{near->id(), ground->id(), far->id()}));
     // The ground does not cover the near box (drawn before it), nor the far sphere it is behind.
     const Picture picture = Read();
     EXPECT_GE(Extent(picture, {0, 0, 255}).first.x, 0);
