@@ -72,7 +72,7 @@ public:
         bool await_suspend(Coroutine parent);
         void await_resume() const noexcept {}
     };
-    ChildAwaiter operator co_await() && { return ChildAwaiter{Release()}; }
+    ChildAwaiter operator co_await() && { return ChildAwaiter{Release(), {}}; }
 
 private:
     Coroutine m_Coroutine;
