@@ -22,7 +22,7 @@ struct MovingRun {
         auto content = game::content::ContentLibrary::Ensure(world);
         if (!content) throw std::runtime_error(content.error());
         world.BeginAssembly();
-        run = game::scenes::RunWorldBuilder::Build(*content.value(), &services);
+        run = game::scenes::RunWorldBuilder::Build(world, *content.value(), &services);
         world.EndAssembly();
         run.trackManager->SetTrackSeed(42);
         run.trackManager->Begin();

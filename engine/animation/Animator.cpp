@@ -144,13 +144,13 @@ void Animator::AddStateBehaviour(std::string_view stateName, std::unique_ptr<Sta
     m_Behaviours.push_back({state, std::move(behaviour)});
 }
 
-int Animator::AddEventListener(EventListener listener) {
-    int id = m_NextListenerId++;
+ListenerId Animator::AddEventListener(EventListener listener) {
+    const ListenerId id{m_NextListenerId++};
     m_EventListeners.emplace_back(id, std::move(listener));
     return id;
 }
 
-void Animator::RemoveEventListener(int id) {
+void Animator::RemoveEventListener(ListenerId id) {
     // Cleared, not erased: a listener may remove itself while events are being delivered.
     for (auto& [listenerId, listener] : m_EventListeners)
         if (listenerId == id) listener = nullptr;

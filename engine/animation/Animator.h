@@ -9,6 +9,7 @@
 
 #include "engine/animation/AnimatorGraph.h"
 #include "engine/animation/StateBehaviour.h"
+#include "engine/base/Id.h"
 #include "engine/core/Component.h"
 
 namespace engine {
@@ -85,8 +86,8 @@ public:
 
     // Animation events of the graph's states reach these listeners.
     using EventListener = std::function<void(Animator&, const std::string& eventName)>;
-    int AddEventListener(EventListener listener);
-    void RemoveEventListener(int id);
+    ListenerId AddEventListener(EventListener listener);
+    void RemoveEventListener(ListenerId id);
 
     // Keep the state and parameters when the object is switched off (reset otherwise).
     bool keepStateOnDisable = false;
@@ -130,8 +131,8 @@ private:
     std::shared_ptr<const AnimatorGraph> m_Graph;
     std::vector<Value> m_Values;
     std::vector<AttachedBehaviour> m_Behaviours;
-    std::vector<std::pair<int, EventListener>> m_EventListeners;
-    int m_NextListenerId = 1;
+    std::vector<std::pair<ListenerId, EventListener>> m_EventListeners;
+    uint64_t m_NextListenerId = 1;
 
     int m_State = -1;
     bool m_Entered = false;  // the current state's enter hooks ran

@@ -85,15 +85,15 @@ template <class T>
 class [[nodiscard]] Task {
 public:
     using promise_type = detail::TaskPromise<T>;
-    using Handle = std::coroutine_handle<promise_type>;
+    using Coroutine = std::coroutine_handle<promise_type>;
 
     Task() = default;
-    explicit Task(Handle handle) : m_Handle(handle) {}
-    Task(Task&& other) noexcept : m_Handle(std::exchange(other.m_Handle, {})) {}
+    explicit Task(Coroutine coroutine) : m_Coroutine(coroutine) {}
+    Task(Task&& other) noexcept : m_Coroutine(std::exchange(other.m_Coroutine, {})) {}
     Task& operator=(Task&& other) noexcept {
         if (this != &other) {
             Release();
-            m_Handle = std::exchange(other.m_Handle, {});
+            m_Coroutine = std::exchange(other.m_Coroutine, {});
         }
         return *this;
     }
@@ -101,41 +101,41 @@ public:
     Task& operator=(const Task&) = delete;
     ~Task() { Release(); }
 
-    bool Valid() const { return static_cast<bool>(m_Handle); }
-    bool IsDone() const { return m_Handle && m_Handle.promise().done; }
-    bool IsFaulted() const { return IsDone() && m_Handle.promise().exception != nullptr; }
+    bool Valid() const { return static_cast<bool>(m_Coroutine); }
+    bool IsDone() const { return m_Coroutine && m_Coroutine.promise().done; }
+    bool IsFaulted() const { return IsDone() && m_Coroutine.promise().exception != nullptr; }
 
     // The result of a finished task; rethrows its exception.
     T Get() {
         if (!IsDone()) throw std::logic_error("Task result read before the task finished");
-        return m_Handle.promise().Take();
+        return m_Coroutine.promise().Take();
     }
 
     // Lets the task run on by itself; what escapes it is logged.
     void Detach() && { Release(); }
 
     // Awaiting from another coroutine.
-    bool await_ready() const noexcept { return !m_Handle || m_Handle.promise().done; }
-    void await_suspend(std::coroutine_handle<> awaiting) noexcept { m_Handle.promise().continuation = awaiting; }
+    bool await_ready() const noexcept { return !m_Coroutine || m_Coroutine.promise().done; }
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept { m_Coroutine.promise().continuation = awaiting; }
     T await_resume() {
-        if (!m_Handle) throw std::logic_error("Awaited an empty Task");
-        return m_Handle.promise().Take();
+        if (!m_Coroutine) throw std::logic_error("Awaited an empty Task");
+        return m_Coroutine.promise().Take();
     }
 
 private:
     void Release() {
-        if (!m_Handle) return;
-        auto& promise = m_Handle.promise();
+        if (!m_Coroutine) return;
+        auto& promise = m_Coroutine.promise();
         if (promise.done) {
             if (promise.exception && !promise.observed) detail::ReportUnobservedTaskFailure(promise.exception);
-            m_Handle.destroy();
+            m_Coroutine.destroy();
         } else {
             promise.detached = true;
         }
-        m_Handle = {};
+        m_Coroutine = {};
     }
 
-    Handle m_Handle;
+    Coroutine m_Coroutine;
 };
 
 namespace detail {

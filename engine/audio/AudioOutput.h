@@ -4,15 +4,16 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/base/Id.h"
 
 namespace engine {
 
 // Names one playing sound: a source's clip or one of its one-shots. Never 0; never reused.
-using VoiceId = uint64_t;
+using VoiceId = Id<struct VoiceTag>;
 
 // What an output needs to render one voice at this moment.
 struct VoiceState {
-    VoiceId id = 0;
+    VoiceId id;
     std::shared_ptr<const AudioClip> clip;  // the output may keep it (e.g. as a converted chunk)
     double position = 0.0;  // seconds into the clip, as the model counts them
     float gain = 1.0f;      // linear: source volume x one-shot scale x mixer groups x listener volume

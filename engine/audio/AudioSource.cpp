@@ -33,7 +33,7 @@ void AudioSource::Play() {
 void AudioSource::Stop() {
     m_Paused = false;
     if (m_System) m_System->StopAll(*this);
-    m_MainVoice = 0;
+    m_MainVoice = {};
 }
 
 void AudioSource::Pause() { m_Paused = true; }

@@ -64,7 +64,7 @@ private:
     float m_Volume = 1.0f;
     float m_Pitch = 1.0f;
     bool m_Paused = false;
-    VoiceId m_MainVoice = 0;
+    VoiceId m_MainVoice;
     AudioSystem* m_System = nullptr;  // set while enabled
 };
 

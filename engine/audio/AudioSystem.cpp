@@ -21,32 +21,32 @@ AudioSystem::AudioSystem(World&) : m_Output(std::make_unique<NullAudioOutput>())
 
 AudioSystem::~AudioSystem() {
     for (Voice& voice : m_Voices)
-        if (voice.id != 0) m_Output->VoiceStopped(voice.id);
+        if (voice.id) m_Output->VoiceStopped(voice.id);
 }
 
 void AudioSystem::SetOutput(std::unique_ptr<AudioOutput> output) {
     for (Voice& voice : m_Voices)
-        if (voice.id != 0) m_Output->VoiceStopped(voice.id);
+        if (voice.id) m_Output->VoiceStopped(voice.id);
     m_Output = output ? std::move(output) : std::make_unique<NullAudioOutput>();
     for (Voice& voice : m_Voices)
-        if (voice.id != 0) m_Output->VoiceStarted(StateOf(voice, voice.source.Get()));
+        if (voice.id) m_Output->VoiceStarted(StateOf(voice, voice.source.Get()));
 }
 
 NullAudioOutput* AudioSystem::nullOutput() { return dynamic_cast<NullAudioOutput*>(m_Output.get()); }
 
 VoiceId AudioSystem::Start(AudioSource& source, std::shared_ptr<const AudioClip> clip, bool oneShot, float volumeScale) {
-    if (!clip || clip->frames() == 0) return 0;  // nothing to hear
+    if (!clip || clip->frames() == 0) return {};  // nothing to hear
     uint32_t slot;
     if (!m_FreeSlots.empty()) {
         slot = m_FreeSlots.back();
         m_FreeSlots.pop_back();
     } else {
         slot = static_cast<uint32_t>(m_Voices.size());
-        if (slot > k_SlotMask) return 0;  // over a million voices at once: something is wrong upstream
+        if (slot > k_SlotMask) return {};  // over a million voices at once: something is wrong upstream
         m_Voices.emplace_back();
     }
     Voice& voice = m_Voices[slot];
-    voice.id = (m_NextSerial++ << k_SlotBits) | slot;
+    voice.id = VoiceId((m_NextSerial++ << k_SlotBits) | slot);
     voice.source = Handle<AudioSource>(&source);
     voice.clip = std::move(clip);
     voice.position = 0.0;
@@ -59,8 +59,8 @@ VoiceId AudioSystem::Start(AudioSource& source, std::shared_ptr<const AudioClip>
 }
 
 AudioSystem::Voice* AudioSystem::Find(VoiceId id) {
-    if (id == 0) return nullptr;
-    size_t slot = static_cast<size_t>(id & k_SlotMask);
+    if (!id) return nullptr;
+    size_t slot = static_cast<size_t>(id.value() & k_SlotMask);
     return slot < m_Voices.size() && m_Voices[slot].id == id ? &m_Voices[slot] : nullptr;
 }
 
@@ -68,11 +68,11 @@ const AudioSystem::Voice* AudioSystem::Find(VoiceId id) const { return const_cas
 
 void AudioSystem::Release(Voice& voice) {
     VoiceId id = voice.id;
-    if (AudioSource* source = voice.source.Get(); source && source->m_MainVoice == id) source->m_MainVoice = 0;
-    voice.id = 0;
+    if (AudioSource* source = voice.source.Get(); source && source->m_MainVoice == id) source->m_MainVoice = {};
+    voice.id = {};
     voice.source.Reset();
     voice.clip.reset();
-    m_FreeSlots.push_back(static_cast<uint32_t>(id & k_SlotMask));
+    m_FreeSlots.push_back(static_cast<uint32_t>(id.value() & k_SlotMask));
     --m_ActiveVoices;
     m_Output->VoiceStopped(id);
 }
@@ -84,13 +84,13 @@ void AudioSystem::Stop(VoiceId id) {
 void AudioSystem::StopAll(const AudioSource& source) {
     Handle<AudioSource> handle(const_cast<AudioSource*>(&source));
     for (Voice& voice : m_Voices)
-        if (voice.id != 0 && voice.source == handle) Release(voice);
+        if (voice.id && voice.source == handle) Release(voice);
 }
 
 bool AudioSystem::HasVoices(const AudioSource& source) const {
     Handle<AudioSource> handle(const_cast<AudioSource*>(&source));
     for (const Voice& voice : m_Voices)
-        if (voice.id != 0 && voice.source == handle) return true;
+        if (voice.id && voice.source == handle) return true;
     return false;
 }
 
@@ -112,7 +112,7 @@ VoiceState AudioSystem::StateOf(const Voice& voice, const AudioSource* source) c
 void AudioSystem::AfterUpdate() {
     const double delta = Time::unscaledDeltaTime();
     for (Voice& voice : m_Voices) {
-        if (voice.id == 0) continue;
+        if (!voice.id) continue;
         AudioSource* source = voice.source.Get();
         // A source torn down without its hooks still must not leave its sound behind.
         if (!source || !source->IsActiveAndEnabled()) {

@@ -36,7 +36,7 @@ private:
     friend class AudioSource;
 
     struct Voice {
-        VoiceId id = 0;  // 0: free slot
+        VoiceId id;  // none: a free slot
         Handle<AudioSource> source;
         std::shared_ptr<const AudioClip> clip;
         double position = 0.0;

@@ -10,6 +10,8 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return m_GameObject->transform(); }
 
+World& Component::world() const { return m_GameObject->scene().world(); }
+
 bool Component::IsActiveAndEnabled() const { return m_Live; }
 
 void Component::SetEnabled(bool enabled) {

@@ -13,6 +13,7 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider;
+class World;
 
 // A behaviour attached to a scene object. The engine calls the hooks below at fixed moments:
 //   OnCreate     once, the first time the object is active (after scene or template assembly)
@@ -30,6 +31,7 @@ public:
 
     GameObject& gameObject() const { return *m_GameObject; }
     Transform& transform() const;
+    World& world() const;  // the world its object lives in
 
     bool enabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);

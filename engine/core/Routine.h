@@ -5,10 +5,15 @@
 #include <functional>
 #include <utility>
 
+#include "engine/base/Id.h"
+
 namespace engine {
 
 class Component;
 class RoutineScheduler;
+
+// Identifies a started routine, for StopCoroutine.
+using RoutineId = Id<struct RoutineTag>;
 
 // What a suspended routine waits for.
 struct RoutineWait {
@@ -17,7 +22,7 @@ struct RoutineWait {
     double until = 0.0;                 // GameSeconds / RealSeconds: the clock value to reach
     uint64_t frame = 0;                 // the frame it suspended in
     std::function<bool()> condition;    // Until
-    uint64_t child = 0;                 // Child: the routine it waits for
+    RoutineId child;                    // Child: the routine it waits for
 };
 
 // A timed routine: a coroutine owned by a component and advanced once per frame by the
@@ -41,42 +46,36 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Coroutine = std::coroutine_handle<promise_type>;
 
     Routine() = default;
-    explicit Routine(Handle handle) : m_Handle(handle) {}
-    Routine(Routine&& other) noexcept : m_Handle(std::exchange(other.m_Handle, {})) {}
+    explicit Routine(Coroutine coroutine) : m_Coroutine(coroutine) {}
+    Routine(Routine&& other) noexcept : m_Coroutine(std::exchange(other.m_Coroutine, {})) {}
     Routine& operator=(Routine&& other) noexcept {
         if (this != &other) {
-            if (m_Handle) m_Handle.destroy();
-            m_Handle = std::exchange(other.m_Handle, {});
+            if (m_Coroutine) m_Coroutine.destroy();
+            m_Coroutine = std::exchange(other.m_Coroutine, {});
         }
         return *this;
     }
     ~Routine() {
-        if (m_Handle) m_Handle.destroy();
+        if (m_Coroutine) m_Coroutine.destroy();
     }
 
-    Handle Release() { return std::exchange(m_Handle, {}); }
+    Coroutine Release() { return std::exchange(m_Coroutine, {}); }
 
     // `co_await OtherRoutine()` inside a routine runs the other one to its end first.
     struct ChildAwaiter {
-        Handle child;
-        uint64_t childId = 0;
+        Coroutine child;
+        RoutineId childId;
         bool await_ready() const noexcept { return !child; }
-        bool await_suspend(Handle parent);
+        bool await_suspend(Coroutine parent);
         void await_resume() const noexcept {}
     };
-    ChildAwaiter operator co_await() && { return ChildAwaiter{Release()}; }
+    ChildAwaiter operator co_await() && { return ChildAwaiter{Release(), {}}; }
 
 private:
-    Handle m_Handle;
-};
-
-// Identifies a started routine, for StopCoroutine.
-struct RoutineId {
-    uint64_t value = 0;
-    explicit operator bool() const { return value != 0; }
+    Coroutine m_Coroutine;
 };
 
 namespace detail {
@@ -84,7 +83,7 @@ template <RoutineWait::Kind K>
 struct SimpleWait {
     double seconds = 0.0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle routine) const noexcept;
+    void await_suspend(Routine::Coroutine routine) const noexcept;
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -98,7 +97,7 @@ using EndOfFrame = detail::SimpleWait<RoutineWait::Kind::EndOfFrame>;
 struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle routine) const noexcept;
+    void await_suspend(Routine::Coroutine routine) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -106,7 +105,7 @@ struct WaitSeconds {
 struct WaitRealSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle routine) const noexcept;
+    void await_suspend(Routine::Coroutine routine) const noexcept;
     void await_resume() const noexcept {}
 };
 
@@ -114,7 +113,7 @@ struct WaitRealSeconds {
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const { return condition(); }
-    void await_suspend(Routine::Handle routine);
+    void await_suspend(Routine::Coroutine routine);
     void await_resume() const noexcept {}
 };
 

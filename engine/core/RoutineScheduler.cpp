@@ -19,7 +19,7 @@ void Routine::promise_type::unhandled_exception() noexcept {
 }
 
 namespace {
-void SetWait(Routine::Handle routine, RoutineWait::Kind kind, double until) {
+void SetWait(Routine::Coroutine routine, RoutineWait::Kind kind, double until) {
     RoutineWait& wait = routine.promise().wait;
     wait.kind = kind;
     wait.until = until;
@@ -30,63 +30,63 @@ void SetWait(Routine::Handle routine, RoutineWait::Kind kind, double until) {
 
 namespace detail {
 template <RoutineWait::Kind K>
-void SimpleWait<K>::await_suspend(Routine::Handle routine) const noexcept {
+void SimpleWait<K>::await_suspend(Routine::Coroutine routine) const noexcept {
     SetWait(routine, K, 0.0);
 }
 template struct SimpleWait<RoutineWait::Kind::NextFrame>;
 template struct SimpleWait<RoutineWait::Kind::EndOfFrame>;
 }  // namespace detail
 
-void WaitSeconds::await_suspend(Routine::Handle routine) const noexcept {
+void WaitSeconds::await_suspend(Routine::Coroutine routine) const noexcept {
     SetWait(routine, RoutineWait::Kind::GameSeconds, Time::time() + seconds);
 }
 
-void WaitRealSeconds::await_suspend(Routine::Handle routine) const noexcept {
+void WaitRealSeconds::await_suspend(Routine::Coroutine routine) const noexcept {
     SetWait(routine, RoutineWait::Kind::RealSeconds, Time::realtimeSinceStartup() + seconds);
 }
 
-void WaitUntil::await_suspend(Routine::Handle routine) {
+void WaitUntil::await_suspend(Routine::Coroutine routine) {
     SetWait(routine, RoutineWait::Kind::Until, 0.0);
     routine.promise().wait.condition = std::move(condition);
 }
 
-bool Routine::ChildAwaiter::await_suspend(Handle parent) {
+bool Routine::ChildAwaiter::await_suspend(Coroutine parent) {
     RoutineScheduler* scheduler = parent.promise().scheduler;
     childId = scheduler->StartChild(parent, child);
     // The child may have finished during its first run: then the parent simply goes on.
-    return childId != 0;
+    return static_cast<bool>(childId);
 }
 
 RoutineScheduler::~RoutineScheduler() { Clear(); }
 
 void RoutineScheduler::Clear() {
     for (auto& entry : m_Entries)
-        if (entry.handle) entry.handle.destroy();
+        if (entry.coroutine) entry.coroutine.destroy();
     m_Entries.clear();
 }
 
 RoutineId RoutineScheduler::Start(Component* owner, Routine routine, std::string name, bool stopsWithOwner) {
-    Routine::Handle handle = routine.Release();
-    if (!handle) return {};
-    handle.promise().scheduler = this;
-    handle.promise().owner = owner;
-    uint64_t id = m_NextId++;
-    m_Entries.push_back(Entry{id, handle, owner, std::move(name), stopsWithOwner});
+    Routine::Coroutine coroutine = routine.Release();
+    if (!coroutine) return {};
+    coroutine.promise().scheduler = this;
+    coroutine.promise().owner = owner;
+    const RoutineId id{m_NextId++};
+    m_Entries.push_back(Entry{id, coroutine, owner, std::move(name), stopsWithOwner});
     Resume(m_Entries.size() - 1);
-    return RoutineId{id};
+    return id;
 }
 
-uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine::Handle child) {
+RoutineId RoutineScheduler::StartChild(Routine::Coroutine parent, Routine::Coroutine child) {
     child.promise().scheduler = this;
     child.promise().owner = parent.promise().owner;
     const Entry* parentEntry = nullptr;
     for (const auto& entry : m_Entries)
-        if (entry.handle == parent) parentEntry = &entry;
+        if (entry.coroutine == parent) parentEntry = &entry;
     bool stopsWithOwner = parentEntry ? parentEntry->stopsWithOwner : true;
-    uint64_t id = m_NextId++;
+    const RoutineId id{m_NextId++};
     m_Entries.push_back(Entry{id, child, parent.promise().owner, {}, stopsWithOwner});
     Resume(m_Entries.size() - 1);
-    if (!IsRunning(RoutineId{id})) return 0;
+    if (!IsRunning(id)) return {};
     RoutineWait& wait = parent.promise().wait;
     wait.kind = RoutineWait::Kind::Child;
     wait.child = id;
@@ -96,24 +96,24 @@ uint64_t RoutineScheduler::StartChild(Routine::Handle parent, Routine::Handle ch
 
 void RoutineScheduler::Resume(size_t index) {
     Entry& entry = m_Entries[index];
-    uint64_t id = entry.id;
-    Routine::Handle handle = entry.handle;
-    handle.promise().wait = {};
+    const RoutineId id = entry.id;
+    Routine::Coroutine coroutine = entry.coroutine;
+    coroutine.promise().wait = {};
     m_RunningStack.push_back(id);
-    handle.resume();
+    coroutine.resume();
     m_RunningStack.pop_back();
     // The vector may have grown while the routine ran: look the entry up again.
     Entry* after = FindEntry(id);
     if (!after) return;
-    if (handle.done() || after->stopRequested) {
-        handle.destroy();
-        after->handle = {};
+    if (coroutine.done() || after->stopRequested) {
+        coroutine.destroy();
+        after->coroutine = {};
         m_NeedsSweep = true;
     }
 }
 
 bool RoutineScheduler::Ready(const Entry& entry, uint64_t frame, double gameTime, double realTime) const {
-    const RoutineWait& wait = entry.handle.promise().wait;
+    const RoutineWait& wait = entry.coroutine.promise().wait;
     switch (wait.kind) {
         case RoutineWait::Kind::None: return true;
         case RoutineWait::Kind::NextFrame: return frame > wait.frame;
@@ -122,7 +122,7 @@ bool RoutineScheduler::Ready(const Entry& entry, uint64_t frame, double gameTime
         case RoutineWait::Kind::GameSeconds: return frame > wait.frame && gameTime >= wait.until;
         case RoutineWait::Kind::RealSeconds: return frame > wait.frame && realTime >= wait.until;
         case RoutineWait::Kind::Until: return frame > wait.frame && wait.condition && wait.condition();
-        case RoutineWait::Kind::Child: return !IsRunning(RoutineId{wait.child});
+        case RoutineWait::Kind::Child: return !IsRunning(wait.child);
     }
     return false;
 }
@@ -132,7 +132,7 @@ void RoutineScheduler::ResumeFrame(uint64_t frame, double gameTime, double realT
     size_t count = m_Entries.size();
     for (size_t i = 0; i < count; ++i) {
         Entry& entry = m_Entries[i];
-        if (!entry.handle || entry.stopRequested) continue;
+        if (!entry.coroutine || entry.stopRequested) continue;
         if (Ready(entry, frame, gameTime, realTime)) Resume(i);
     }
     Sweep();
@@ -142,26 +142,26 @@ void RoutineScheduler::ResumeEndOfFrame() {
     size_t count = m_Entries.size();
     for (size_t i = 0; i < count; ++i) {
         Entry& entry = m_Entries[i];
-        if (!entry.handle || entry.stopRequested) continue;
-        if (entry.handle.promise().wait.kind == RoutineWait::Kind::EndOfFrame) Resume(i);
+        if (!entry.coroutine || entry.stopRequested) continue;
+        if (entry.coroutine.promise().wait.kind == RoutineWait::Kind::EndOfFrame) Resume(i);
     }
     Sweep();
 }
 
 void RoutineScheduler::RequestStop(Entry& entry) {
-    if (!entry.handle) return;
+    if (!entry.coroutine) return;
     if (IsExecuting(entry.id)) {
         // It is executing right now: end it when it next suspends.
         entry.stopRequested = true;
         return;
     }
-    entry.handle.destroy();
-    entry.handle = {};
+    entry.coroutine.destroy();
+    entry.coroutine = {};
     m_NeedsSweep = true;
 }
 
 void RoutineScheduler::Stop(RoutineId id) {
-    if (Entry* entry = FindEntry(id.value)) RequestStop(*entry);
+    if (Entry* entry = FindEntry(id)) RequestStop(*entry);
 }
 
 void RoutineScheduler::StopAll(Component* owner, bool destroying) {
@@ -175,38 +175,38 @@ void RoutineScheduler::StopNamed(Component* owner, const std::string& name) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineId id) const {
-    const Entry* entry = FindEntry(id.value);
-    return entry && entry->handle && !entry->stopRequested;
+    const Entry* entry = FindEntry(id);
+    return entry && entry->coroutine && !entry->stopRequested;
 }
 
 bool RoutineScheduler::IsRunningNamed(const Component* owner, const std::string& name) const {
     return std::any_of(m_Entries.begin(), m_Entries.end(), [&](const Entry& entry) {
-        return entry.owner == owner && entry.name == name && entry.handle && !entry.stopRequested;
+        return entry.owner == owner && entry.name == name && entry.coroutine && !entry.stopRequested;
     });
 }
 
 size_t RoutineScheduler::RunningCount() const {
     return static_cast<size_t>(std::count_if(m_Entries.begin(), m_Entries.end(),
-                                             [](const Entry& e) { return e.handle && !e.stopRequested; }));
+                                             [](const Entry& e) { return e.coroutine && !e.stopRequested; }));
 }
 
 void RoutineScheduler::Sweep() {
     if (!m_NeedsSweep || !m_RunningStack.empty()) return;
-    std::erase_if(m_Entries, [](const Entry& entry) { return !entry.handle; });
+    std::erase_if(m_Entries, [](const Entry& entry) { return !entry.coroutine; });
     m_NeedsSweep = false;
 }
 
-bool RoutineScheduler::IsExecuting(uint64_t id) const {
+bool RoutineScheduler::IsExecuting(RoutineId id) const {
     return std::find(m_RunningStack.begin(), m_RunningStack.end(), id) != m_RunningStack.end();
 }
 
-RoutineScheduler::Entry* RoutineScheduler::FindEntry(uint64_t id) {
+RoutineScheduler::Entry* RoutineScheduler::FindEntry(RoutineId id) {
     for (auto& entry : m_Entries)
         if (entry.id == id) return &entry;
     return nullptr;
 }
 
-const RoutineScheduler::Entry* RoutineScheduler::FindEntry(uint64_t id) const {
+const RoutineScheduler::Entry* RoutineScheduler::FindEntry(RoutineId id) const {
     for (const auto& entry : m_Entries)
         if (entry.id == id) return &entry;
     return nullptr;

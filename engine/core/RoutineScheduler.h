@@ -35,12 +35,12 @@ public:
     void ResumeEndOfFrame();
 
     // Used by the awaiters.
-    uint64_t StartChild(Routine::Handle parent, Routine::Handle child);
+    RoutineId StartChild(Routine::Coroutine parent, Routine::Coroutine child);
 
 private:
     struct Entry {
-        uint64_t id;
-        Routine::Handle handle;
+        RoutineId id;
+        Routine::Coroutine coroutine;
         Component* owner;
         std::string name;
         bool stopsWithOwner;
@@ -50,14 +50,14 @@ private:
     bool Ready(const Entry& entry, uint64_t frame, double gameTime, double realTime) const;
     void Resume(size_t index);
     void Sweep();
-    Entry* FindEntry(uint64_t id);
-    const Entry* FindEntry(uint64_t id) const;
+    Entry* FindEntry(RoutineId id);
+    const Entry* FindEntry(RoutineId id) const;
     void RequestStop(Entry& entry);
-    bool IsExecuting(uint64_t id) const;
+    bool IsExecuting(RoutineId id) const;
 
     std::vector<Entry> m_Entries;
     uint64_t m_NextId = 1;
-    std::vector<uint64_t> m_RunningStack;  // routines executing right now (a parent starts its child)
+    std::vector<RoutineId> m_RunningStack;  // routines executing right now (a parent starts its child)
     bool m_NeedsSweep = false;
 };
 

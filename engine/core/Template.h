@@ -54,8 +54,6 @@ public:
     // Like Find, but logs an error naming the missing template.
     Template* Require(std::string_view name) const;
 
-    static TemplateRegistry& Of(World& world) { return world.System<TemplateRegistry>(); }
-
 private:
     World& m_World;
     std::vector<std::unique_ptr<Template>> m_Templates;

@@ -13,10 +13,10 @@ World* World::s_Current = nullptr;
 World::World() {
     if (s_Current) throw std::logic_error("Only one World may exist at a time");
     s_Current = this;
-    m_Scenes.push_back(std::make_unique<Scene>("DontDestroyOnLoad", -1));
+    m_Scenes.push_back(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1));
     m_Persistent = m_Scenes.back().get();
     // Until a scene of the build list loads, new objects go to an untitled scene.
-    m_Scenes.push_back(std::make_unique<Scene>("Untitled", -1));
+    m_Scenes.push_back(std::make_unique<Scene>(*this, "Untitled", -1));
     m_ActiveScene = m_Scenes.back().get();
 }
 
@@ -335,7 +335,7 @@ bool World::BuildScene(const SceneRecipe& recipe, int buildIndex, LoadSceneMode 
         std::erase_if(m_Scenes, [&](const auto& s) { return s.get() != m_Persistent; });
         FlushDestroyed();
     }
-    m_Scenes.push_back(std::make_unique<Scene>(recipe.name, buildIndex));
+    m_Scenes.push_back(std::make_unique<Scene>(*this, recipe.name, buildIndex));
     Scene& scene = *m_Scenes.back();
     if (mode == LoadSceneMode::Single) m_ActiveScene = &scene;
 
@@ -367,7 +367,7 @@ bool World::UnloadSceneNow(std::string_view name) {
         if (m_Scenes.size() > 1) {
             m_ActiveScene = m_Scenes.back().get();
         } else {
-            m_Scenes.push_back(std::make_unique<Scene>("Untitled", -1));
+            m_Scenes.push_back(std::make_unique<Scene>(*this, "Untitled", -1));
             m_ActiveScene = m_Scenes.back().get();
         }
     }

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/Id.h"
 #include "engine/core/ComponentList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RoutineScheduler.h"
@@ -38,6 +39,8 @@ struct SceneRecipe {
 
 enum class LoadSceneMode { Single, Additive };
 
+using WorldId = Id<struct WorldTag>;
+
 // Everything that lives in the scenes: objects, the scene list, the lifecycle of
 // components, destroys and scene changes. One World is current at a time.
 class World {
@@ -51,7 +54,7 @@ public:
     static bool HasCurrent();
     // Never the same for two worlds of one process, unlike the address, which a later world
     // may reuse; a cache of things a world owns keys on this.
-    uint64_t id() const { return m_Id; }
+    WorldId id() const { return m_Id; }
 
     // Objects.
     GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
@@ -158,7 +161,7 @@ private:
     static World* s_Current;
     static inline uint64_t s_LastId = 0;
 
-    uint64_t m_Id = ++s_LastId;
+    WorldId m_Id{++s_LastId};
 
     std::vector<std::unique_ptr<Scene>> m_Scenes;
     Scene* m_Persistent = nullptr;

@@ -22,7 +22,7 @@ struct Services {
 // Holds the services; at exit its destruction saves settings still pending.
 struct Slot {
     // Saving may log, so the log must outlive the slot: touching it here builds it first.
-    Slot() { Log::RemoveSink(0); }
+    Slot() { Log::RemoveSink({}); }
 
     std::mutex mutex;
     std::unique_ptr<Services> services;

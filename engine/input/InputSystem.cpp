@@ -10,11 +10,6 @@ InputSystem::InputSystem(World& /*world*/) {
     m_Pending.reserve(64);
     m_Carried.reserve(16);
     m_Applying.reserve(64);
-    s_Current = this;
-}
-
-InputSystem::~InputSystem() {
-    if (s_Current == this) s_Current = nullptr;
 }
 
 void InputSystem::PushKey(KeyCode key, bool down) {

@@ -21,10 +21,6 @@ namespace engine {
 class InputSystem : public EngineSystem {
 public:
     explicit InputSystem(World& world);
-    ~InputSystem() override;
-
-    // The input of the current world, or null when none was made yet.
-    static InputSystem* Current() { return s_Current; }
 
     // Feeding, by the host or the harness.
     void PushKey(KeyCode key, bool down);
@@ -86,8 +82,6 @@ private:
     bool ApplyTouch(const Event& event);
     Slot* FindSlot(int fingerId);
     void DropFinishedTouches();
-
-    static inline InputSystem* s_Current = nullptr;
 
     std::vector<Event> m_Pending;   // fed since the last frame start
     std::vector<Event> m_Carried;   // left over for the next frame (a touch that also ended)

@@ -11,8 +11,8 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::map<int, Log::Sink> sinks;
-    int nextId = 1;
+    std::map<LogSinkId, Log::Sink> sinks;
+    uint64_t nextId = 1;
     bool consoleEnabled = true;
     LogLevel consoleMinimum = LogLevel::Info;
 };
@@ -48,15 +48,15 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto& [id, sink] : registry.sinks) sink(line);
 }
 
-int Log::AddSink(Sink sink) {
+LogSinkId Log::AddSink(Sink sink) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
-    int id = registry.nextId++;
+    const LogSinkId id{registry.nextId++};
     registry.sinks.emplace(id, std::move(sink));
     return id;
 }
 
-void Log::RemoveSink(int id) {
+void Log::RemoveSink(LogSinkId id) {
     Registry& registry = GetRegistry();
     std::lock_guard lock(registry.mutex);
     registry.sinks.erase(id);

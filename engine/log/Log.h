@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Id.h"
+
 namespace engine {
 
 enum class LogLevel { Info, Warning, Error };
@@ -17,6 +19,9 @@ struct LogLine {
     std::string text;
 };
 
+// Identifies an added sink, for RemoveSink.
+using LogSinkId = Id<struct LogSinkTag>;
+
 // The engine's log. Safe to call from any thread; lines reach every sink in order.
 class Log {
 public:
@@ -27,8 +32,8 @@ public:
 
     using Sink = std::function<void(const LogLine&)>;
     // Adds a sink and returns its id; sinks run under the log's lock, so they must not log.
-    static int AddSink(Sink sink);
-    static void RemoveSink(int id);
+    static LogSinkId AddSink(Sink sink);
+    static void RemoveSink(LogSinkId id);
 
     // The console sink (stderr) is on by default; tests and the headless runner may quiet it.
     static void SetConsoleEnabled(bool enabled);
@@ -53,7 +58,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> m_State;
-    int m_SinkId;
+    LogSinkId m_SinkId;
 };
 
 }  // namespace engine

@@ -28,6 +28,6 @@ void Collider::ShapeChanged() {
 }
 
 // Physics follows the list of live colliders; the first one brings physics into being.
-void Collider::OnEnable() { PhysicsWorld::Current(); }
+void Collider::OnEnable() { world().System<PhysicsWorld>(); }
 
 }  // namespace engine

@@ -9,10 +9,7 @@
 
 namespace engine {
 
-PhysicsWorld* PhysicsWorld::s_Current = nullptr;
-
 PhysicsWorld::PhysicsWorld(World& world) : m_World(world) {
-    s_Current = this;
     // Colliders that went live before physics was first asked for join now.
     for (Collider* collider : world.Components<Collider>()) Add(*collider);
     world.WatchComponents<Collider>(this);
@@ -26,13 +23,6 @@ PhysicsWorld::~PhysicsWorld() {
             proxy.collider->m_Physics = nullptr;
             proxy.collider->m_Proxy = -1;
         }
-    if (s_Current == this) s_Current = nullptr;
-}
-
-PhysicsWorld& PhysicsWorld::Current() {
-    // One World exists at a time and owns its systems, so the latest one made is the current one.
-    if (s_Current) return *s_Current;
-    return World::Current().System<PhysicsWorld>();
 }
 
 // ---- Membership ----

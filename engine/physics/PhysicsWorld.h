@@ -42,9 +42,6 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    // The current world's physics, created on first use.
-    static PhysicsWorld& Current();
-
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, uint32_t layerMask,
                  RaycastHit* hit, TriggerQuery triggers);
     bool CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask, TriggerQuery triggers);
@@ -97,7 +94,6 @@ private:
     void FindEnteredContacts();
     void DeliverEnteredContacts();
 
-    static PhysicsWorld* s_Current;
 
     World& m_World;
     DynamicAabbTree m_Tree;

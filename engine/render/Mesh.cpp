@@ -8,7 +8,7 @@ namespace {
 std::atomic<uint64_t> s_NextMeshId{1};
 }
 
-Mesh::Mesh(std::string name) : m_Name(std::move(name)), m_Id(s_NextMeshId++) {}
+Mesh::Mesh(std::string name) : m_Name(std::move(name)), m_Id(s_NextMeshId.fetch_add(1)) {}
 
 uint32_t Mesh::AddVertex(const glm::vec3& position, const glm::vec3& normal, const glm::vec4& color) {
     positions.push_back(position);

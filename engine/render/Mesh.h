@@ -7,7 +7,11 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/base/Id.h"
+
 namespace engine {
+
+using MeshId = Id<struct MeshTag>;
 
 // Triangle mesh data built in code: positions, normals, vertex colours and a triangle index
 // list. Meshes are shared (std::shared_ptr) between every filter that shows them; the renderer
@@ -46,14 +50,14 @@ public:
     // on screen; null for none. The primitives come with one.
     std::shared_ptr<Mesh> lowDetail;
 
-    uint64_t id() const { return m_Id; }          // unique for the life of the process
+    MeshId id() const { return m_Id; }            // unique for the life of the process
     uint64_t version() const { return m_Version; }
 
 private:
     std::string m_Name;
     glm::vec3 m_BoundsMin{0.0f};
     glm::vec3 m_BoundsMax{0.0f};
-    uint64_t m_Id;
+    MeshId m_Id;
     uint64_t m_Version = 1;
 };
 

@@ -14,9 +14,6 @@ public:
 
     explicit RenderSettings(World&) {}
 
-    static RenderSettings& Of(World& world) { return world.System<RenderSettings>(); }
-    static RenderSettings& Current() { return Of(World::Current()); }
-
     bool fog = false;
     glm::vec4 fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     FogMode fogMode = FogMode::Linear;

@@ -35,7 +35,7 @@ void ShaderGlobals::Set(int id, float value) {
 
 void ShaderGlobals::SetGlobalFloat(int id, float value) {
     if (!World::HasCurrent()) return;
-    Of(World::Current()).Set(id, value);
+    World::Current().System<ShaderGlobals>().Set(id, value);
 }
 
 float ShaderGlobals::GetGlobalFloat(int id) {

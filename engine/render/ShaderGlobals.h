@@ -22,8 +22,7 @@ public:
     static float GetGlobalFloat(int id);
     static float GetGlobalFloat(std::string_view name) { return GetGlobalFloat(PropertyToID(name)); }
 
-    // The world's table, for the renderer.
-    static ShaderGlobals& Of(World& world) { return world.System<ShaderGlobals>(); }
+    // The world's table (world.System<ShaderGlobals>()), for the renderer.
     float Get(int id) const { return id >= 0 && static_cast<size_t>(id) < m_Values.size() ? m_Values[id] : 0.0f; }
     void Set(int id, float value);
 

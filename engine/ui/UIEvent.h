@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Id.h"
 #include "engine/log/Log.h"
 
 namespace engine {
@@ -18,10 +19,9 @@ template <class... Args>
 class UIEvent {
 public:
     using Listener = std::function<void(Args...)>;
-    using ListenerId = uint32_t;
 
     ListenerId AddListener(Listener listener) {
-        ListenerId id = m_NextId++;
+        const ListenerId id{m_NextId++};
         m_Entries.push_back({id, std::make_shared<Listener>(std::move(listener))});
         return id;
     }
@@ -79,7 +79,7 @@ private:
     }
 
     std::vector<Entry> m_Entries;
-    ListenerId m_NextId = 1;
+    uint64_t m_NextId = 1;
     int m_Invoking = 0;
     bool m_HasHoles = false;
 };

@@ -6,7 +6,7 @@
 namespace game {
 
 void Character::SetupAccesory(int /*temp*/) {
-    PlayerData* profile = PlayerData::instance.get();
+    PlayerData* profile = PlayerData::instance();
     if (!profile) return;  // no profile yet: the accessories stay as they are
     const GameData& data = profile->gameData;
     ShowAccessories(data.usedHeadAccessory, data.usedNeckAccessory, data.usedHandAccessory);

@@ -5,7 +5,7 @@
 namespace game {
 
 void fixedPosition::OnUpdate() {
-    go = engine::World::Current().FindObjectOfType<Character>();
+    go = world().FindObjectOfType<Character>();
     if (Character* character = go.Get()) character->transform().SetLocalPosition({0.0f, 0.5f, 0.0f});
 }
 

@@ -30,7 +30,7 @@ void ConsumableDatabase::Load() {
 engine::Template* ConsumableDatabase::GetConsumbale(ConsumableType type) {
     const std::string* name = _consumablesDict.Find(type);
     if (!name || !engine::World::HasCurrent()) return nullptr;
-    return engine::TemplateRegistry::Of(engine::World::Current()).Find(*name);
+    return engine::World::Current().System<engine::TemplateRegistry>().Find(*name);
 }
 
 }  // namespace game

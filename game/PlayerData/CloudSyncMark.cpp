@@ -1,14 +1,12 @@
 #include "game/PlayerData/CloudSyncMark.h"
 
-#include <memory>
-
 #include "engine/core/Time.h"
 #include "game/PlayerData/PlayerData.h"
 
 namespace game {
 
 void CloudSyncMark::OnUpdate() {
-    std::shared_ptr<PlayerData> profile = PlayerData::instance;
+    PlayerData* profile = PlayerData::instance();
     // Real time: a paused run or a full-screen ad does not hold the retries up.
     if (profile) profile->RetryLoadIfDue(engine::Time::realtimeSinceStartup());
     const bool synced = !profile || profile->IsSynced();

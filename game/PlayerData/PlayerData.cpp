@@ -140,14 +140,16 @@ void PlayerData::InsertScore(int score, const std::string& name) {
 void PlayerData::UseCloudSave(std::shared_ptr<ICloudSave> cloud) { s_CloudSave = std::move(cloud); }
 
 engine::Task<void> PlayerData::Create() {
-    if (!instance) {
-        instance = std::make_shared<PlayerData>();
+    if (!s_Instance) {
+        s_Instance = std::make_shared<PlayerData>();
         CharacterDatabase::Jugaar();
     }
-    std::shared_ptr<PlayerData> profile = instance;
+    std::shared_ptr<PlayerData> profile = s_Instance;
     profile->CheckMissionsCount();
     co_await profile->Read();
 }
+
+void PlayerData::SignOut() { s_Instance.reset(); }
 
 engine::Task<void> PlayerData::Read() {
     std::shared_ptr<PlayerData> self = shared_from_this();  // the profile outlives a sign-out during the load
@@ -299,18 +301,18 @@ engine::Task<void> PlayerData::WaitForSaves() {
 }
 
 void PlayerData::NewSave() {
-    if (!instance) {
+    if (!s_Instance) {
         engine::Log::Warning("There is no profile to reset");
         return;
     }
-    instance->ResetToStartingProfile();
+    s_Instance->ResetToStartingProfile();
     // A reset the player asked for replaces whatever is stored, for the player signed in now.
-    instance->m_CanWriteCloud = true;
-    instance->m_SaveHeld = false;
-    instance->m_LoadFailed = false;
-    instance->m_LoadRetryAt.reset();
-    instance->m_Account = s_CloudSave ? s_CloudSave->AccountId() : std::string();
-    instance->Save();
+    s_Instance->m_CanWriteCloud = true;
+    s_Instance->m_SaveHeld = false;
+    s_Instance->m_LoadFailed = false;
+    s_Instance->m_LoadRetryAt.reset();
+    s_Instance->m_Account = s_CloudSave ? s_CloudSave->AccountId() : std::string();
+    s_Instance->Save();
 }
 
 void PlayerData::ResetToStartingProfile() {

@@ -18,11 +18,11 @@ class TrackManager;
 
 // The owner of the player's profile for the whole process: the record and the current
 // missions, loaded from and saved to the player's cloud storage. Everything runs on the main
-// thread. Always held by a shared_ptr (`instance`), since saves in flight keep it alive.
+// thread. Always held by a shared_ptr, since saves in flight keep it alive.
 class PlayerData : public std::enable_shared_from_this<PlayerData> {
 public:
-    // The profile of the process: null until Create, and again after signing out.
-    static inline std::shared_ptr<PlayerData> instance;
+    // The profile of the process: null until Create, and again after SignOut.
+    static PlayerData* instance() { return s_Instance.get(); }
 
     GameData gameData;  // replaced wholesale by each load: keep no reference across one
     std::vector<std::shared_ptr<MissionBase>> missions;  // in the order they were added; kept at three
@@ -56,6 +56,9 @@ public:
     // The cloud.
     // Makes the profile if there is none, tops its missions up and loads it.
     static engine::Task<void> Create();
+    // The player signed out: the profile goes, and the next Create makes a new one. Saves
+    // still in flight keep the old one alive until they end.
+    static void SignOut();
     // Loads the profile and the missions. A failed load is logged and leaves the starting
     // profile in memory; until a later load succeeds, saves are held back so that the stored
     // profile is not overwritten.
@@ -95,6 +98,7 @@ private:
     engine::Task<void> SendSaves(std::shared_ptr<PlayerData> self);
     static bool StillSignedInAs(const ICloudSave& cloud, const std::string& account);
 
+    static inline std::shared_ptr<PlayerData> s_Instance;
     static inline std::shared_ptr<ICloudSave> s_CloudSave;
 
     bool m_CanWriteCloud = false;  // the profile in memory came from a load (or the reset of NewSave)

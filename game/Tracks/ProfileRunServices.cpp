@@ -6,7 +6,7 @@
 namespace game {
 
 namespace {
-PlayerData* Profile() { return PlayerData::instance.get(); }
+PlayerData* Profile() { return PlayerData::instance(); }
 }  // namespace
 
 int ProfileRunServices::usedHeadAccessory() const { return Profile() ? Profile()->gameData.usedHeadAccessory : -1; }

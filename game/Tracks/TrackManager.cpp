@@ -42,7 +42,7 @@ void TrackManager::OnDestroy() {
     if (s_Instance.Get() != this) return;
     s_Instance.Reset();
     // The coins go with the scene; a pool naming them and their template must not outlive it.
-    Coin::coinPool.reset();
+    Coin::ReplaceCoinPool(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,10 +101,10 @@ void TrackManager::Begin() {
         m_SafeSegementLeft = k_StartingSafeSegments;
 
         // The previous run's pool goes: its free copies would otherwise pile up run after run.
-        if (Coin::coinPool) Coin::coinPool->DestroyFreeInstances();
-        Coin::coinPool.reset();
+        if (Pooler* previous = Coin::coinPool()) previous->DestroyFreeInstances();
+        Coin::ReplaceCoinPool(nullptr);
         if (m_CurrentThemeData->collectiblePrefab)
-            Coin::coinPool = std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize);
+            Coin::ReplaceCoinPool(std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize));
 
         if (services) services->StartRunMissions(*this);
         ReportGameStart();
@@ -161,7 +161,7 @@ void TrackManager::StartMove(bool isRestart) {
 void TrackManager::StopMove() { m_IsMoving = false; }
 
 void TrackManager::End() {
-    engine::World& world = engine::World::Current();
+    engine::World& world = this->world();
     for (auto& segment : m_Segments) {
         if (TrackSegment* live = segment.Get()) world.Destroy(live->gameObject());
         --_spawnedSegments;
@@ -359,7 +359,7 @@ void TrackManager::MoveClouds(const glm::vec3& runnerBefore, const glm::vec3& po
 void TrackManager::RemoveClouds(float runnerZ) {
     engine::GameObject* root = parallaxRoot.Get();
     if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
-    engine::World& world = engine::World::Current();
+    engine::World& world = this->world();
     for (const auto& cloud : root->children()) {
         if (cloud->IsDestroyed()) continue;
         if (cloud->transform().localPosition().z - runnerZ < -50.0f) {
@@ -422,7 +422,7 @@ bool TrackManager::SpawnNewSegment() {
     TrackSegment* segment = copy.GetComponent<TrackSegment>();
     if (!segment) {
         engine::Log::Error("TrackManager: segment template '" + prefab->name() + "' has no TrackSegment");
-        engine::World::Current().Destroy(copy);
+        world().Destroy(copy);
         return false;
     }
     segment->OnMyEnable();
@@ -468,7 +468,7 @@ void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
 
 void TrackManager::ApplyThemeLook() {
     if (engine::MeshFilter* sky = skyMeshFilter.Get()) sky->SetMesh(m_CurrentThemeData->skyMesh);
-    auto& settings = engine::RenderSettings::Current();
+    auto& settings = world().System<engine::RenderSettings>();
     settings.fogColor = m_CurrentThemeData->fogColor;
     settings.fogMode = engine::RenderSettings::FogMode::Linear;
     settings.fogStartDistance = m_CurrentThemeData->fogStart;

@@ -11,7 +11,7 @@ namespace game {
 void TrackSegment::OnMyEnable() {
     UpdateWorldLength();
 
-    engine::World& world = engine::World::Current();
+    engine::World& world = this->world();
     engine::GameObject& root = world.CreateObject("ObjectRoot");
     root.SetParent(&gameObject(), true);
     objectRoot = &root;
@@ -89,10 +89,10 @@ void TrackSegment::GetPointAtInWorldUnit(float wt, glm::vec3& pos, glm::quat& ro
 void TrackSegment::Cleanup() {
     // Without a pool the coins simply go with the segment.
     engine::GameObject* coins = collectibleTransform.Get();
-    if (coins && Coin::coinPool) {
-        while (!coins->children().empty()) Coin::coinPool->Free(*coins->children().front());
+    if (Pooler* pool = Coin::coinPool(); coins && pool) {
+        while (!coins->children().empty()) pool->Free(*coins->children().front());
     }
-    engine::World::Current().Destroy(gameObject());
+    world().Destroy(gameObject());
 }
 
 }  // namespace game

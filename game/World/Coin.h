@@ -10,10 +10,15 @@ namespace game {
 // Marks a collectible: the ordinary coin or the premium one.
 class Coin : public engine::Component {
 public:
+    // The shared pool of ordinary coins: none until the first fresh run, replaced at the start
+    // of each (null drops it).
+    static Pooler* coinPool() { return s_CoinPool.get(); }
+    static void ReplaceCoinPool(std::unique_ptr<Pooler> pool) { s_CoinPool = std::move(pool); }
+
     bool isPremium = false;
 
-    // The shared pool of ordinary coins, replaced at the start of each fresh run.
-    static inline std::unique_ptr<Pooler> coinPool;
+private:
+    static inline std::unique_ptr<Pooler> s_CoinPool;
 };
 
 }  // namespace game

@@ -38,7 +38,7 @@ void Pooler::Free(engine::GameObject& obj) {
 
 void Pooler::DestroyFreeInstances() {
     for (auto& handle : m_FreeInstances)
-        if (engine::GameObject* obj = handle.Get()) engine::World::Current().Destroy(*obj);
+        if (engine::GameObject* obj = handle.Get()) obj->scene().world().Destroy(*obj);
     m_FreeInstances.clear();
 }
 

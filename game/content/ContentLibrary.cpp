@@ -11,10 +11,10 @@ namespace {
 
 // The templates of a world go with it; a new world (or a replaced hero template) needs them
 // again. The cached pointer is only compared, never followed: it may point at freed memory.
-bool StillRegistered(engine::World& world, uint64_t registeredIn, const std::string& heroName,
+bool StillRegistered(engine::World& world, engine::WorldId registeredIn, const std::string& heroName,
                      const RegisteredContent& registered) {
     if (registeredIn != world.id() || registered.characters.empty()) return false;
-    return engine::TemplateRegistry::Of(world).Find(heroName) == registered.characters.front();
+    return world.System<engine::TemplateRegistry>().Find(heroName) == registered.characters.front();
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ engine::Result<const RegisteredContent*> ContentLibrary::Ensure(engine::World& w
     const std::string wanted = folder.empty() ? ContentLoader::DefaultFolder() : folder;
     if (!s_Loaded || s_Folder != wanted) {
         s_Loaded = false;
-        s_WorldId = 0;
+        s_WorldId = {};
         s_Folder = wanted;
         engine::Result<GameContent> content = TryLoadContent(wanted);
         if (!content) {
@@ -50,7 +50,7 @@ void ContentLibrary::Reset() {
     s_Content = {};
     s_Loaded = false;
     s_Folder.clear();
-    s_WorldId = 0;
+    s_WorldId = {};
     s_HeroName.clear();
     s_Registered = {};
     ThemeDatabase::Clear();

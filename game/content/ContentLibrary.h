@@ -27,7 +27,7 @@ private:
     static inline std::string s_Folder;
     // The world the templates were registered in, by id: a later world may sit at the same
     // address, and the templates of the old one are gone with it.
-    static inline uint64_t s_WorldId = 0;
+    static inline engine::WorldId s_WorldId;
     static inline std::string s_HeroName;
     static inline RegisteredContent s_Registered;
 };

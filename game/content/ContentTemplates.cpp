@@ -58,7 +58,7 @@ void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentD
     segment.pathParent = &path;
     segment.obstaclePositions = desc.obstaclePositions;
     // Obstacle templates are registered by the obstacles' own content; an unregistered one places nothing.
-    auto& registry = engine::TemplateRegistry::Of(world);
+    auto& registry = world.System<engine::TemplateRegistry>();
     for (const std::string& name : desc.possibleObstacles) segment.possibleObstacles.push_back(registry.Find(name));
 
     engine::GameObject& scenery = root.CreateChild("Scenery");
@@ -140,7 +140,7 @@ void BuildCharacter(engine::GameObject& root, const CharacterDesc& desc, const C
 
 template <class Build>
 engine::Template& RegisterOnce(engine::World& world, const std::string& name, Build build) {
-    auto& registry = engine::TemplateRegistry::Of(world);
+    auto& registry = world.System<engine::TemplateRegistry>();
     if (engine::Template* existing = registry.Find(name)) return *existing;
     return registry.Register(name, std::move(build));
 }

@@ -72,8 +72,8 @@ engine::Text& AddText(engine::GameObject& parent, const char* name, glm::vec2 an
 
 engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> services, int seed) {
     if (!services) services = std::make_shared<LocalRunServices>();
-    return {"Main", [services, seed](engine::Scene&) {
-                engine::World& world = engine::World::Current();
+    return {"Main", [services, seed](engine::Scene& scene) {
+                engine::World& world = scene.world();
                 engine::GameObject& canvasObject = world.CreateObject("Canvas");
                 canvasObject.AddComponent<engine::Canvas>();
 
@@ -86,7 +86,7 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                     error.color = {1, 0, 0, 1};
                     return;
                 }
-                RunWorld run = RunWorldBuilder::Build(*content.value(), services.get());
+                RunWorld run = RunWorldBuilder::Build(world, *content.value(), services.get());
 
                 auto& director = world.CreateObject("RunPreview").AddComponent<RunPreviewDirector>();
                 director.track = run.trackManager;

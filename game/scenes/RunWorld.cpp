@@ -14,8 +14,8 @@
 
 namespace game::scenes {
 
-RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunServices* services) {
-    engine::World& world = engine::World::Current();
+RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredContent& content,
+                                RunServices* services) {
     RunWorld run;
 
     // The track manager comes first, so that each frame the world moves before the runner
@@ -58,7 +58,7 @@ RunWorld RunWorldBuilder::Build(const content::RegisteredContent& content, RunSe
     light.transform().SetRotation(glm::angleAxis(glm::radians(-30.0f), glm::vec3(0, 1, 0)) *
                                   glm::angleAxis(glm::radians(50.0f), glm::vec3(1, 0, 0)));
     light.AddComponent<engine::Light>().intensity = 0.8f;
-    engine::RenderSettings::Current().ambientLight = {0.42f, 0.45f, 0.52f};
+    world.System<engine::RenderSettings>().ambientLight = {0.42f, 0.45f, 0.52f};
 
     engine::GameObject& sky = world.CreateObject("Sky");
     auto& skyFilter = sky.AddComponent<engine::MeshFilter>();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Scene.h"
+#include "engine/core/World.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/RunServices.h"
 #include "game/Tracks/TrackManager.h"
@@ -22,13 +22,13 @@ struct RunWorld {
 // Assembles the run's world into the scene being built: the track manager (inactive until a
 // run begins) with the configured hero and theme, the runner with its collider and shadow,
 // the camera, the light, the sky, the clouds' root and the world curve. Call it inside a
-// scene recipe or between BeginAssembly and EndAssembly.
+// scene recipe of `world` or between its BeginAssembly and EndAssembly.
 class RunWorldBuilder {
 public:
     static constexpr const char* k_HeroName = "Quillan";
     static constexpr const char* k_ThemeName = "Day";
 
-    static RunWorld Build(const content::RegisteredContent& content, RunServices* services);
+    static RunWorld Build(engine::World& world, const content::RegisteredContent& content, RunServices* services);
 };
 
 }  // namespace game::scenes

@@ -34,7 +34,7 @@ public:
     void Mix(float* out, int frames);
 
     struct Voice {
-        engine::VoiceId id = 0;
+        engine::VoiceId id;
         std::shared_ptr<const engine::AudioClip> clip;
         double position = 0.0;  // in clip frames
         float gain = 1.0f;

@@ -37,7 +37,7 @@ public:
 private:
     void Upload(GpuMesh& gpu, const engine::Mesh& mesh);
 
-    std::unordered_map<uint64_t, GpuMesh> m_Meshes;  // by Mesh::id
+    std::unordered_map<engine::MeshId, GpuMesh> m_Meshes;
     std::vector<uint8_t> m_Staging;                  // reused between uploads
 };
 

@@ -151,8 +151,8 @@ SceneRenderer::SceneRenderer(const std::string& shaderHeader)
     u_LightColors = glGetUniformLocation(p, "u_LightColors");
 }
 
-std::vector<uint64_t> SceneRenderer::LastDrawOrder() const {
-    std::vector<uint64_t> order;
+std::vector<engine::MeshId> SceneRenderer::LastDrawOrder() const {
+    std::vector<engine::MeshId> order;
     for (const Run& run : m_Runs) order.push_back((*m_Items[run.first].mesh)->id());
     return order;
 }
@@ -174,7 +174,7 @@ void SceneRenderer::Render(engine::World& world, glm::ivec2 size) {
     glViewport(0, 0, size.x, size.y);
     if (m_Cameras.empty()) {
         // Nothing looks at the scene: show the sky colour rather than last frame's garbage.
-        const glm::vec4 sky = engine::RenderSettings::Of(world).skyColor;
+        const glm::vec4 sky = world.System<engine::RenderSettings>().skyColor;
         glClearColor(sky.r, sky.g, sky.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
@@ -199,7 +199,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
         glScissor(x, y, w, h);
     }
 
-    const auto& settings = engine::RenderSettings::Of(world);
+    const auto& settings = world.System<engine::RenderSettings>();
     GLbitfield clear = GL_DEPTH_BUFFER_BIT;
     if (camera.clearFlags != engine::Camera::ClearFlags::DepthOnly) {
         const glm::vec4 color =
@@ -213,7 +213,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
 
     const glm::mat4 view = camera.viewMatrix();
     const glm::mat4 projection = camera.projectionMatrix(static_cast<float>(w) / static_cast<float>(h));
-    auto& globals = engine::ShaderGlobals::Of(world);
+    auto& globals = world.System<engine::ShaderGlobals>();
     const float curve = globals.Get(m_CurveStrengthId);
 
     CollectItems(world, camera, view, projection, curve);
@@ -259,7 +259,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     // along it, so a prop whose bounds lie wholly further ahead than the fog's end is drawn
     // in nothing but fog: a small one is lost against the fogged ground and the foggy horizon
     // behind it (or hidden below the bend's crest) and need not be drawn at all.
-    const auto& settings = engine::RenderSettings::Of(world);
+    const auto& settings = world.System<engine::RenderSettings>();
     const bool fogEnds = settings.fog && settings.fogMode == engine::RenderSettings::FogMode::Linear &&
                          settings.fogEndDistance > settings.fogStartDistance;
 
@@ -313,7 +313,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         if (pass == Transparent)
             key |= static_cast<uint64_t>(~distance);  // back to front
         else
-            key |= (((*drawn)->id() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
+            key |= (((*drawn)->id().value() & 0x1FFFFFFFull) << 32) | distance;  // by mesh, then front to back
         m_Items.push_back({key, ahead + radius, drawn,
                            {model, material->color,
                             glm::vec4(material->lit ? 1.0f : 0.0f, material->GetFloat(m_BlinkingValueId, 0.0f),

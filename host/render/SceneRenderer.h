@@ -40,7 +40,7 @@ public:
     };
     const Stats& lastFrame() const { return m_Stats; }
     // The meshes of the last camera's draw calls, in the order they went out (for tests).
-    std::vector<uint64_t> LastDrawOrder() const;
+    std::vector<engine::MeshId> LastDrawOrder() const;
 
     // The bend the vertex shader applies, for code that must agree with it (tests, picking).
     static glm::vec3 CurveOffset(const glm::vec3& viewPosition, float curveStrength);

@@ -249,7 +249,7 @@ TEST_F(AnimationEvents, FireAtTheirTimeOncePerLoopAndListenersMayLeave) {
     Journal heard;
     animator->AddEventListener([&](Animator&, const std::string& name) { heard.push_back(name); });
     int once = 0;
-    int onceId = 0;
+    ListenerId onceId;
     onceId = animator->AddEventListener([&](Animator& a, const std::string&) {
         ++once;
         a.RemoveEventListener(onceId);

@@ -150,7 +150,7 @@ TEST_F(Lifecycle, DeactivatingAParentDisablesChildrenAndFindSkipsThem) {
 }
 
 TEST_F(Lifecycle, TemplatesBuildIndependentCopiesAndASleepingPrototype) {
-    auto& registry = TemplateRegistry::Of(world);
+    auto& registry = world.System<TemplateRegistry>();
     registry.Register("Coin", [&](GameObject& root) {
         auto& recorder = AddRecorder(root, journal, "coin");
         recorder.configured = "value 1";

@@ -88,3 +88,18 @@ TEST_F(Scenes, UnknownScenesAreLoggedAndChangeNothing) {
     EXPECT_EQ(world.activeScene().name(), "Start");
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "Nowhere"));
 }
+
+TEST(SceneRecipe, IsGivenTheSceneItBuildsWithItsWorld) {
+    World world;
+    const Scene* given = nullptr;
+    world.SetBuildList({{"Main", [&](Scene& scene) {
+                             given = &scene;
+                             EXPECT_EQ(&scene.world(), &world);
+                             scene.world().CreateObject("Root");
+                         }}});
+    ASSERT_TRUE(world.LoadSceneNow("Main"));
+    ASSERT_EQ(given, &world.activeScene());
+    ASSERT_NE(world.Find("Root"), nullptr);
+    EXPECT_EQ(&world.Find("Root")->scene(), given);
+    EXPECT_EQ(&world.persistentScene().world(), &world);
+}

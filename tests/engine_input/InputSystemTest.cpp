@@ -194,9 +194,16 @@ TEST_F(TextAndScreen, TypedTextLastsOneFrameAndScreenFactsComeFromTheHost) {
 }
 
 TEST(InputWithoutWorld, ReadsAsNothingPressed) {
-    ASSERT_EQ(InputSystem::Current(), nullptr);
-    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
-    EXPECT_EQ(Input::touchCount(), 0);
-    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
-    EXPECT_EQ(Screen::width(), 540);
+    auto expectNothing = [] {
+        EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+        EXPECT_EQ(Input::touchCount(), 0);
+        EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Canceled);
+        EXPECT_EQ(Screen::width(), 540);
+    };
+    ASSERT_FALSE(World::HasCurrent());
+    expectNothing();
+    // A world whose input was never made reads the same, and reading does not make it.
+    World world;
+    expectNothing();
+    EXPECT_EQ(world.FindSystem<InputSystem>(), nullptr);
 }

@@ -121,7 +121,7 @@ TEST(ShaderGlobalsTest, WithoutAWorldWritesAreDroppedAndReadsAreZero) {
 }
 
 TEST_F(RenderFixture, FogCoversByDistanceInEachMode) {
-    auto& settings = RenderSettings::Of(world);
+    auto& settings = world.System<RenderSettings>();
     EXPECT_EQ(settings.FogAmount(1000.0f), 0.0f);  // off by default
     settings.fog = true;
     settings.fogMode = RenderSettings::FogMode::Linear;

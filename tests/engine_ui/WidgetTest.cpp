@@ -72,7 +72,7 @@ TEST_F(Widgets, SliderTellsOfRealChangesAndFollowsTheFinger) {
 TEST(UIEventTest, ListenersMayChangeTheListWhileItIsCalledAndFailuresStayContained) {
     UIEvent<int> event;
     std::vector<std::string> calls;
-    UIEvent<int>::ListenerId once = 0;
+    ListenerId once;
     once = event.AddListener([&](int) {
         calls.push_back("once");
         event.RemoveListener(once);

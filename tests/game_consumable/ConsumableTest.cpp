@@ -18,7 +18,7 @@ namespace {
 
 struct Catalogue : ::testing::Test {
     engine::World world;
-    engine::TemplateRegistry& templates = engine::TemplateRegistry::Of(world);
+    engine::TemplateRegistry& templates = world.System<engine::TemplateRegistry>();
 
     void SetUp() override { ConsumableDatabase::Unload(); }
     void TearDown() override { ConsumableDatabase::Unload(); }

@@ -83,7 +83,7 @@ struct StateMachine : ::testing::Test {
 
 TEST_F(StateMachine, EnablingEntersTheFirstStateAndLoadsTheCatalogue) {
     ConsumableDatabase database;
-    database.consumbales = {&engine::TemplateRegistry::Of(world).Register(
+    database.consumbales = {&world.System<engine::TemplateRegistry>().Register(
         "Magnet", [](engine::GameObject& root) { root.AddComponent<CoinMagnet>(); })};
     BuildScene(&database);
 

@@ -58,11 +58,11 @@ struct ServerCloudSave : ::testing::Test {
 
     void SetUp() override {
         engine::Random::InitState(3);
-        PlayerData::instance = nullptr;
+        PlayerData::SignOut();
     }
     void TearDown() override {
-        if (PlayerData::instance) engine::WaitFor(PlayerData::instance->WaitForSaves());
-        PlayerData::instance = nullptr;
+        if (PlayerData::instance()) engine::WaitFor(PlayerData::instance()->WaitForSaves());
+        PlayerData::SignOut();
         PlayerData::UseCloudSave(nullptr);
     }
 
@@ -74,7 +74,7 @@ struct ServerCloudSave : ::testing::Test {
     }
     PlayerData& CreateProfile() {
         engine::WaitFor(PlayerData::Create());
-        return *PlayerData::instance;
+        return *PlayerData::instance();
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
         before.emplace_back(mission->GetMissionType(), mission->progress, mission->max, mission->reward);
 
     // A new start of the game: a new profile object and a device that signs in afresh.
-    PlayerData::instance = nullptr;
+    PlayerData::SignOut();
     auto again = std::make_unique<TestDevice>(server.Url());
     engine::WaitFor(again->auth.SignInWithUsernamePasswordAsync("player_missions", "Runner_Pass1"));
     PlayerData::UseCloudSave(std::make_shared<PlatformCloudSave>(again->cloud, again->services));
@@ -163,7 +163,7 @@ TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
     PlayerData::UseCloudSave(slow);
 
     CreateProfile();
-    std::shared_ptr<PlayerData> first = PlayerData::instance;
+    std::shared_ptr<PlayerData> first = PlayerData::instance()->shared_from_this();
     first->gameData.coins = 4321;
     first->AddCharacter("Rook");
     for (auto& mission : first->missions) mission->progress = 7.25f;
@@ -178,7 +178,7 @@ TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
 
     // Player A signs out and player B signs in before the answer arrives.
     engine::WaitFor(device->auth.SignOutAsync());
-    PlayerData::instance = nullptr;
+    PlayerData::SignOut();
     engine::WaitFor(device->auth.SignInWithUsernamePasswordAsync("player_second", "Runner_Pass1"));
     CapturedLog log;
     CreateProfile();
@@ -209,7 +209,7 @@ TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
     const std::string stored = device->Stored("saveData");
 
     // A new start of the game without network.
-    PlayerData::instance = nullptr;
+    PlayerData::SignOut();
     proxy.SetDropping(true);
     CapturedLog log;
     PlayerData& restarted = CreateProfile();

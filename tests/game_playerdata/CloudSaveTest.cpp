@@ -76,7 +76,7 @@ TEST_F(CloudSave, WithNothingStoredANewProfileKeepsTheDefaultRecord) {
     // Signing in again reuses the profile and its missions.
     auto missions = profile.missions;
     engine::WaitFor(PlayerData::Create());
-    EXPECT_EQ(PlayerData::instance.get(), &profile);
+    EXPECT_EQ(PlayerData::instance(), &profile);
     EXPECT_EQ(profile.missions, missions);
 }
 
@@ -235,7 +235,7 @@ TEST_F(CloudSave, ASaveInFlightOutlivesSigningOut) {
     cloud->holdSaves = true;
     profile.gameData.coins = 9;
     profile.Save();
-    PlayerData::instance = nullptr;  // signing out
+    PlayerData::SignOut();  // signing out
     cloud->holdSaves = false;
     while (cloud->HeldSaves() > 0) cloud->FinishOldestSave();
     for (int i = 0; i < 10 && !cloud->stored.contains("Missions"); ++i)
@@ -273,7 +273,7 @@ TEST_F(CloudSave, MissionsStoredWithoutKindsOrUnreadableLeaveTheMissionsInMemory
                           Case{R"([{"progress":1,"max":)", true}, Case{R"({"missions":[]})", true},
                           Case{R"([{"progress":1,"max":500,"reward":1,"missionType":0},{"progress":2}])", false}}) {
         SCOPED_TRACE(c.stored);
-        PlayerData::instance = nullptr;
+        PlayerData::SignOut();
         cloud->stored["Missions"] = c.stored;
         CapturedLog log;
         engine::Random::InitState(5);
@@ -348,7 +348,7 @@ TEST_F(CloudSave, StoredValuesAreKeptWithinTheirRange) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PlayerData::instance = nullptr;
+        PlayerData::SignOut();
         cloud->stored.clear();
         cloud->stored["saveData"] = c.saveData;
         if (c.missions) cloud->stored["Missions"] = c.missions;
@@ -430,5 +430,5 @@ TEST_F(CloudSave, TheNotSyncedMarkShowsUntilALoadSucceeds) {
     Drain();
     engine.Step();
     EXPECT_EQ(text.text, "");
-    EXPECT_TRUE(PlayerData::instance->IsSynced());
+    EXPECT_TRUE(PlayerData::instance()->IsSynced());
 }

@@ -14,22 +14,22 @@ struct ProfileFixture : ::testing::Test {
 
     void SetUp() override {
         engine::Random::InitState(42);
-        game::PlayerData::instance = nullptr;
+        game::PlayerData::SignOut();
         game::PlayerData::UseCloudSave(cloud);
     }
     void TearDown() override {
-        if (game::PlayerData::instance) {
+        if (game::PlayerData::instance()) {
             cloud->holdSaves = false;
             while (cloud->HeldSaves() > 0) cloud->FinishOldestSave();
-            engine::WaitFor(game::PlayerData::instance->WaitForSaves());
+            engine::WaitFor(game::PlayerData::instance()->WaitForSaves());
         }
-        game::PlayerData::instance = nullptr;
+        game::PlayerData::SignOut();
         game::PlayerData::UseCloudSave(nullptr);
     }
 
     game::PlayerData& CreateProfile() {
         engine::WaitFor(game::PlayerData::Create());
-        return *game::PlayerData::instance;
+        return *game::PlayerData::instance();
     }
-    void WaitForSaves() { engine::WaitFor(game::PlayerData::instance->WaitForSaves()); }
+    void WaitForSaves() { engine::WaitFor(game::PlayerData::instance()->WaitForSaves()); }
 };

@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         if (phase == "write") {
             engine::WaitFor(auth.SignUpWithUsernamePasswordAsync(username, password));
             engine::WaitFor(PlayerData::Create());
-            PlayerData& profile = *PlayerData::instance;
+            PlayerData& profile = *PlayerData::instance();
             Play(profile);
             engine::WaitFor(profile.WaitForSaves());
             std::ofstream(missionsFile) << MissionsText(profile);
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
             std::ifstream file(missionsFile);
             std::stringstream expectedMissions;
             expectedMissions << file.rdbuf();
-            return Differences(*PlayerData::instance, expectedMissions.str()) == 0 ? 0 : 1;
+            return Differences(*PlayerData::instance(), expectedMissions.str()) == 0 ? 0 : 1;
         }
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";

@@ -155,7 +155,7 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     world.emplace();
     ASSERT_TRUE(ContentLibrary::Ensure(*world));
     const engine::World* firstAddress = &*world;
-    const uint64_t firstId = world->id();
+    const engine::WorldId firstId = world->id();
     world.reset();
 
     world.emplace();
@@ -165,7 +165,7 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     ASSERT_TRUE(ensured);
     const RegisteredContent* content = ensured.value();
     ASSERT_FALSE(content->characters.empty());
-    engine::Template* hero = engine::TemplateRegistry::Of(*world).Find("Quillan");
+    engine::Template* hero = world->System<engine::TemplateRegistry>().Find("Quillan");
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(content->characters.front(), hero);
     EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), hero->PrototypeComponent<Character>());

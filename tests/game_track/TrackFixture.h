@@ -29,14 +29,14 @@ struct TrackFixture : ::testing::Test {
         engine::AudioListener::Reset();
         engine::Random::InitState(1);
     }
-    void TearDown() override { game::Coin::coinPool.reset(); }
+    void TearDown() override { game::Coin::ReplaceCoinPool(nullptr); }
 
     // The run's world from the game's own content, assembled the way the game scene does it.
     void BuildRun(game::RunServices* services, game::scenes::RunWorld& run) {
         auto content = game::content::ContentLibrary::Ensure(world);
         ASSERT_TRUE(content);
         world.BeginAssembly();
-        run = game::scenes::RunWorldBuilder::Build(*content.value(), services);
+        run = game::scenes::RunWorldBuilder::Build(world, *content.value(), services);
         world.EndAssembly();
     }
 
@@ -46,7 +46,7 @@ struct TrackFixture : ::testing::Test {
 
     // A segment template whose path runs through `nodes` (local positions).
     engine::Template& SegmentTemplate(const std::string& name, std::vector<glm::vec3> nodes) {
-        return engine::TemplateRegistry::Of(world).Register(name, [nodes](engine::GameObject& root) {
+        return world.System<engine::TemplateRegistry>().Register(name, [nodes](engine::GameObject& root) {
             auto& segment = root.AddComponent<game::TrackSegment>();
             engine::GameObject& path = root.CreateChild("Path");
             for (const glm::vec3& node : nodes) path.CreateChild("Node").transform().SetLocalPosition(node);
@@ -55,7 +55,7 @@ struct TrackFixture : ::testing::Test {
     }
 
     engine::Template& CoinTemplate(const std::string& name = "TestCoin") {
-        return engine::TemplateRegistry::Of(world).Register(name, [](engine::GameObject& root) {
+        return world.System<engine::TemplateRegistry>().Register(name, [](engine::GameObject& root) {
             root.AddComponent<game::Coin>();
         });
     }

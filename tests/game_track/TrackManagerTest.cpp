@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/log/Log.h"
 #include "engine/render/ShaderGlobals.h"
 
 #include "game/Characters/CharacterInputController.h"
@@ -340,7 +341,7 @@ TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
 }
 
 TEST_F(TrackManagerTest, EmptyTemplateEntriesNeitherShortenTheTrackNorHangTheClouds) {
-    engine::Template& cloud = engine::TemplateRegistry::Of(world).Register("TestCloud", [](engine::GameObject&) {});
+    engine::Template& cloud = world.System<engine::TemplateRegistry>().Register("TestCloud", [](engine::GameObject&) {});
 
     // Some entries empty: every segment and cloud that is laid is counted, the others are not.
     ThemeData some = TestTheme({{1000, {10.0f, 12.0f}}});
@@ -433,9 +434,12 @@ TEST_F(TrackManagerTest, APowerUpCarriedAndNotUsedGoesBackIntoTheStock) {
 }
 
 TEST_F(TrackManagerTest, TheProfileWearsItsAccessoriesAndRisesInRank) {
-    PlayerData::instance = std::make_shared<PlayerData>();
-    PlayerData::instance->gameData.usedNeckAccessory = 0;
-    PlayerData::instance->gameData.rank = 4;
+    // Made while no cloud answers: the starting profile, kept in memory.
+    engine::LogCapture log;
+    engine::WaitFor(PlayerData::Create());
+    ASSERT_NE(PlayerData::instance(), nullptr);
+    PlayerData::instance()->gameData.usedNeckAccessory = 0;
+    PlayerData::instance()->gameData.rank = 4;
     ProfileRunServices profile;
     track().services = &profile;
     track().Begin();
@@ -449,8 +453,8 @@ TEST_F(TrackManagerTest, TheProfileWearsItsAccessoriesAndRisesInRank) {
 
     EXPECT_EQ(profile.rank(), 4);
     profile.RaiseRank();
-    EXPECT_EQ(PlayerData::instance->gameData.rank, 5);
-    PlayerData::instance.reset();
+    EXPECT_EQ(PlayerData::instance()->gameData.rank, 5);
+    PlayerData::SignOut();
     EXPECT_EQ(profile.rank(), 0);
     EXPECT_EQ(profile.usedHeadAccessory(), -1);
 }

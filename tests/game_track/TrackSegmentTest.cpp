@@ -7,7 +7,7 @@ using namespace game;
 struct TrackSegmentTest : TrackFixture {
     // A segment of two nodes: its start, and its end 5 units on, turned 30 degrees about the up axis.
     engine::Template& TurnedEndSegment(const std::string& name) {
-        return engine::TemplateRegistry::Of(world).Register(name, [](engine::GameObject& root) {
+        return world.System<engine::TemplateRegistry>().Register(name, [](engine::GameObject& root) {
             auto& segment = root.AddComponent<TrackSegment>();
             engine::GameObject& path = root.CreateChild("Path");
             path.CreateChild("A");
@@ -99,11 +99,11 @@ TEST_F(TrackSegmentTest, PlacementMakesTheObjectRoots) {
 }
 
 TEST_F(TrackSegmentTest, CleanupReturnsTheCoinsAndDestroysTheRest) {
-    Coin::coinPool = std::make_unique<Pooler>(CoinTemplate(), 0);
+    Coin::ReplaceCoinPool(std::make_unique<Pooler>(CoinTemplate(), 0));
     TrackSegment& segment = PlacedSegment(SegmentTemplate("Long", {{0, 0, 0}, {0, 0, 30}}));
     std::vector<engine::Handle<engine::GameObject>> coins;
     for (int i = 0; i < 5; ++i) {
-        engine::GameObject& coin = Coin::coinPool->Get({0, 0, 1.5f * i}, glm::quat(1, 0, 0, 0));
+        engine::GameObject& coin = Coin::coinPool()->Get({0, 0, 1.5f * i}, glm::quat(1, 0, 0, 0));
         coin.SetParent(segment.collectibleTransform.Get(), true);
         coins.emplace_back(&coin);
     }
@@ -115,7 +115,7 @@ TEST_F(TrackSegmentTest, CleanupReturnsTheCoinsAndDestroysTheRest) {
 
     EXPECT_FALSE(segmentObject);
     EXPECT_FALSE(obstacle);
-    EXPECT_EQ(Coin::coinPool->freeCount(), 5u);
+    EXPECT_EQ(Coin::coinPool()->freeCount(), 5u);
     for (const auto& coin : coins) {
         ASSERT_TRUE(coin) << "a pooled coin outlives its segment";
         EXPECT_FALSE(coin->activeSelf());

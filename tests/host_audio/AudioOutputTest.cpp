@@ -31,9 +31,9 @@ VoiceState Voice(engine::VoiceId id, std::shared_ptr<const AudioClip> clip, floa
 TEST(SdlAudioOutputTest, MixesVoicesFromTheirPositionAtTheirGainAndHoldsPausedOnes) {
     auto output = host::SdlAudioOutput::CreateForTest(1000);
     auto clip = Ramp(1000);
-    VoiceState a = Voice(1, clip, 0.5f);
+    VoiceState a = Voice(engine::VoiceId(1), clip, 0.5f);
     output->VoiceStarted(a);
-    VoiceState b = Voice(2, clip, 1.0f);
+    VoiceState b = Voice(engine::VoiceId(2), clip, 1.0f);
     b.position = 0.5;  // starts half way
     output->VoiceStarted(b);
     output->FrameDone();
@@ -58,7 +58,7 @@ TEST(SdlAudioOutputTest, MixesVoicesFromTheirPositionAtTheirGainAndHoldsPausedOn
     b.position = 0.9;
     b.seeked = true;
     output->VoiceUpdated(b);
-    output->VoiceStopped(1);
+    output->VoiceStopped(a.id);
     output->FrameDone();
     output->Mix(out.data(), 1);
     EXPECT_NEAR(out[0], 0.9f, 1e-4f) << "a stopped, b jumped to where game code put it";
@@ -67,11 +67,11 @@ TEST(SdlAudioOutputTest, MixesVoicesFromTheirPositionAtTheirGainAndHoldsPausedOn
 TEST(SdlAudioOutputTest, LoopingVoicesWrapAndOthersEndAtTheClipEnd) {
     auto output = host::SdlAudioOutput::CreateForTest(1000);
     auto clip = Ramp(1000);
-    VoiceState looping = Voice(1, clip);
+    VoiceState looping = Voice(engine::VoiceId(1), clip);
     looping.loop = true;
     looping.position = 0.998;
     output->VoiceStarted(looping);
-    VoiceState once = Voice(2, clip);
+    VoiceState once = Voice(engine::VoiceId(2), clip);
     once.position = 0.998;
     output->VoiceStarted(once);
     output->FrameDone();
@@ -89,7 +89,7 @@ TEST(SdlAudioOutputTest, GainChangesRampOverOneBufferInsteadOfJumping) {
     auto output = host::SdlAudioOutput::CreateForTest(1000);
     std::vector<float> ones(1000, 1.0f);
     auto clip = AudioClip::FromFloat("Ones", std::move(ones), 1, 1000);
-    VoiceState voice = Voice(1, clip, 1.0f);
+    VoiceState voice = Voice(engine::VoiceId(1), clip, 1.0f);
     voice.loop = true;
     output->VoiceStarted(voice);
     output->FrameDone();

@@ -67,7 +67,7 @@ struct SceneDrawingTest : WindowFixture {
 }  // namespace
 
 TEST_F(SceneDrawingTest, AFoggedGroundFadesIntoTheFogColourAtTheHorizon) {
-    auto& settings = RenderSettings::Of(world);
+    auto& settings = world.System<RenderSettings>();
     settings.fog = true;
     settings.fogColor = k_Fog;
     settings.fogStartDistance = 5.0f;
@@ -188,7 +188,7 @@ TEST_F(SceneDrawingTest, OpaqueDrawsGoNearestFirstSoTheGroundComesAfterThePropsO
     Add(near, {0, 0, 1, 1}, {0.5f, 1.5f, 5});
     Add(near, {0, 0, 1, 1}, {-0.5f, 1.5f, 30});  // same mesh, same draw: the run counts its nearest
     Frames(1);
-    EXPECT_EQ(host->sceneRenderer().LastDrawOrder(), (std::vector<uint64_t>{near->id(), ground->id(), far->id()}));
+    EXPECT_EQ(host->sceneRenderer().LastDrawOrder(), (std::vector<engine::MeshId>{near->id(), ground->id(), far->id()}));
     // The ground does not cover the near box (drawn before it), nor the far sphere it is behind.
     const Picture picture = Read();
     EXPECT_GE(Extent(picture, {0, 0, 255}).first.x, 0);
@@ -228,7 +228,7 @@ TEST_F(SceneDrawingTest, TheSkyIsDrawnFirstAndNeverCoversWhatStandsBeforeIt) {
 // colour: it is left out. Anything nearer, larger, or under fog that never ends still goes out.
 TEST_F(SceneDrawingTest, SmallPropsWhollyInTheFogAreNotDrawn) {
     if (!host) return;
-    auto& settings = RenderSettings::Of(world);
+    auto& settings = world.System<RenderSettings>();
     settings.fogColor = k_Fog;
     settings.fogStartDistance = 5.0f;
     settings.fogEndDistance = 60.0f;
