@@ -1,4 +1,4 @@
-#include "OnlineServices.h"
+#include "app/tarnwick/OnlineServices.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -35,7 +35,7 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
     auto& network = engine::Device::Instance().Network();
     if (options.offline)
         network.SetOverride(false);
-    else if (services->embedded())
+    else if (services->isEmbedded())
         network.SetOverride(true);
 
     auto initialise = platform::PlatformServices::Instance().InitializeAsync({services->m_ServerUrl, options.dataFolder});

@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "OnlineServices.h"
+#include "app/tarnwick/OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
