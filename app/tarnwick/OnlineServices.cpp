@@ -1,4 +1,4 @@
-#include "OnlineServices.h"
+#include "app/tarnwick/OnlineServices.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -17,7 +17,7 @@ namespace tarnwick {
 
 std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
     std::unique_ptr<OnlineServices> services(new OnlineServices());
-    engine::Device::Configure(options.dataFolder);
+    engine::Device::Instance().Configure(options.dataFolder);
 
     if (options.serverUrl.empty()) {
         try {
@@ -32,10 +32,10 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
     }
 
     // The in-process server is always within reach; --offline plays the device without one.
-    auto& network = engine::Device::Network();
+    auto& network = engine::Device::Instance().Network();
     if (options.offline)
         network.SetOverride(false);
-    else if (services->embedded())
+    else if (services->isEmbedded())
         network.SetOverride(true);
 
     auto initialise = platform::PlatformServices::Instance().InitializeAsync({services->m_ServerUrl, options.dataFolder});
@@ -67,7 +67,7 @@ OnlineServices::~OnlineServices() {
     platform::PlatformServices::Instance().Shutdown();
     if (m_Embedded) m_Embedded->Stop();
     m_Embedded.reset();
-    engine::Device::Shutdown();
+    engine::Device::Instance().Shutdown();
 }
 
 }  // namespace tarnwick

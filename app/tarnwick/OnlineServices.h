@@ -31,7 +31,7 @@ public:
     ~OnlineServices();
 
     const std::string& serverUrl() const { return m_ServerUrl; }
-    bool embedded() const { return m_Embedded != nullptr; }
+    bool isEmbedded() const { return m_Embedded != nullptr; }
 
 private:
     OnlineServices() = default;

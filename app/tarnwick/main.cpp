@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "OnlineServices.h"
+#include "app/tarnwick/OnlineServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
@@ -100,7 +100,7 @@ int RunWindow(const Options& options) {
     // The window first: without a display there is nothing to start the services for.
     host::Host host(WindowedOptions(options, false));
     auto services = StartServices(options);
-    engine::Application& application = engine::Device::App();
+    engine::Application& application = engine::Device::Instance().App();
     host.AttachAudio(world);
     LoadScene(world, options);
     host.Play(engine, &application);

@@ -19,7 +19,7 @@ struct MovingRun {
 
     MovingRun() {
         engine::Time::Reset();
-        auto content = game::content::ContentLibrary::Ensure(world);
+        auto content = game::content::ContentLibrary::Instance().Ensure(world);
         if (!content) throw std::runtime_error(content.error());
         world.BeginAssembly();
         run = game::scenes::RunWorldBuilder::Build(world, *content.value(), &services);

@@ -49,7 +49,7 @@ void Animator::SetGraph(std::shared_ptr<const AnimatorGraph> graph) {
         const auto& states = m_Graph->states();
         for (size_t s = 0; s < states.size(); ++s)
             for (const auto& definition : states[s].behaviours)
-                if (auto behaviour = StateBehaviourRegistry::Create(definition.type, definition.settings))
+                if (auto behaviour = StateBehaviourRegistry::Instance().Create(definition.type, definition.settings))
                     m_Behaviours.push_back({static_cast<int>(s), std::move(behaviour)});
     }
     Rebind();

@@ -158,10 +158,10 @@ std::shared_ptr<const AnimatorGraph> AnimatorGraph::FromJson(const json& documen
                 } else {
                     entry.Fail(at, "expected a behaviour name or an object with \"type\"");
                 }
-                if (!StateBehaviourRegistry::Has(behaviour.type)) entry.Fail(at, "unknown behaviour '" + behaviour.type + "'");
+                if (!StateBehaviourRegistry::Instance().Has(behaviour.type)) entry.Fail(at, "unknown behaviour '" + behaviour.type + "'");
                 // Build one now, so that bad settings fail here and not on some later frame.
                 try {
-                    if (!StateBehaviourRegistry::Create(behaviour.type, behaviour.settings))
+                    if (!StateBehaviourRegistry::Instance().Create(behaviour.type, behaviour.settings))
                         entry.Fail(at, "behaviour '" + behaviour.type + "' could not be made");
                 } catch (const ContentError&) {
                     throw;

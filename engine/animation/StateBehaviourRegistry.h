@@ -20,18 +20,22 @@ class StateBehaviourRegistry {
 public:
     using Factory = std::function<std::unique_ptr<StateBehaviour>(const nlohmann::json& settings)>;
 
-    static void Register(std::string name, Factory factory);
+    static StateBehaviourRegistry& Instance();
+
+    void Register(std::string name, Factory factory);
     template <class T>
-    static void Register(std::string name) {
+    void Register(std::string name) {
         Register(std::move(name), [](const nlohmann::json&) { return std::make_unique<T>(); });
     }
-    static void Unregister(std::string_view name);
-    static bool Has(std::string_view name);
+    void Unregister(std::string_view name);
+    bool Has(std::string_view name) const;
     // Null when nothing is registered under that name.
-    static std::unique_ptr<StateBehaviour> Create(std::string_view name, const nlohmann::json& settings);
+    std::unique_ptr<StateBehaviour> Create(std::string_view name, const nlohmann::json& settings) const;
 
 private:
-    static std::map<std::string, Factory, std::less<>>& Factories();
+    StateBehaviourRegistry() = default;
+
+    std::map<std::string, Factory, std::less<>> m_Factories;
 };
 
 }  // namespace engine

@@ -1,15 +1,10 @@
 #include "engine/device/Device.h"
 
-#include <memory>
-#include <mutex>
-
 #include "engine/log/Log.h"
 
 namespace engine {
 
-namespace {
-
-struct Services {
+struct Device::Services {
     explicit Services(const std::filesystem::path& dataFolder)
         : app(dataFolder), settings(app.PersistentDataPath()), secrets(app.PersistentDataPath()) {}
 
@@ -19,45 +14,36 @@ struct Services {
     NetworkReachability network;
 };
 
-// Holds the services; at exit its destruction saves settings still pending.
-struct Slot {
-    // Saving may log, so the log must outlive the slot: touching it here builds it first.
-    Slot() { Log::RemoveSink({}); }
-
-    std::mutex mutex;
-    std::unique_ptr<Services> services;
-};
-
-Slot& GetSlot() {
-    static Slot slot;
-    return slot;
+Device& Device::Instance() {
+    static Device device;
+    return device;
 }
 
-Services& Current() {
-    Slot& slot = GetSlot();
-    std::lock_guard lock(slot.mutex);
-    if (!slot.services) slot.services = std::make_unique<Services>(Application::DefaultDataFolder());
-    return *slot.services;
-}
+// Saving may log, so the log must outlive the device: touching it here builds it first.
+Device::Device() { Log::RemoveSink({}); }
 
-}  // namespace
+Device::~Device() = default;
+
+Device::Services& Device::EnsureServices() {
+    std::lock_guard lock(m_Mutex);
+    if (!m_Services) m_Services = std::make_unique<Services>(Application::DefaultDataFolder());
+    return *m_Services;
+}
 
 void Device::Configure(const std::filesystem::path& dataFolder) {
-    Slot& slot = GetSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.services.reset();  // the old settings are saved before the new ones load
-    slot.services = std::make_unique<Services>(dataFolder);
+    std::lock_guard lock(m_Mutex);
+    m_Services.reset();  // the old settings are saved before the new ones load
+    m_Services = std::make_unique<Services>(dataFolder);
 }
 
 void Device::Shutdown() {
-    Slot& slot = GetSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.services.reset();
+    std::lock_guard lock(m_Mutex);
+    m_Services.reset();
 }
 
-Application& Device::App() { return Current().app; }
-SettingsStore& Device::Settings() { return Current().settings; }
-SecureStore& Device::Secrets() { return Current().secrets; }
-NetworkReachability& Device::Network() { return Current().network; }
+Application& Device::App() { return EnsureServices().app; }
+SettingsStore& Device::Settings() { return EnsureServices().settings; }
+SecureStore& Device::Secrets() { return EnsureServices().secrets; }
+NetworkReachability& Device::Network() { return EnsureServices().network; }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include "engine/device/Application.h"
 #include "engine/device/NetworkReachability.h"
@@ -14,15 +16,27 @@ namespace engine {
 // configures the default folder. References stay valid until the next Configure or Shutdown.
 class Device {
 public:
-    // Builds every service on `dataFolder`, replacing (and saving) the previous ones.
-    static void Configure(const std::filesystem::path& dataFolder);
-    // Saves and drops the services; used at exit and between tests.
-    static void Shutdown();
+    static Device& Instance();
 
-    static Application& App();
-    static SettingsStore& Settings();
-    static SecureStore& Secrets();
-    static NetworkReachability& Network();
+    // Builds every service on `dataFolder`, replacing (and saving) the previous ones.
+    void Configure(const std::filesystem::path& dataFolder);
+    // Saves and drops the services; used at exit and between tests.
+    void Shutdown();
+
+    Application& App();
+    SettingsStore& Settings();
+    SecureStore& Secrets();
+    NetworkReachability& Network();
+
+private:
+    struct Services;
+
+    Device();
+    ~Device();  // saves settings still pending
+    Services& EnsureServices();  // built on the default folder when nothing configured them
+
+    std::mutex m_Mutex;
+    std::unique_ptr<Services> m_Services;
 };
 
 }  // namespace engine

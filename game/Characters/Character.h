@@ -32,7 +32,7 @@ public:
     std::shared_ptr<const engine::AudioClip> deathSound;
 
     // Shows the accessories the profile says are worn; the argument is not used.
-    void SetupAccesory(int temp);
+    void SetupAccesory(int temp);  // (sic)
     // Shows the worn accessory of each group and hides the others (-1: none in that group).
     void ShowAccessories(int head, int neck, int hand);
     // Makes the accessory at `accessoryIndex` active and every other one of the list inactive;

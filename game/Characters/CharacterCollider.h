@@ -19,7 +19,7 @@ public:
 
     static constexpr glm::vec3 k_SlidingColliderScale{1.0f, 0.5f, 1.0f};
     static constexpr glm::vec3 k_NotSlidingColliderScale{1.0f, 2.0f, 1.0f};
-    static constexpr float k_DefaultInvinsibleTime = 2.0f;
+    static constexpr float k_DefaultInvinsibleTime = 2.0f;  // (sic)
     static constexpr int k_CoinsLayerIndex = 8;
     static constexpr int k_ObstacleLayerIndex = 9;
     static constexpr int k_PowerupLayerIndex = 10;

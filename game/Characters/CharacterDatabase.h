@@ -22,7 +22,7 @@ public:
     // Null when the catalogue is absent or has no character of that name.
     static Character* GetCharacter(std::string_view type);
     // Reports the catalogue loaded; the profile's creation calls it once.
-    static void Jugaar() { m_CharactersDict.MarkLoaded(); }
+    static void Jugaar() { m_CharactersDict.MarkLoaded(); }  // (sic)
 
     // Fills the catalogue with the characters of the content (their template prototypes);
     // whether it is loaded is left to Jugaar.
@@ -31,7 +31,7 @@ public:
     static void Clear() { m_CharactersDict.Clear(); }
 
 private:
-    static inline Catalogue m_CharactersDict;
+    static inline Catalogue m_CharactersDict;  // (sic) class-wide, though its prefix says otherwise
 };
 
 }  // namespace game

@@ -213,7 +213,7 @@ void CharacterInputController::UpdateMotion(float deltaTime) {
             } else {
                 verticalTargetPosition.y = std::sin(ratio * std::numbers::pi_v<float>) * jumpHeight;
             }
-        } else if (!ListenerPaused()) {
+        } else if (!isListenerPaused()) {
             verticalTargetPosition.y = MoveTowards(verticalTargetPosition.y, 0.0f, k_GroundingSpeed * deltaTime);
             if (Approximately(verticalTargetPosition.y, 0.0f)) {
                 if (Character* player = character.Get()) player->SetAnimatorBool("Jumping", false);
@@ -243,7 +243,7 @@ void CharacterInputController::PlaceShadow() {
         shadow->transform().SetPosition(glm::vec3(body.x, k_ShadowGroundOffset, body.z));
 }
 
-bool CharacterInputController::ListenerPaused() const { return engine::AudioListener::pause(); }
+bool CharacterInputController::isListenerPaused() const { return engine::AudioListener::pause(); }
 
 void CharacterInputController::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const {
     engine::AudioSource* source = m_Audio.Get();

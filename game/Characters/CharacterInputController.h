@@ -103,7 +103,7 @@ protected:
 private:
     void StopJumpAndSlide();
     void PlaceShadow();
-    bool ListenerPaused() const;
+    bool isListenerPaused() const;
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;
 
     int m_Coins = 0;
@@ -118,7 +118,7 @@ private:
     float m_SlideStart = 0.0f;
     int m_CurrentLane = k_StartingLane;
     glm::vec3 m_TargetPosition{0.0f};
-    glm::vec3 k_StartingPosition{0.0f, 0.0f, 2.0f};
+    const glm::vec3 k_StartingPosition{0.0f, 0.0f, 2.0f};
     engine::Handle<engine::AudioSource> m_Audio;
     glm::vec2 m_StartingTouch{0.0f};
     bool m_IsSwiping = false;

@@ -13,8 +13,8 @@ void RandomAnimation::OnStateEnter(engine::Animator& animator) {
 }
 
 void RegisterCharacterBehaviours() {
-    engine::StateBehaviourRegistry::Register<RestartRunning>("RestartRunning");
-    engine::StateBehaviourRegistry::Register("RandomAnimation", [](const nlohmann::json& settings) {
+    engine::StateBehaviourRegistry::Instance().Register<RestartRunning>("RestartRunning");
+    engine::StateBehaviourRegistry::Instance().Register("RandomAnimation", [](const nlohmann::json& settings) {
         auto behaviour = std::make_unique<RandomAnimation>();
         if (settings.is_object()) {
             if (auto it = settings.find("parameter"); it != settings.end() && it->is_string())

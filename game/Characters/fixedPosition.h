@@ -6,7 +6,7 @@
 namespace game {
 
 // Pins whichever character is in the scene half a unit above its parent (menu displays).
-class fixedPosition : public engine::Component {
+class fixedPosition : public engine::Component {  // (sic)
 public:
     engine::Handle<Character> go;
 

@@ -28,7 +28,7 @@ public:
     static void Unload() { _consumablesDict.Clear(); }
 
 private:
-    static inline engine::Catalogue<ConsumableType, std::string> _consumablesDict;  // kind -> template name
+    static inline engine::Catalogue<ConsumableType, std::string> _consumablesDict;  // (sic) kind -> template name
 };
 
 }  // namespace game

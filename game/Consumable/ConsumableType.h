@@ -10,7 +10,7 @@ namespace game {
 enum class ConsumableType : int {
     NONE = 0,
     COIN_MAG = 1,
-    SCORE_MULTIPLAYER = 2,
+    SCORE_MULTIPLAYER = 2,  // (sic)
     INVINCIBILITY = 3,
     EXTRALIFE = 4,
     MAX_COUNT = 5,

@@ -25,7 +25,7 @@ public:
 
     // Configuration.
     std::vector<engine::Handle<AState>> states;  // every state of the scene; element 0 is entered first
-    ConsumableDatabase* m_ConsumableDatabase = nullptr;  // the power-up catalogue, loaded on enable
+    ConsumableDatabase* m_ConsumableDatabase = nullptr;  // (sic) the power-up catalogue, loaded on enable
     std::shared_ptr<IAnalytics> analytics;                // where the end-of-session event goes
     // The class of the run state: quitting while exactly that class is on top counts as
     // leaving in the middle of a run. Left unset, it is the class of the state registered as

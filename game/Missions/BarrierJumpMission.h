@@ -25,7 +25,7 @@ private:
     engine::Handle<engine::Component> m_Previous;  // the last barrier counted
     std::vector<OverlapHit> m_Hits;                // the query's buffer, made at run start
     // Turns the runner's collider box into the space right below it while jumping.
-    glm::vec3 k_CharacterColliderSizeOffset{-0.3f, 2.0f, -0.3f};
+    const glm::vec3 k_CharacterColliderSizeOffset{-0.3f, 2.0f, -0.3f};
 };
 
 }  // namespace game

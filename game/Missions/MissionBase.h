@@ -23,7 +23,7 @@ public:
     // Complete once the progress reaches the target (it may go on past it).
     bool isComplete() const { return progress / max >= 1.0f; }
 
-    virtual bool HaveProgressBar() const { return true; }
+    virtual bool HaveProgressBar() const { return true; }  // (sic)
     // Draws the target and the reward, and starts the progress at 0.
     virtual void Created() = 0;
     virtual MissionType GetMissionType() const = 0;

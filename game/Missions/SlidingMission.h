@@ -13,7 +13,7 @@ public:
     void RunStart(TrackManager& manager) override;
     void Update(TrackManager& manager) override;
 
-    float m_PreviousWorldDist = 0.0f;  // the world distance seen at the last update
+    float m_PreviousWorldDist = 0.0f;  // (sic) the world distance seen at the last update
 };
 
 }  // namespace game

@@ -16,7 +16,7 @@ namespace game {
 class GameData {
 public:
     // The newest format version of the profile; not stored.
-    static constexpr int s_Version = 12;
+    static constexpr int s_Version = 12;  // (sic)
     // A volume that was never stored: the music player copies the mixer's levels then.
     static constexpr float k_VolumeNotSet = std::numeric_limits<float>::lowest();
 

@@ -69,7 +69,7 @@ public:
     void RetryLoadIfDue(double nowSeconds);
     // Whether the profile in memory is the player's stored one (or a reset the player asked
     // for), so that saves reach the cloud. False until the first load succeeds.
-    bool IsSynced() const { return m_CanWriteCloud; }
+    bool isSynced() const { return m_CanWriteCloud; }
     // Writes the profile as it is now, in the background; returns at once. Saves reach the
     // cloud one at a time in the order they were made; a newer save that is still waiting
     // replaces an older one. A save belongs to the player the profile was loaded for: once
@@ -82,7 +82,7 @@ public:
     static void UseCloudSave(std::shared_ptr<ICloudSave> cloud);
     // Completes once every save made so far has reached the cloud or failed.
     engine::Task<void> WaitForSaves();
-    bool IsSaving() const { return m_Sending; }
+    bool isSaving() const { return m_Sending; }
 
 private:
     struct Snapshot {
@@ -92,7 +92,7 @@ private:
     };
     struct SavesIdle;
 
-    // Steps 1 to 6 of the reset: the starting profile and three new missions, not saved.
+    // Back to the starting profile with three new missions, not saved (a failed load, NewSave).
     void ResetToStartingProfile();
     void RestoreMissions(const std::string& text);
     engine::Task<void> SendSaves(std::shared_ptr<PlayerData> self);

@@ -3,7 +3,7 @@
 namespace game {
 
 const ThemeData* ThemeDatabase::GetThemeData(std::string_view type) {
-    const auto* theme = s_ThemeDataList.Find(type);
+    const auto* theme = themeDataList.Find(type);
     return theme ? theme->get() : nullptr;
 }
 
@@ -11,8 +11,8 @@ void ThemeDatabase::Fill(const std::vector<std::shared_ptr<const ThemeData>>& th
     Map map;
     for (const auto& theme : themes)
         if (theme) map[theme->themeName] = theme;
-    s_ThemeDataList.Fill(std::move(map));
-    s_ThemeDataList.MarkLoaded();
+    themeDataList.Fill(std::move(map));
+    themeDataList.MarkLoaded();
 }
 
 }  // namespace game

@@ -17,8 +17,8 @@ public:
     using Map = Catalogue::Map;
 
     // The catalogue, or null while it is absent.
-    static const Map* dictionnary() { return s_ThemeDataList.all(); }  // (sic)
-    static bool loaded() { return s_ThemeDataList.loaded(); }
+    static const Map* dictionnary() { return themeDataList.all(); }  // (sic)
+    static bool loaded() { return themeDataList.loaded(); }
     // Null when the catalogue is absent or has no theme of that name.
     static const ThemeData* GetThemeData(std::string_view type);
 
@@ -26,10 +26,10 @@ public:
     // same name replaces an earlier one.
     static void Fill(const std::vector<std::shared_ptr<const ThemeData>>& themes);
     // Back to absent (tests, and a world that goes away with the templates the themes name).
-    static void Clear() { s_ThemeDataList.Clear(); }
+    static void Clear() { themeDataList.Clear(); }
 
 private:
-    static inline Catalogue s_ThemeDataList;  // themeDataList
+    static inline Catalogue themeDataList;  // (sic) class-wide, though it carries no prefix
 };
 
 }  // namespace game

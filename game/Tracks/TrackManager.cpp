@@ -1,18 +1,17 @@
 #include "game/Tracks/TrackManager.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 
-#include <algorithm>
-#include <array>
-
 #include "engine/core/Random.h"
-#include "engine/physics/Collider.h"
-#include "engine/physics/Physics.h"
-#include "engine/render/RenderSettings.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderSettings.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/World/Coin.h"
 #include "game/World/Layers.h"
@@ -207,7 +206,7 @@ void TrackManager::End() {
 // The frame step
 
 void TrackManager::FrameStep() {
-    // 1. Segment supply, also during the countdown. Only a segment actually laid counts, or a
+    // Segment supply, also during the countdown. Only a segment actually laid counts, or a
     // failed placement would leave the track short for good; a theme with nothing to lay gives
     // up for the frame instead of trying forever.
     for (int32_t failures = 0; _spawnedSegments < k_DesiredSegmentCount && failures < k_DesiredSegmentCount;) {
@@ -217,16 +216,16 @@ void TrackManager::FrameStep() {
             ++failures;
     }
 
-    // 2. Clouds.
+    // Keep the clouds topped up, also during the countdown.
     SupplyClouds();
 
-    // 3.
+    // Nothing more moves during the countdown or once the run has stopped.
     if (!m_IsMoving) return;
     CharacterInputController* controller = characterController.Get();
     TrackSegment* first = currentSegment();
     if (!controller || !first) return;
 
-    // 4. Distance and score; the score uses the multiplier of the previous frame.
+    // Distance and score; the score uses the multiplier of the previous frame.
     const float deltaTime = engine::Time::deltaTime();
     const float d = m_Speed * deltaTime;
     m_ScoreAccum += d;
@@ -239,7 +238,7 @@ void TrackManager::FrameStep() {
     m_CurrentSegmentDistance += d;
     m_TotalWorldDistance += d;
 
-    // 5. Moving on to the next segment, at most once a frame.
+    // Move on to the next segment, at most once a frame.
     if (m_CurrentSegmentDistance > first->worldLength()) {
         m_CurrentSegmentDistance -= first->worldLength();
         m_PastSegments.push_back(m_Segments.front());
@@ -250,7 +249,7 @@ void TrackManager::FrameStep() {
         if (currentSegementChanged) currentSegementChanged(*first);
     }
 
-    // 6. The runner's point on its segment.
+    // The runner's point on its segment.
     glm::vec3 pos;
     glm::quat rot;
     first->GetPointAtInWorldUnit(m_CurrentSegmentDistance, pos, rot);
@@ -259,10 +258,10 @@ void TrackManager::FrameStep() {
     const glm::vec3 runnerBefore = runner.position();
     const bool shiftOrigin = glm::dot(pos, pos) > k_FloatingOriginThreshold;
 
-    // 7. Parallax: the clouds follow part of the runner's movement, and the origin shift.
+    // Parallax: the clouds follow part of the runner's movement, and the origin shift.
     MoveClouds(runnerBefore, pos);
 
-    // 8. Floating origin: the whole track moves back so the runner is near the origin again.
+    // Floating origin: the whole track moves back so the runner is near the origin again.
     if (shiftOrigin) {
         const glm::vec3 shift = pos;
         for (auto& segment : m_Segments)
@@ -272,34 +271,34 @@ void TrackManager::FrameStep() {
         first->GetPointAtInWorldUnit(m_CurrentSegmentDistance, pos, rot);
     }
 
-    // 9.
+    // The runner stands on its point.
     runner.SetPositionAndRotation(pos, rot);
 
-    // 10, 11. Clouds and segments left behind.
+    // Clouds and segments left behind go.
     RemoveClouds(pos.z);
     RemovePastSegments(pos.z);
 
-    // 12.
+    // The clocks that space out power-ups and premium pickups on the track.
     m_TimeSincePowerup += deltaTime;
     m_TimeSinceLastPremium += deltaTime;
 
-    // 13. Speed.
+    // Speed rises toward maxSpeed.
     if (m_Speed < maxSpeed)
         m_Speed += k_Acceleration * deltaTime;
     else
         m_Speed = maxSpeed;
 
-    // 14.
+    // The multiplier follows the speed, then the power-ups' modifiers.
     UpdateMultiplier();
 
-    // 15. Level with distance.
+    // One level more each 300 units beyond the last; the missions watch the frame.
     if (services) {
         if (m_TotalWorldDistance > static_cast<float>(services->rank()) * 300.0f + 300.0f) {
             services->RaiseRank();
             if (IAnalytics* analytics = services->analytics()) analytics->LevelUp(services->rank(), {});
         }
         services->UpdateMissions(*this);
-        // 16.
+        // The music follows the speed.
         services->UpdateVolumes(speedRatio());
     }
 }
@@ -403,11 +402,11 @@ void TrackManager::ChangeZone() {
 bool TrackManager::SpawnNewSegment() {
     if (!m_CurrentThemeData || m_CurrentThemeData->zones.empty()) return false;
 
-    // 1. Zone.
+    // Move on to the next zone once this one's length has been run.
     if (m_CurrentZoneDistance > static_cast<float>(m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].length))
         ChangeZone();
 
-    // 2. Template, never the same one twice in a row within the zone.
+    // Template, never the same one twice in a row within the zone.
     const auto& prefabList = m_CurrentThemeData->zones[static_cast<size_t>(m_CurrentZone)].prefabList;
     const int n = static_cast<int>(prefabList.size());
     if (n == 0) return false;
@@ -415,7 +414,7 @@ bool TrackManager::SpawnNewSegment() {
     if (i == m_PreviousSegment) i = (i + 1) % n;
     m_PreviousSegment = i;
 
-    // 3. Copy off screen and compute its length and object roots.
+    // Copy off screen and compute its length and object roots.
     engine::Template* prefab = prefabList[static_cast<size_t>(i)];
     if (!prefab) return false;
     engine::GameObject& copy = prefab->Instantiate(_offScreenSpawnPos, k_NoRotation);
@@ -427,35 +426,35 @@ bool TrackManager::SpawnNewSegment() {
     }
     segment->OnMyEnable();
 
-    // 4. Anchor: the end of the track, or the manager itself for the first segment.
+    // Anchor: the end of the track, or the manager itself for the first segment.
     glm::vec3 anchorPos = transform().position();
     glm::quat anchorRot = transform().rotation();
     if (!m_Segments.empty())
         if (TrackSegment* last = m_Segments.back().Get()) last->GetPointAt(1.0f, anchorPos, anchorRot);
 
-    // 5. Fit its path's start onto the anchor.
+    // Fit its path's start onto the anchor.
     copy.transform().SetRotation(anchorRot);
     glm::vec3 start;
     glm::quat startRot;
     segment->GetPointAt(0.0f, start, startRot);
     copy.transform().Translate(anchorPos - start);
 
-    // 6.
+    // The segment reads the run through its manager.
     segment->manager = this;
 
-    // 7. Mirror at random; what goes under objectRoot stays unmirrored.
+    // Mirror at random; what goes under objectRoot stays unmirrored.
     const float mirror = engine::Random::value();
     copy.transform().SetLocalScale(mirror > 0.5f ? glm::vec3(-1.0f, 1.0f, 1.0f) : glm::vec3(1.0f));
     if (engine::GameObject* objectRoot = segment->objectRoot.Get())
         objectRoot->transform().SetLocalScale(glm::vec3(1.0f / copy.transform().localScale().x, 1.0f, 1.0f));
 
-    // 8. The first segments of a run carry nothing.
+    // The first segments of a run carry nothing.
     if (m_SafeSegementLeft > 0)
         --m_SafeSegementLeft;
     else
         SpawnObstacle(*segment);
 
-    // 9.
+    // Join the end of the track, show it and tell whoever listens.
     m_Segments.emplace_back(segment);
     copy.SetActive(true);
     if (newSegmentCreated) newSegmentCreated(*segment);

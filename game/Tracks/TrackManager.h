@@ -14,9 +14,9 @@
 #include "engine/core/Template.h"
 #include "engine/render/MeshFilter.h"
 #include "game/Themes/ThemeData.h"
-#include "platform/tamper/ProtectedValue.h"
 #include "game/Tracks/RunServices.h"
 #include "game/Tracks/TrackSegment.h"
+#include "platform/tamper/ProtectedValue.h"
 
 namespace game {
 
@@ -95,9 +95,9 @@ public:
     engine::Handle<engine::GameObject> parallaxRoot;  // parent of the clouds; none: no clouds
     float parallaxRatio = 0.5f;
     std::function<void(TrackSegment&)> newSegmentCreated;
-    std::function<void(TrackSegment&)> currentSegementChanged;
-    const ThemeData* m_CurrentThemeData = nullptr;     // the theme of every run
-    engine::Template* QuillanCharacter = nullptr;      // the hero copied for every fresh run
+    std::function<void(TrackSegment&)> currentSegementChanged;  // (sic)
+    const ThemeData* m_CurrentThemeData = nullptr;     // (sic) the theme of every run
+    engine::Template* QuillanCharacter = nullptr;      // (sic) the hero copied for every fresh run
     engine::Handle<engine::GameObject> mainCamera;     // follows the runner during a run
     RunServices* services = nullptr;                   // profile, missions, analytics, music
 
@@ -148,7 +148,7 @@ private:
     int32_t m_Multiplier = 0;
     std::vector<engine::Handle<TrackSegment>> m_Segments;
     std::vector<engine::Handle<TrackSegment>> m_PastSegments;
-    int32_t m_SafeSegementLeft = 0;
+    int32_t m_SafeSegementLeft = 0;  // (sic)
     int32_t m_CurrentZone = 0;
     float m_CurrentZoneDistance = 0.0f;
     int32_t m_PreviousSegment = -1;
@@ -157,9 +157,9 @@ private:
     bool m_Rerun = false;
     glm::vec3 m_CameraOriginalPos{0.0f};
 
-    int32_t _parallaxRootChildren = 0;
-    int32_t _spawnedSegments = 0;
-    glm::vec3 _offScreenSpawnPos{-100.0f, -100.0f, -100.0f};
+    int32_t _parallaxRootChildren = 0;                        // (sic) live clouds
+    int32_t _spawnedSegments = 0;                             // (sic) segments ahead of the runner
+    glm::vec3 _offScreenSpawnPos{-100.0f, -100.0f, -100.0f};  // (sic) where a new segment is copied
 };
 
 }  // namespace game

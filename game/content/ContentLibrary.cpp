@@ -19,40 +19,45 @@ bool StillRegistered(engine::World& world, engine::WorldId registeredIn, const s
 
 }  // namespace
 
+ContentLibrary& ContentLibrary::Instance() {
+    static ContentLibrary library;
+    return library;
+}
+
 engine::Result<const RegisteredContent*> ContentLibrary::Ensure(engine::World& world, const std::string& folder) {
     const std::string wanted = folder.empty() ? ContentLoader::DefaultFolder() : folder;
-    if (!s_Loaded || s_Folder != wanted) {
-        s_Loaded = false;
-        s_WorldId = {};
-        s_Folder = wanted;
+    if (!m_Loaded || m_Folder != wanted) {
+        m_Loaded = false;
+        m_WorldId = {};
+        m_Folder = wanted;
         engine::Result<GameContent> content = TryLoadContent(wanted);
         if (!content) {
             engine::Log::Error("Content could not be loaded: " + content.error());
             return engine::Failure(content.error());
         }
-        s_Content = std::move(content).value();
-        s_Loaded = true;
+        m_Content = std::move(content).value();
+        m_Loaded = true;
     }
-    if (!StillRegistered(world, s_WorldId, s_HeroName, s_Registered)) {
-        s_Registered = ContentTemplates::Register(world, s_Content);
-        s_WorldId = world.id();
-        s_HeroName = s_Registered.characters.empty() ? std::string() : s_Registered.characters.front()->name();
+    if (!StillRegistered(world, m_WorldId, m_HeroName, m_Registered)) {
+        m_Registered = ContentTemplates::Register(world, m_Content);
+        m_WorldId = world.id();
+        m_HeroName = m_Registered.characters.empty() ? std::string() : m_Registered.characters.front()->name();
 
-        ThemeDatabase::Fill(s_Registered.themes);
+        ThemeDatabase::Fill(m_Registered.themes);
         std::vector<Character*> characters;
-        for (engine::Template* hero : s_Registered.characters) characters.push_back(hero->PrototypeComponent<Character>());
+        for (engine::Template* hero : m_Registered.characters) characters.push_back(hero->PrototypeComponent<Character>());
         CharacterDatabase::Fill(characters);
     }
-    return static_cast<const RegisteredContent*>(&s_Registered);
+    return static_cast<const RegisteredContent*>(&m_Registered);
 }
 
 void ContentLibrary::Reset() {
-    s_Content = {};
-    s_Loaded = false;
-    s_Folder.clear();
-    s_WorldId = {};
-    s_HeroName.clear();
-    s_Registered = {};
+    m_Content = {};
+    m_Loaded = false;
+    m_Folder.clear();
+    m_WorldId = {};
+    m_HeroName.clear();
+    m_Registered = {};
     ThemeDatabase::Clear();
     CharacterDatabase::Clear();
 }

@@ -72,7 +72,7 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
     engine::World world;
     engine::Engine engine(world);
 
-    if (auto loaded = content::ContentLibrary::Ensure(world, options.contentFolder); !loaded)
+    if (auto loaded = content::ContentLibrary::Instance().Ensure(world, options.contentFolder); !loaded)
         return engine::Failure(loaded.error());
 
     // The same game scene the window shows, begun on its first frame with the seed.

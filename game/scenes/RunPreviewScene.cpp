@@ -77,7 +77,7 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 engine::GameObject& canvasObject = world.CreateObject("Canvas");
                 canvasObject.AddComponent<engine::Canvas>();
 
-                engine::Result<const content::RegisteredContent*> content = content::ContentLibrary::Ensure(world);
+                engine::Result<const content::RegisteredContent*> content = content::ContentLibrary::Instance().Ensure(world);
                 if (!content) {
                     // Broken content: say why instead of starting a run.
                     engine::Text& error = AddText(canvasObject, "ContentError", {0.5f, 0.5f}, {520.0f, 200.0f}, 16);

@@ -20,6 +20,6 @@ uint64_t Seal(uint64_t masked, uint64_t mask) {
     return z ^ (z >> 31);
 }
 
-void ReportChangedValue() { TamperGuard::Report("a protected value was changed in memory"); }
+void ReportChangedValue() { TamperGuard::Instance().Report("a protected value was changed in memory"); }
 
 }  // namespace platform::detail

@@ -1,59 +1,43 @@
 #include "platform/tamper/TamperGuard.h"
 
-#include <mutex>
-
 #include "engine/log/Log.h"
 
 namespace platform {
 
-namespace {
-
-struct Findings {
-    std::mutex mutex;
-    int count = 0;
-    std::string first;
-};
-
-Findings& TheFindings() {
-    static Findings findings;
-    return findings;
+TamperGuard& TamperGuard::Instance() {
+    static TamperGuard guard;
+    return guard;
 }
-
-}  // namespace
 
 void TamperGuard::Report(std::string_view what) {
-    auto& findings = TheFindings();
-    std::lock_guard lock(findings.mutex);
-    if (findings.count == 0) findings.first = what;
-    ++findings.count;
+    std::lock_guard lock(m_Mutex);
+    if (m_Count == 0) m_First = what;
+    ++m_Count;
 }
 
-bool TamperGuard::Check() { return ReportCount() == 0; }
+bool TamperGuard::Check() const { return ReportCount() == 0; }
 
-void TamperGuard::React() {
+void TamperGuard::React() const {
     int count = ReportCount();
     if (count == 0) return;
     engine::Log::Error("Tampering detected: " + FirstReport() + " (" + std::to_string(count) +
                        (count == 1 ? " finding)" : " findings)"));
 }
 
-int TamperGuard::ReportCount() {
-    auto& findings = TheFindings();
-    std::lock_guard lock(findings.mutex);
-    return findings.count;
+int TamperGuard::ReportCount() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Count;
 }
 
-std::string TamperGuard::FirstReport() {
-    auto& findings = TheFindings();
-    std::lock_guard lock(findings.mutex);
-    return findings.first;
+std::string TamperGuard::FirstReport() const {
+    std::lock_guard lock(m_Mutex);
+    return m_First;
 }
 
 void TamperGuard::Reset() {
-    auto& findings = TheFindings();
-    std::lock_guard lock(findings.mutex);
-    findings.count = 0;
-    findings.first.clear();
+    std::lock_guard lock(m_Mutex);
+    m_Count = 0;
+    m_First.clear();
 }
 
 }  // namespace platform

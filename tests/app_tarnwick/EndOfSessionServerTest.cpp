@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "OnlineServices.h"
+#include "app/tarnwick/OnlineServices.h"
 #include "engine/async/Task.h"
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"

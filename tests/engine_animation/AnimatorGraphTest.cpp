@@ -19,13 +19,13 @@ struct Counted : StateBehaviour {
 
 struct GraphLoading : ::testing::Test {
     void SetUp() override {
-        StateBehaviourRegistry::Register("Counted", [](const nlohmann::json& settings) {
+        StateBehaviourRegistry::Instance().Register("Counted", [](const nlohmann::json& settings) {
             int count = settings.value("count", 1);
             if (count < 0) throw std::invalid_argument("count must not be negative");
             return std::make_unique<Counted>(count);
         });
     }
-    void TearDown() override { StateBehaviourRegistry::Unregister("Counted"); }
+    void TearDown() override { StateBehaviourRegistry::Instance().Unregister("Counted"); }
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ struct AnimatorFixture : ::testing::Test {
     void SetUp() override {
         Time::Reset();
         JournalBehaviour::journal = &journal;
-        StateBehaviourRegistry::Register("Journal", [](const nlohmann::json& settings) {
+        StateBehaviourRegistry::Instance().Register("Journal", [](const nlohmann::json& settings) {
             auto behaviour = std::make_unique<JournalBehaviour>();
             behaviour->label = settings.value("label", "?");
             behaviour->playOnEnter = settings.value("play", "");
@@ -48,7 +48,7 @@ struct AnimatorFixture : ::testing::Test {
         });
         animator = &world.CreateObject("hero").AddComponent<Animator>();
     }
-    void TearDown() override { StateBehaviourRegistry::Unregister("Journal"); }
+    void TearDown() override { StateBehaviourRegistry::Instance().Unregister("Journal"); }
 
     void Use(const char* json) { animator->SetGraph(AnimatorGraph::Parse(json, "test.json")); }
     void Frames(int count, float seconds = 1.0f / 60.0f) {

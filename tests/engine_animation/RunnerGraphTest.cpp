@@ -66,8 +66,8 @@ struct RunnerGraph : ::testing::Test {
     void SetUp() override {
         Time::Reset();
         RestartRecorder::restarts = 0;
-        StateBehaviourRegistry::Register<RestartRecorder>("RestartRunning");
-        StateBehaviourRegistry::Register("PickVariant", [](const nlohmann::json& settings) {
+        StateBehaviourRegistry::Instance().Register<RestartRecorder>("RestartRunning");
+        StateBehaviourRegistry::Instance().Register("PickVariant", [](const nlohmann::json& settings) {
             auto behaviour = std::make_unique<PickVariant>();
             behaviour->parameter = settings.at("parameter").get<std::string>();
             behaviour->count = settings.at("count").get<int>();
@@ -79,8 +79,8 @@ struct RunnerGraph : ::testing::Test {
         world.EndAssembly();
     }
     void TearDown() override {
-        StateBehaviourRegistry::Unregister("RestartRunning");
-        StateBehaviourRegistry::Unregister("PickVariant");
+        StateBehaviourRegistry::Instance().Unregister("RestartRunning");
+        StateBehaviourRegistry::Instance().Unregister("PickVariant");
     }
     void Seconds(double seconds) { engine.Advance(seconds, 1.0f / 60.0f); }
 };

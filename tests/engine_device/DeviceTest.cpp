@@ -16,22 +16,22 @@ TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
     TempFolder folder;
     const std::filesystem::path dataFolder = folder / "tarnwick";
 
-    Device::Configure(dataFolder);
+    Device::Instance().Configure(dataFolder);
     EXPECT_EQ(ModeOf(dataFolder), 0700u);
-    EXPECT_EQ(Device::App().PersistentDataPath(), dataFolder);
-    EXPECT_EQ(Device::Settings().FilePath().parent_path(), dataFolder);
-    EXPECT_EQ(Device::Secrets().FilePath().parent_path(), dataFolder);
-    Device::Settings().SetString("PlayerUsername", "runner_01");  // not saved by hand
-    ASSERT_TRUE(Device::Secrets().Set("PlayerPassword", "pw"));
-    Device::Network().SetOverride(false);
-    EXPECT_FALSE(Device::Network().IsReachable());
-    Device::Shutdown();
+    EXPECT_EQ(Device::Instance().App().PersistentDataPath(), dataFolder);
+    EXPECT_EQ(Device::Instance().Settings().FilePath().parent_path(), dataFolder);
+    EXPECT_EQ(Device::Instance().Secrets().FilePath().parent_path(), dataFolder);
+    Device::Instance().Settings().SetString("PlayerUsername", "runner_01");  // not saved by hand
+    ASSERT_TRUE(Device::Instance().Secrets().Set("PlayerPassword", "pw"));
+    Device::Instance().Network().SetOverride(false);
+    EXPECT_FALSE(Device::Instance().Network().IsReachable());
+    Device::Instance().Shutdown();
 
-    Device::Configure(dataFolder);
-    EXPECT_EQ(Device::Settings().GetString("PlayerUsername"), "runner_01");
-    EXPECT_EQ(Device::Secrets().Get("PlayerPassword"), "pw");
-    EXPECT_EQ(Device::Network().Override(), std::nullopt) << "a fresh configuration starts without overrides";
-    Device::Shutdown();
+    Device::Instance().Configure(dataFolder);
+    EXPECT_EQ(Device::Instance().Settings().GetString("PlayerUsername"), "runner_01");
+    EXPECT_EQ(Device::Instance().Secrets().Get("PlayerPassword"), "pw");
+    EXPECT_EQ(Device::Instance().Network().Override(), std::nullopt) << "a fresh configuration starts without overrides";
+    Device::Instance().Shutdown();
 }
 
 }  // namespace

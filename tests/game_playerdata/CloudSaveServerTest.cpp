@@ -213,7 +213,7 @@ TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
     proxy.SetDropping(true);
     CapturedLog log;
     PlayerData& restarted = CreateProfile();
-    ASSERT_FALSE(restarted.IsSynced());
+    ASSERT_FALSE(restarted.isSynced());
     auto failedLoads = [&] { return log.Count(engine::LogLevel::Error); };
     auto runUntil = [](const std::function<bool()>& done) {
         for (int i = 0; i < 300 && !done(); ++i) engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
@@ -222,13 +222,13 @@ TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
     restarted.RetryLoadIfDue(2.0);
     runUntil([&] { return failedLoads() == 2; });
     EXPECT_EQ(failedLoads(), 2u) << "the first retry, still without network";
-    EXPECT_FALSE(restarted.IsSynced());
+    EXPECT_FALSE(restarted.isSynced());
 
     proxy.SetDropping(false);
     restarted.RetryLoadIfDue(2.5);
     restarted.RetryLoadIfDue(6.5);  // four seconds after the second failure
-    runUntil([&] { return restarted.IsSynced(); });
-    ASSERT_TRUE(restarted.IsSynced());
+    runUntil([&] { return restarted.isSynced(); });
+    ASSERT_TRUE(restarted.isSynced());
     EXPECT_EQ(restarted.gameData, SaveDocument::ReadGameData(stored));
 
     restarted.Add(ConsumableType::EXTRALIFE);

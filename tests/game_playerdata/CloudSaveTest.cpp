@@ -365,7 +365,7 @@ TEST_F(CloudSave, AFailedLoadIsRetriedWithAGrowingDelayUntilOneSucceeds) {
     cloud->stored["saveData"] = SaveDocument::WriteGameData(StoredRecord());
     cloud->failLoads = "no network";
     PlayerData& profile = CreateProfile();
-    EXPECT_FALSE(profile.IsSynced());
+    EXPECT_FALSE(profile.isSynced());
     profile.gameData.coins = 25100;  // played on the starting profile meanwhile
 
     // The wait starts with the first call after the failure and doubles up to a minute.
@@ -382,7 +382,7 @@ TEST_F(CloudSave, AFailedLoadIsRetriedWithAGrowingDelayUntilOneSucceeds) {
         waits.push_back(waited);
         now += waited;
         Drain();
-        EXPECT_FALSE(profile.IsSynced());
+        EXPECT_FALSE(profile.isSynced());
     }
     EXPECT_EQ(waits, (std::vector<double>{2, 4, 8, 16, 32, 60, 60, 60}));
     EXPECT_EQ(profile.gameData.coins, 25100) << "a failed retry does not reset the profile again";
@@ -393,7 +393,7 @@ TEST_F(CloudSave, AFailedLoadIsRetriedWithAGrowingDelayUntilOneSucceeds) {
     profile.RetryLoadIfDue(now);
     profile.RetryLoadIfDue(now + 60.0);
     Drain();
-    EXPECT_TRUE(profile.IsSynced());
+    EXPECT_TRUE(profile.isSynced());
     EXPECT_EQ(profile.gameData, StoredRecord());
     const size_t loads = cloud->loads.size();
     profile.RetryLoadIfDue(now + 1000.0);
@@ -430,5 +430,5 @@ TEST_F(CloudSave, TheNotSyncedMarkShowsUntilALoadSucceeds) {
     Drain();
     engine.Step();
     EXPECT_EQ(text.text, "");
-    EXPECT_TRUE(PlayerData::instance()->IsSynced());
+    EXPECT_TRUE(PlayerData::instance()->isSynced());
 }

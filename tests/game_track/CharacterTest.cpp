@@ -115,7 +115,7 @@ TEST_F(CharacterTest, TheHitStateRestartsTheWorldOnlyWhenTheRunnerLives) {
 }
 
 TEST_F(CharacterTest, PosesTellTheStatesApart) {
-    auto content = content::ContentLibrary::Ensure(world);
+    auto content = content::ContentLibrary::Instance().Ensure(world);
     ASSERT_TRUE(content);
     engine::GameObject& hero = content.value()->FindCharacter("Quillan")->Instantiate();
     auto* pose = hero.GetComponent<CharacterPose>();

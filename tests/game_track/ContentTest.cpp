@@ -143,17 +143,17 @@ TEST(Content, NoRunStartsOnBrokenContent) {
     const engine::Result<scenes::HeadlessRunResult> result = scenes::RunHeadless(options);
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().find("zones[0].length"), std::string::npos) << result.error();
-    ContentLibrary::Reset();
+    ContentLibrary::Instance().Reset();
 }
 
 // A world made after another one often sits at its address. Its content must be registered in
 // it afresh, without following the cached templates that went with the old world (the address
 // sanitizer build catches a read of them).
 TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
-    ContentLibrary::Reset();
+    ContentLibrary::Instance().Reset();
     std::optional<engine::World> world;
     world.emplace();
-    ASSERT_TRUE(ContentLibrary::Ensure(*world));
+    ASSERT_TRUE(ContentLibrary::Instance().Ensure(*world));
     const engine::World* firstAddress = &*world;
     const engine::WorldId firstId = world->id();
     world.reset();
@@ -161,7 +161,7 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     world.emplace();
     ASSERT_EQ(&*world, firstAddress) << "the test needs the second world where the first was";
     EXPECT_GT(world->id(), firstId);
-    auto ensured = ContentLibrary::Ensure(*world);
+    auto ensured = ContentLibrary::Instance().Ensure(*world);
     ASSERT_TRUE(ensured);
     const RegisteredContent* content = ensured.value();
     ASSERT_FALSE(content->characters.empty());
@@ -169,22 +169,22 @@ TEST(Content, ANewWorldAtTheOldAddressGetsTemplatesOfItsOwn) {
     ASSERT_NE(hero, nullptr);
     EXPECT_EQ(content->characters.front(), hero);
     EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), hero->PrototypeComponent<Character>());
-    EXPECT_EQ(ContentLibrary::Ensure(*world).value(), content) << "the same world keeps what it has";
+    EXPECT_EQ(ContentLibrary::Instance().Ensure(*world).value(), content) << "the same world keeps what it has";
     world.reset();
-    ContentLibrary::Reset();
+    ContentLibrary::Instance().Reset();
 }
 
 using Catalogues = TrackFixture;
 
 TEST_F(Catalogues, AreAbsentUntilContentFillsThem) {
-    ContentLibrary::Reset();
+    ContentLibrary::Instance().Reset();
     EXPECT_EQ(ThemeDatabase::dictionnary(), nullptr);
     EXPECT_EQ(ThemeDatabase::GetThemeData("Day"), nullptr);
     EXPECT_FALSE(ThemeDatabase::loaded());
     EXPECT_EQ(CharacterDatabase::dictionary(), nullptr);
     EXPECT_EQ(CharacterDatabase::GetCharacter("Quillan"), nullptr);
 
-    ASSERT_TRUE(ContentLibrary::Ensure(world));
+    ASSERT_TRUE(ContentLibrary::Instance().Ensure(world));
     ASSERT_NE(ThemeDatabase::GetThemeData("Day"), nullptr);
     EXPECT_TRUE(ThemeDatabase::loaded());
     EXPECT_EQ(ThemeDatabase::GetThemeData("Night"), nullptr);

@@ -33,7 +33,7 @@ struct TrackFixture : ::testing::Test {
 
     // The run's world from the game's own content, assembled the way the game scene does it.
     void BuildRun(game::RunServices* services, game::scenes::RunWorld& run) {
-        auto content = game::content::ContentLibrary::Ensure(world);
+        auto content = game::content::ContentLibrary::Instance().Ensure(world);
         ASSERT_TRUE(content);
         world.BeginAssembly();
         run = game::scenes::RunWorldBuilder::Build(world, *content.value(), services);

@@ -147,7 +147,7 @@ TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractio
 }
 
 TEST_F(TrackManagerTest, AMemoryEditorThatFindsTheScoreCannotChangeIt) {
-    platform::TamperGuard::Reset();
+    platform::TamperGuard::Instance().Reset();
     track().Begin();
     RunCountdown();
     Frames(60 * 12);
@@ -169,8 +169,8 @@ TEST_F(TrackManagerTest, AMemoryEditorThatFindsTheScoreCannotChangeIt) {
     ASSERT_GT(found, 0) << "the editor finds a copy to change";
 
     EXPECT_EQ(track().score().Get(), score) << "the run keeps the score it counted";
-    EXPECT_FALSE(platform::TamperGuard::Check()) << "and the guard hears of the edit";
-    platform::TamperGuard::Reset();
+    EXPECT_FALSE(platform::TamperGuard::Instance().Check()) << "and the guard hears of the edit";
+    platform::TamperGuard::Instance().Reset();
 }
 
 TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnTheSegment) {

@@ -16,8 +16,8 @@ using platform::TamperGuard;
 namespace {
 
 struct Tamper : ::testing::Test {
-    void SetUp() override { TamperGuard::Reset(); }
-    void TearDown() override { TamperGuard::Reset(); }
+    void SetUp() override { TamperGuard::Instance().Reset(); }
+    void TearDown() override { TamperGuard::Instance().Reset(); }
 };
 
 // What a memory editor does: find the plain value among the object's bytes and change it.
@@ -50,7 +50,7 @@ TEST_F(Tamper, ValuesReadBackAsSetThroughEveryOperation) {
     board += 0.25;
     EXPECT_DOUBLE_EQ(board.Get(), 1234.75);
     EXPECT_TRUE(score.IsIntact() && board.IsIntact());
-    EXPECT_TRUE(TamperGuard::Check());
+    EXPECT_TRUE(TamperGuard::Instance().Check());
 }
 
 TEST_F(Tamper, IntegerArithmeticStopsAtTheLimits) {
@@ -88,7 +88,7 @@ TEST_F(Tamper, IntegerArithmeticStopsAtTheLimits) {
     wide = std::numeric_limits<int64_t>::min();
     wide -= 1;
     EXPECT_EQ(wide.Get(), std::numeric_limits<int64_t>::min());
-    EXPECT_TRUE(TamperGuard::Check());
+    EXPECT_TRUE(TamperGuard::Instance().Check());
 }
 
 TEST_F(Tamper, AMemoryEditorFindsOnlyTheDecoyAndIsNoticed) {
@@ -97,21 +97,21 @@ TEST_F(Tamper, AMemoryEditorFindsOnlyTheDecoyAndIsNoticed) {
 
     EXPECT_FALSE(score.IsIntact());
     EXPECT_EQ(score.Get(), 4711) << "the changed decoy is never handed out";
-    EXPECT_FALSE(TamperGuard::Check());
+    EXPECT_FALSE(TamperGuard::Instance().Check());
 
     tarnwick_test::CapturedLog log;
-    TamperGuard::React();
+    TamperGuard::Instance().React();
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Tampering detected: a protected value was changed in memory"));
 }
 
 TEST_F(Tamper, AChangeOfAnyByteIsNoticed) {
     static_assert(sizeof(ProtectedDouble) == 32, "a double wrapper has no padding");
     for (size_t at = 0; at < sizeof(ProtectedDouble); ++at) {
-        TamperGuard::Reset();
+        TamperGuard::Instance().Reset();
         ProtectedDouble board = 250.0;
         reinterpret_cast<unsigned char*>(&board)[at] ^= 0x10;
         board.Get();
-        EXPECT_FALSE(TamperGuard::Check()) << "byte " << at;
+        EXPECT_FALSE(TamperGuard::Instance().Check()) << "byte " << at;
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(Tamper, TheReactionIsSilentWhileNothingWasFound) {
     ProtectedInt score = 5;
     score.Get();
     tarnwick_test::CapturedLog log;
-    EXPECT_TRUE(TamperGuard::Check());
-    TamperGuard::React();
+    EXPECT_TRUE(TamperGuard::Instance().Check());
+    TamperGuard::Instance().React();
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
