@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <tuple>
 
 #include "engine/data/ContentError.h"
 #include "engine/data/JsonFields.h"
@@ -56,12 +57,22 @@ int NonNegative(const engine::JsonFields& fields, const char* key, int fallback)
     return value;
 }
 
+// What the shop shows of a theme, a character or an accessory: its name, its two prices and its
+// icon, each kind under field names of its own. Themes and characters are listed by name, so
+// theirs must not be empty.
+std::tuple<std::string, int, int, std::string> ReadShopItem(const engine::JsonFields& fields, const char* nameKey,
+                                                            const char* iconKey, bool nameRequired) {
+    std::string name = fields.String(nameKey);
+    if (nameRequired && name.empty()) fields.Fail(nameKey, "must not be empty");
+    const int cost = NonNegative(fields, "cost", 0);
+    const int premiumCost = NonNegative(fields, "premiumCost", 0);
+    return {std::move(name), cost, premiumCost, fields.String(iconKey, "")};
+}
+
 AccessoryDesc ReadAccessory(const engine::JsonFields& fields, const std::set<std::string>& partNames) {
     AccessoryDesc accessory;
-    accessory.accessoryName = fields.String("accessoryName");
-    accessory.cost = NonNegative(fields, "cost", 0);
-    accessory.premiumCost = NonNegative(fields, "premiumCost", 0);
-    accessory.accessoryIcon = fields.String("accessoryIcon", "");
+    std::tie(accessory.accessoryName, accessory.cost, accessory.premiumCost, accessory.accessoryIcon) =
+        ReadShopItem(fields, "accessoryName", "accessoryIcon", false);
     accessory.part = fields.String("part");
     if (!partNames.count(accessory.part)) fields.Fail("part", "no body part named '" + accessory.part + "'");
     accessory.shapes = ReadShapes(fields, "shapes", true);
@@ -204,11 +215,8 @@ ThemeDesc ContentLoader::LoadTheme(const std::string& file, const std::set<std::
 
     ThemeDesc theme;
     theme.file = file;
-    theme.themeName = fields.String("themeName");
-    if (theme.themeName.empty()) fields.Fail("themeName", "must not be empty");
-    theme.cost = NonNegative(fields, "cost", 0);
-    theme.premiumCost = NonNegative(fields, "premiumCost", 0);
-    theme.themeIcon = fields.String("themeIcon", "");
+    std::tie(theme.themeName, theme.cost, theme.premiumCost, theme.themeIcon) =
+        ReadShopItem(fields, "themeName", "themeIcon", true);
 
     for (const engine::JsonFields& entry : fields.Objects("props")) {
         ModelDesc model = ReadModel(entry);
@@ -263,11 +271,8 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
 
     CharacterDesc character;
     character.file = file;
-    character.characterName = fields.String("characterName");
-    if (character.characterName.empty()) fields.Fail("characterName", "must not be empty");
-    character.cost = NonNegative(fields, "cost", 0);
-    character.premiumCost = NonNegative(fields, "premiumCost", 0);
-    character.icon = fields.String("icon", "");
+    std::tie(character.characterName, character.cost, character.premiumCost, character.icon) =
+        ReadShopItem(fields, "characterName", "icon", true);
 
     std::set<std::string> partNames;
     for (const engine::JsonFields& entry : fields.Objects("parts", true)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -136,19 +137,14 @@ SceneRenderer::SceneRenderer(const std::string& shaderHeader)
     : m_CurveStrengthId(engine::ShaderGlobals::PropertyToID("_CurveStrength")),
       m_BlinkingValueId(engine::ShaderGlobals::PropertyToID("_BlinkingValue")),
       m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
-    const GLuint p = m_Program.name();
-    u_View = glGetUniformLocation(p, "u_View");
-    u_Projection = glGetUniformLocation(p, "u_Projection");
-    u_CameraPosition = glGetUniformLocation(p, "u_CameraPosition");
-    u_CurveStrength = glGetUniformLocation(p, "u_CurveStrength");
-    u_BlinkingValue = glGetUniformLocation(p, "u_BlinkingValue");
-    u_FogEnabled = glGetUniformLocation(p, "u_FogEnabled");
-    u_FogColor = glGetUniformLocation(p, "u_FogColor");
-    u_FogParams = glGetUniformLocation(p, "u_FogParams");
-    u_FogMode = glGetUniformLocation(p, "u_FogMode");
-    u_Ambient = glGetUniformLocation(p, "u_Ambient");
-    u_LightDirections = glGetUniformLocation(p, "u_LightDirections");
-    u_LightColors = glGetUniformLocation(p, "u_LightColors");
+    // Every uniform of the vertex stage, a line per concern: camera, bend and blink, fog, light.
+    const std::pair<GLint*, const char*> uniforms[] = {
+        {&u_View, "u_View"}, {&u_Projection, "u_Projection"}, {&u_CameraPosition, "u_CameraPosition"},
+        {&u_CurveStrength, "u_CurveStrength"}, {&u_BlinkingValue, "u_BlinkingValue"},
+        {&u_FogEnabled, "u_FogEnabled"}, {&u_FogColor, "u_FogColor"}, {&u_FogParams, "u_FogParams"}, {&u_FogMode, "u_FogMode"},
+        {&u_Ambient, "u_Ambient"}, {&u_LightDirections, "u_LightDirections"}, {&u_LightColors, "u_LightColors"},
+    };
+    for (const auto& [location, name] : uniforms) *location = m_Program.Uniform(name);
 }
 
 std::vector<engine::MeshId> SceneRenderer::LastDrawOrder() const {

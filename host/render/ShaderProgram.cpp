@@ -1,5 +1,6 @@
 #include "host/render/ShaderProgram.h"
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -7,12 +8,18 @@ namespace host {
 
 namespace {
 
-std::string InfoLog(GLuint object, bool isProgram) {
+// Nothing when a shader compiled or a program linked; otherwise the compiler's or linker's log.
+std::optional<std::string> FailureLog(GLuint object, bool isProgram) {
+    GLint ok = GL_FALSE;
     GLint length = 0;
-    if (isProgram)
+    if (isProgram) {
+        glGetProgramiv(object, GL_LINK_STATUS, &ok);
         glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
+    } else {
+        glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
         glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    if (ok) return std::nullopt;
     std::vector<char> log(static_cast<size_t>(length > 1 ? length : 1));
     if (isProgram)
         glGetProgramInfoLog(object, length, nullptr, log.data());
@@ -27,13 +34,10 @@ GLuint Compile(GLenum stage, std::string_view header, std::string_view source) {
     const GLint lengths[] = {static_cast<GLint>(header.size()), static_cast<GLint>(source.size())};
     glShaderSource(shader, 2, parts, lengths);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        const std::string log = InfoLog(shader, false);
+    if (const auto log = FailureLog(shader, false)) {
         glDeleteShader(shader);
         throw std::runtime_error(std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                                 " shader does not compile: " + log);
+                                 " shader does not compile: " + *log);
     }
     return shader;
 }
@@ -55,13 +59,10 @@ ShaderProgram::ShaderProgram(std::string_view header, std::string_view vertexSou
     glLinkProgram(m_Program);
     glDeleteShader(vertex);
     glDeleteShader(fragment);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(m_Program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        const std::string log = InfoLog(m_Program, true);
+    if (const auto log = FailureLog(m_Program, true)) {
         glDeleteProgram(m_Program);
         m_Program = 0;
-        throw std::runtime_error("shader program does not link: " + log);
+        throw std::runtime_error("shader program does not link: " + *log);
     }
 }
 

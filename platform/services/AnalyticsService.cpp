@@ -34,11 +34,6 @@ Json TransactionParameters(const AnalyticsService::ItemTransaction& item) {
 
 }  // namespace
 
-AnalyticsService& AnalyticsService::Instance() {
-    static AnalyticsService service(PlatformServices::Instance());
-    return service;
-}
-
 void AnalyticsService::Record(std::string name, Parameters parameters) {
     if (!parameters.is_object()) parameters = Json{{"value", std::move(parameters)}};
     auto& pending = m_Queue->pending;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/async/Task.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/services/ServiceClient.h"
 
 namespace platform {
 
@@ -18,7 +18,7 @@ namespace platform {
 // and go to the server in batches, when a batch is full or when FlushAsync is awaited
 // (the game does so when it quits). Events of a batch the server could not be reached for
 // are kept for the next flush, up to a bound.
-class AnalyticsService {
+class AnalyticsService : public ServiceClient<AnalyticsService> {
 public:
     using Parameters = nlohmann::json;  // an object of named values
 
@@ -38,10 +38,8 @@ public:
         std::string transactionId;
     };
 
-    static AnalyticsService& Instance();  // bound to PlatformServices::Instance()
-
     explicit AnalyticsService(PlatformServices& services)
-        : m_Services(services), m_Queue(std::make_shared<Queue>()) {}
+        : ServiceClient(services), m_Queue(std::make_shared<Queue>()) {}
 
     // Custom events
     void CustomData(const std::string& eventName, Parameters parameters = Parameters::object());
@@ -81,7 +79,6 @@ private:
     static void GiveBack(Queue& queue, nlohmann::json& batch);
     static engine::Task<void> SendBatch(const std::shared_ptr<Queue>& sharedQueue, PlatformServices& services);
 
-    PlatformServices& m_Services;
     std::shared_ptr<Queue> m_Queue;
 };
 

@@ -12,11 +12,6 @@ using Json = nlohmann::json;
 namespace fields = protocol::fields;
 namespace routes = protocol::routes;
 
-AuthenticationService& AuthenticationService::Instance() {
-    static AuthenticationService service(PlatformServices::Instance());
-    return service;
-}
-
 engine::Task<void> AuthenticationService::StartSession(std::string path, std::string username, std::string password) {
     HttpRequest request{"POST", std::move(path), Json{{fields::k_Username, username}, {fields::k_Password, password}}.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), false);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/async/Task.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/services/ServiceClient.h"
 
 namespace platform {
 
@@ -11,11 +11,9 @@ namespace platform {
 // with AuthenticationException (wrong credentials, a taken username, a refused password,
 // an ended session) or RequestFailedException (no answer, a server failure); each error's
 // message can be shown to the player as it is.
-class AuthenticationService {
+class AuthenticationService : public ServiceClient<AuthenticationService> {
 public:
-    static AuthenticationService& Instance();  // bound to PlatformServices::Instance()
-
-    explicit AuthenticationService(PlatformServices& services) : m_Services(services) {}
+    using ServiceClient::ServiceClient;
 
     // Sign-in and sign-up; both leave the player signed in.
     engine::Task<void> SignInWithUsernamePasswordAsync(std::string username, std::string password);
@@ -38,8 +36,6 @@ public:
 
 private:
     engine::Task<void> StartSession(std::string path, std::string username, std::string password);
-
-    PlatformServices& m_Services;
 };
 
 }  // namespace platform

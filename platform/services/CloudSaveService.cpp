@@ -11,11 +11,6 @@ using Json = nlohmann::json;
 namespace fields = protocol::fields;
 namespace routes = protocol::routes;
 
-CloudSaveService& CloudSaveService::Instance() {
-    static CloudSaveService service(PlatformServices::Instance());
-    return service;
-}
-
 engine::Task<std::map<std::string, std::int64_t>> CloudSaveService::SaveAsync(std::map<std::string, Json> data) {
     Json items = Json::object();
     for (auto& [key, value] : data) items[key] = std::move(value);

@@ -9,27 +9,22 @@
 
 #include "engine/async/Task.h"
 #include "platform/services/CloudItem.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/services/ServiceClient.h"
 
 namespace platform {
 
 // The signed-in player's own key-value storage at the server. Failures are
 // CloudSaveException (refused or failed at the server), AuthenticationException (no valid
 // session) or RequestFailedException (no answer).
-class CloudSaveService {
+class CloudSaveService : public ServiceClient<CloudSaveService> {
 public:
-    static CloudSaveService& Instance();  // bound to PlatformServices::Instance()
-
-    explicit CloudSaveService(PlatformServices& services) : m_Services(services) {}
+    using ServiceClient::ServiceClient;
 
     // Saves every key of the map, all or none, once the server confirms. Returns each
     // key's new version.
     engine::Task<std::map<std::string, std::int64_t>> SaveAsync(std::map<std::string, nlohmann::json> data);
     // The stored items of these keys; a key without a stored value is missing from the map.
     engine::Task<std::map<std::string, CloudItem>> LoadAsync(std::set<std::string> keys);
-
-private:
-    PlatformServices& m_Services;
 };
 
 }  // namespace platform

@@ -46,34 +46,17 @@ std::string LeaderboardEntry::ToJson() const {
         .dump();
 }
 
-LeaderboardsService& LeaderboardsService::Instance() {
-    static LeaderboardsService service(PlatformServices::Instance());
-    return service;
-}
-
 engine::Task<LeaderboardEntry> LeaderboardsService::AddPlayerScoreAsync(std::string leaderboardId, double score,
                                                                         Metadata metadata) {
     Json body{{fields::k_Score, score}};
     if (!metadata.empty()) body[fields::k_Metadata] = metadata;
     HttpRequest request{"POST", routes::LeaderboardScores(HttpClient::Encode(leaderboardId)), body.dump()};
-    HttpResponse response = co_await m_Services.Send(std::move(request), true);
-    Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
-    try {
-        co_return ReadEntry(answer);
-    } catch (const Json::exception&) {
-        Unreadable(response.status);
-    }
+    co_return co_await GetEntry(std::move(request));
 }
 
 engine::Task<LeaderboardEntry> LeaderboardsService::GetPlayerScoreAsync(std::string leaderboardId) {
     HttpRequest request{"GET", routes::LeaderboardOwnScore(HttpClient::Encode(leaderboardId))};
-    HttpResponse response = co_await m_Services.Send(std::move(request), true);
-    Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
-    try {
-        co_return ReadEntry(answer);
-    } catch (const Json::exception&) {
-        Unreadable(response.status);
-    }
+    co_return co_await GetEntry(std::move(request));
 }
 
 engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresByTierAsync(std::string leaderboardId,
@@ -87,6 +70,16 @@ engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresAsync(std::str
                                                                         int limit) {
     std::string target = routes::LeaderboardScores(HttpClient::Encode(leaderboardId)) + PageQuery(offset, limit);
     co_return co_await GetPage(std::move(target));
+}
+
+engine::Task<LeaderboardEntry> LeaderboardsService::GetEntry(HttpRequest request) {
+    HttpResponse response = co_await m_Services.Send(std::move(request), true);
+    Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
+    try {
+        co_return ReadEntry(answer);
+    } catch (const Json::exception&) {
+        Unreadable(response.status);
+    }
 }
 
 engine::Task<LeaderboardScoresPage> LeaderboardsService::GetPage(std::string target) {

@@ -5,20 +5,18 @@
 
 #include "engine/async/Task.h"
 #include "platform/services/LeaderboardEntry.h"
-#include "platform/services/PlatformServices.h"
+#include "platform/services/ServiceClient.h"
 
 namespace platform {
 
 // The leaderboards of the signed-in player. Failures are LeaderboardException (among
 // them: no entry of the player on the board, an unknown board), AuthenticationException
 // (no valid session) or RequestFailedException (no answer).
-class LeaderboardsService {
+class LeaderboardsService : public ServiceClient<LeaderboardsService> {
 public:
     using Metadata = std::map<std::string, std::string>;
 
-    static LeaderboardsService& Instance();  // bound to PlatformServices::Instance()
-
-    explicit LeaderboardsService(PlatformServices& services) : m_Services(services) {}
+    using ServiceClient::ServiceClient;
 
     // Posts a score with optional metadata and returns the player's entry afterwards (which
     // holds the better score on boards that keep the best).
@@ -32,9 +30,9 @@ public:
     engine::Task<LeaderboardScoresPage> GetScoresAsync(std::string leaderboardId, int offset = 0, int limit = 10);
 
 private:
+    // Sends a request the server answers with one entry, or with a page of them.
+    engine::Task<LeaderboardEntry> GetEntry(HttpRequest request);
     engine::Task<LeaderboardScoresPage> GetPage(std::string target);
-
-    PlatformServices& m_Services;
 };
 
 }  // namespace platform
