@@ -106,7 +106,8 @@ void DynamicAabbTree::Walk(Enters&& enters, OnLeaf&& onLeaf) const {
 
 template <class Visit>
 void DynamicAabbTree::Query(const Aabb& box, Visit&& visit) const {
-    Walk([&](const Aabb& bounds) { return bounds.Overlaps(box); }, [&](int32_t userId) { return static_cast<bool>(visit(userId)); });
+    Walk([&](const Aabb& bounds) { return bounds.Overlaps(box); },
+         [&](int32_t userId) { return static_cast<bool>(visit(userId)); });
 }
 
 template <class Visit>
