@@ -84,12 +84,16 @@ CREATE INDEX IF NOT EXISTS analytics_by_name ON analytics_events(name);
 PRAGMA user_version = 1;
 )sql";
 
-AccountRecord ReadAccount(const SqliteStatement& row) {
-    return AccountRecord{row.Text(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5)};
-}
-
 constexpr const char* k_AccountColumns =
     "SELECT player_id, username, username_key, password_hash, display_name, created_at FROM accounts ";
+
+// The account whose `column` holds `value`, if there is one.
+std::optional<AccountRecord> FindAccountWhere(SqliteConnection& db, const char* column, const std::string& value) {
+    auto row = db.Prepare(std::string(k_AccountColumns) + "WHERE " + column + " = ?1");
+    row.BindAll(value);
+    if (!row.Step()) return std::nullopt;
+    return AccountRecord{row.Text(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5)};
+}
 
 }  // namespace
 
@@ -159,19 +163,11 @@ bool SqliteStorage::CreateAccount(const AccountRecord& account) {
 }
 
 std::optional<AccountRecord> SqliteStorage::FindAccountByUsername(const std::string& usernameKey) {
-    auto db = Acquire();
-    auto row = db->Prepare(std::string(k_AccountColumns) + "WHERE username_key = ?1");
-    row.BindAll(usernameKey);
-    if (!row.Step()) return std::nullopt;
-    return ReadAccount(row);
+    return FindAccountWhere(*Acquire(), "username_key", usernameKey);
 }
 
 std::optional<AccountRecord> SqliteStorage::FindAccountById(const std::string& playerId) {
-    auto db = Acquire();
-    auto row = db->Prepare(std::string(k_AccountColumns) + "WHERE player_id = ?1");
-    row.BindAll(playerId);
-    if (!row.Step()) return std::nullopt;
-    return ReadAccount(row);
+    return FindAccountWhere(*Acquire(), "player_id", playerId);
 }
 
 void SqliteStorage::UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) {
