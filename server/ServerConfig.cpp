@@ -22,6 +22,20 @@ void Read(const json& object, const char* key, T& target) {
     if (object.contains(key)) target = object.at(key).get<T>();
 }
 
+// One optional setting of a section: its key and the field it sets.
+template <class T>
+struct Setting {
+    const char* key;
+    T& target;
+};
+
+// A section that holds nothing but the given settings.
+template <class... T>
+void ReadSection(const json& section, const std::string& where, Setting<T>... settings) {
+    RejectUnknown(section, {settings.key...}, where);
+    (Read(section, settings.key, settings.target), ...);
+}
+
 BoardConfig ReadBoard(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("each board is an object");
     RejectUnknown(settings, {"id", "order", "keep", "reset", "tiers"}, "a board");
@@ -142,24 +156,19 @@ void ServerConfig::Apply(const json& settings) {
         }
     }
     if (settings.contains("limits")) {
-        const json& l = settings.at("limits");
-        RejectUnknown(l,
-                      {"maxBodyBytes", "maxKeyLength", "maxKeysPerRequest", "maxItemsPerPlayer", "maxValueBytes",
-                       "maxMetadataKeys", "maxMetadataKeyLength", "maxMetadataValueBytes", "maxPageSize",
-                       "maxAnalyticsBatch", "maxAnalyticsEventBytes", "maxDocumentBytes"},
-                      "limits");
-        Read(l, "maxBodyBytes", limits.maxBodyBytes);
-        Read(l, "maxKeyLength", limits.maxKeyLength);
-        Read(l, "maxKeysPerRequest", limits.maxKeysPerRequest);
-        Read(l, "maxItemsPerPlayer", limits.maxItemsPerPlayer);
-        Read(l, "maxValueBytes", limits.maxValueBytes);
-        Read(l, "maxMetadataKeys", limits.maxMetadataKeys);
-        Read(l, "maxMetadataKeyLength", limits.maxMetadataKeyLength);
-        Read(l, "maxMetadataValueBytes", limits.maxMetadataValueBytes);
-        Read(l, "maxPageSize", limits.maxPageSize);
-        Read(l, "maxAnalyticsBatch", limits.maxAnalyticsBatch);
-        Read(l, "maxAnalyticsEventBytes", limits.maxAnalyticsEventBytes);
-        Read(l, "maxDocumentBytes", limits.maxDocumentBytes);
+        ReadSection(settings.at("limits"), "limits",
+                    Setting{"maxBodyBytes", limits.maxBodyBytes},
+                    Setting{"maxKeyLength", limits.maxKeyLength},
+                    Setting{"maxKeysPerRequest", limits.maxKeysPerRequest},
+                    Setting{"maxItemsPerPlayer", limits.maxItemsPerPlayer},
+                    Setting{"maxValueBytes", limits.maxValueBytes},
+                    Setting{"maxMetadataKeys", limits.maxMetadataKeys},
+                    Setting{"maxMetadataKeyLength", limits.maxMetadataKeyLength},
+                    Setting{"maxMetadataValueBytes", limits.maxMetadataValueBytes},
+                    Setting{"maxPageSize", limits.maxPageSize},
+                    Setting{"maxAnalyticsBatch", limits.maxAnalyticsBatch},
+                    Setting{"maxAnalyticsEventBytes", limits.maxAnalyticsEventBytes},
+                    Setting{"maxDocumentBytes", limits.maxDocumentBytes});
     }
     if (settings.contains("rateLimits")) {
         const json& r = settings.at("rateLimits");

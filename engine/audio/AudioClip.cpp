@@ -13,26 +13,27 @@ void AudioClip::Validate(size_t sampleCount) {
     m_Frames = sampleCount / static_cast<size_t>(m_Channels);
 }
 
-std::shared_ptr<const AudioClip> AudioClip::FromFloat(std::string name, std::vector<float> interleaved, int channels,
-                                                      int sampleRate) {
+std::shared_ptr<AudioClip> AudioClip::Make(std::string name, SampleFormat format, int channels, int sampleRate,
+                                           size_t sampleCount) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->m_Name = std::move(name);
-    clip->m_Format = SampleFormat::Float32;
+    clip->m_Format = format;
     clip->m_Channels = channels;
     clip->m_SampleRate = sampleRate;
-    clip->Validate(interleaved.size());
+    clip->Validate(sampleCount);
+    return clip;
+}
+
+std::shared_ptr<const AudioClip> AudioClip::FromFloat(std::string name, std::vector<float> interleaved, int channels,
+                                                      int sampleRate) {
+    auto clip = Make(std::move(name), SampleFormat::Float32, channels, sampleRate, interleaved.size());
     clip->m_Float = std::move(interleaved);
     return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::FromInt16(std::string name, std::vector<int16_t> interleaved, int channels,
                                                       int sampleRate) {
-    std::shared_ptr<AudioClip> clip(new AudioClip());
-    clip->m_Name = std::move(name);
-    clip->m_Format = SampleFormat::Int16;
-    clip->m_Channels = channels;
-    clip->m_SampleRate = sampleRate;
-    clip->Validate(interleaved.size());
+    auto clip = Make(std::move(name), SampleFormat::Int16, channels, sampleRate, interleaved.size());
     clip->m_Int16 = std::move(interleaved);
     return clip;
 }

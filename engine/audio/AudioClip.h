@@ -38,6 +38,9 @@ public:
 
 private:
     AudioClip() = default;
+    // A clip of that shape with no samples yet; throws as the public makers say.
+    static std::shared_ptr<AudioClip> Make(std::string name, SampleFormat format, int channels, int sampleRate,
+                                           size_t sampleCount);
     void Validate(size_t sampleCount);
 
     std::string m_Name;

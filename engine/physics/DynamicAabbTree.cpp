@@ -132,78 +132,44 @@ void DynamicAabbTree::RefitUpwards(int32_t index) {
 int32_t DynamicAabbTree::Balance(int32_t iA) {
     Node& a = m_Nodes[iA];
     if (a.IsLeaf() || a.height < 2) return iA;
-    int32_t iB = a.left;
-    int32_t iC = a.right;
-    Node& b = m_Nodes[iB];
-    Node& c = m_Nodes[iC];
-    int32_t balance = c.height - b.height;
-
-    // Puts `up` where `a` was under a's parent.
-    auto replaceInParent = [&](int32_t up) {
-        Node& lifted = m_Nodes[up];
-        lifted.parent = a.parent;
-        a.parent = up;
-        if (lifted.parent == k_Null)
-            m_Root = up;
-        else if (m_Nodes[lifted.parent].left == iA)
-            m_Nodes[lifted.parent].left = up;
-        else
-            m_Nodes[lifted.parent].right = up;
-    };
-
-    if (balance > 1) {  // lift c
-        int32_t iF = c.left;
-        int32_t iG = c.right;
-        Node& f = m_Nodes[iF];
-        Node& g = m_Nodes[iG];
-        c.left = iA;
-        replaceInParent(iC);
-        if (f.height > g.height) {
-            c.right = iF;
-            a.right = iG;
-            g.parent = iA;
-            a.box = b.box.Union(g.box);
-            c.box = a.box.Union(f.box);
-            a.height = 1 + std::max(b.height, g.height);
-            c.height = 1 + std::max(a.height, f.height);
-        } else {
-            c.right = iG;
-            a.right = iF;
-            f.parent = iA;
-            a.box = b.box.Union(f.box);
-            c.box = a.box.Union(g.box);
-            a.height = 1 + std::max(b.height, f.height);
-            c.height = 1 + std::max(a.height, g.height);
-        }
-        return iC;
-    }
-    if (balance < -1) {  // lift b
-        int32_t iD = b.left;
-        int32_t iE = b.right;
-        Node& d = m_Nodes[iD];
-        Node& e = m_Nodes[iE];
-        b.left = iA;
-        replaceInParent(iB);
-        if (d.height > e.height) {
-            b.right = iD;
-            a.left = iE;
-            e.parent = iA;
-            a.box = c.box.Union(e.box);
-            b.box = a.box.Union(d.box);
-            a.height = 1 + std::max(c.height, e.height);
-            b.height = 1 + std::max(a.height, d.height);
-        } else {
-            b.right = iE;
-            a.left = iD;
-            d.parent = iA;
-            a.box = c.box.Union(d.box);
-            b.box = a.box.Union(e.box);
-            a.height = 1 + std::max(c.height, d.height);
-            b.height = 1 + std::max(a.height, e.height);
-        }
-        return iB;
-    }
+    const int32_t balance = m_Nodes[a.right].height - m_Nodes[a.left].height;
+    if (balance > 1) return Lift(iA, &Node::right, &Node::left);
+    if (balance < -1) return Lift(iA, &Node::left, &Node::right);
     return iA;
+}
+
+// Puts a's child on `side` where a was and a under it; the child's taller child stays with
+// it, the shorter one takes its place under a, next to a's other child. Returns the child.
+int32_t DynamicAabbTree::Lift(int32_t iA, int32_t Node::*side, int32_t Node::*other) {
+    Node& a = m_Nodes[iA];
+    const int32_t iUp = a.*side;
+    Node& up = m_Nodes[iUp];
+    const Node& stay = m_Nodes[a.*other];
+    const int32_t iF = up.left;
+    const int32_t iG = up.right;
+    up.left = iA;
+    up.parent = a.parent;
+    a.parent = iUp;
+    if (up.parent == k_Null)
+        m_Root = iUp;
+    else if (m_Nodes[up.parent].left == iA)
+        m_Nodes[up.parent].left = iUp;
+    else
+        m_Nodes[up.parent].right = iUp;
+
+    const bool keepF = m_Nodes[iF].height > m_Nodes[iG].height;
+    const int32_t iKeep = keepF ? iF : iG;
+    const int32_t iMoved = keepF ? iG : iF;
+    Node& keep = m_Nodes[iKeep];
+    Node& moved = m_Nodes[iMoved];
+    up.right = iKeep;
+    a.*side = iMoved;
+    moved.parent = iA;
+    a.box = stay.box.Union(moved.box);
+    up.box = a.box.Union(keep.box);
+    a.height = 1 + std::max(stay.height, moved.height);
+    up.height = 1 + std::max(a.height, keep.height);
+    return iUp;
 }
 
 bool DynamicAabbTree::IsValid() const {

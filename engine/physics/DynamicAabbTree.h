@@ -71,8 +71,13 @@ private:
     void InsertLeaf(int32_t leaf);
     void RemoveLeaf(int32_t leaf);
     int32_t Balance(int32_t node);
+    int32_t Lift(int32_t node, int32_t Node::*side, int32_t Node::*other);
     void RefitUpwards(int32_t node);
     int CheckSubtree(int32_t node, int32_t parent, size_t& leaves) const;
+    // Walks the nodes whose box `enters` accepts, depth first, and calls onLeaf(userId) for
+    // each leaf it reaches; onLeaf returns false to stop.
+    template <class Enters, class OnLeaf>
+    void Walk(Enters&& enters, OnLeaf&& onLeaf) const;
 
     std::vector<Node> m_Nodes;
     int32_t m_Root = k_Null;
@@ -81,17 +86,17 @@ private:
     float m_Margin;
 };
 
-template <class Visit>
-void DynamicAabbTree::Query(const Aabb& box, Visit&& visit) const {
+template <class Enters, class OnLeaf>
+void DynamicAabbTree::Walk(Enters&& enters, OnLeaf&& onLeaf) const {
     if (m_Root == k_Null) return;
     Stack stack;
     size_t size = 0;
     Push(stack, size, m_Root);
     while (size > 0) {
         const Node& node = m_Nodes[stack[--size]];
-        if (!node.box.Overlaps(box)) continue;
+        if (!enters(node.box)) continue;
         if (node.IsLeaf()) {
-            if (!visit(node.userId)) return;
+            if (!onLeaf(node.userId)) return;
         } else {
             Push(stack, size, node.left);
             Push(stack, size, node.right);
@@ -100,23 +105,20 @@ void DynamicAabbTree::Query(const Aabb& box, Visit&& visit) const {
 }
 
 template <class Visit>
+void DynamicAabbTree::Query(const Aabb& box, Visit&& visit) const {
+    Walk([&](const Aabb& bounds) { return bounds.Overlaps(box); },
+         [&](int32_t userId) { return static_cast<bool>(visit(userId)); });
+}
+
+template <class Visit>
 void DynamicAabbTree::Raycast(const Ray& ray, float maxDistance, Visit&& visit) const {
-    if (m_Root == k_Null) return;
-    Stack stack;
-    size_t size = 0;
-    Push(stack, size, m_Root);
-    while (size > 0) {
-        const Node& node = m_Nodes[stack[--size]];
-        if (!RayTouches(ray, maxDistance, node.box)) continue;
-        if (node.IsLeaf()) {
-            float next = visit(node.userId, maxDistance);
-            if (next < 0.0f) return;
-            if (next < maxDistance) maxDistance = next;
-        } else {
-            Push(stack, size, node.left);
-            Push(stack, size, node.right);
-        }
-    }
+    Walk([&](const Aabb& bounds) { return RayTouches(ray, maxDistance, bounds); },
+         [&](int32_t userId) {
+             const float next = visit(userId, maxDistance);
+             if (next < 0.0f) return false;
+             if (next < maxDistance) maxDistance = next;
+             return true;
+         });
 }
 
 }  // namespace engine

@@ -24,6 +24,21 @@ void Mesh::AddTriangle(uint32_t a, uint32_t b, uint32_t c) {
     indices.insert(indices.end(), {a, b, c});
 }
 
+void Mesh::AddQuad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                   const glm::vec3& normal, const glm::vec4& color) {
+    const uint32_t i = AddVertex(a, normal, color);
+    AddVertex(b, normal, color);
+    AddVertex(c, normal, color);
+    AddVertex(d, normal, color);
+    if (glm::dot(glm::cross(b - a, c - a), normal) >= 0.0f) {
+        AddTriangle(i, i + 1, i + 2);
+        AddTriangle(i, i + 2, i + 3);
+    } else {
+        AddTriangle(i, i + 2, i + 1);
+        AddTriangle(i, i + 3, i + 2);
+    }
+}
+
 void Mesh::Append(const Mesh& other, const glm::mat4& transform) {
     const auto base = static_cast<uint32_t>(positions.size());
     const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));

@@ -30,6 +30,9 @@ public:
     // Adds a vertex and returns its index.
     uint32_t AddVertex(const glm::vec3& position, const glm::vec3& normal, const glm::vec4& color = glm::vec4(1.0f));
     void AddTriangle(uint32_t a, uint32_t b, uint32_t c);
+    // Adds a flat quad a-b-c-d (in order around its edge) as two triangles wound to face `normal`.
+    void AddQuad(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c, const glm::vec3& d,
+                 const glm::vec3& normal, const glm::vec4& color = glm::vec4(1.0f));
     // Appends another mesh's triangles, placed by `transform`.
     void Append(const Mesh& other, const glm::mat4& transform = glm::mat4(1.0f));
 

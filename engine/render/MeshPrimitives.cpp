@@ -20,21 +20,6 @@ MeshPtr WithLowDetail(MeshPtr mesh, MeshPtr coarse) {
     return mesh;
 }
 
-// A quad a-b-c-d (in order around its edge) facing `normal`.
-void AddQuad(Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal) {
-    const uint32_t i = mesh.AddVertex(a, normal);
-    mesh.AddVertex(b, normal);
-    mesh.AddVertex(c, normal);
-    mesh.AddVertex(d, normal);
-    if (glm::dot(glm::cross(b - a, c - a), normal) >= 0.0f) {
-        mesh.AddTriangle(i, i + 1, i + 2);
-        mesh.AddTriangle(i, i + 2, i + 3);
-    } else {
-        mesh.AddTriangle(i, i + 2, i + 1);
-        mesh.AddTriangle(i, i + 3, i + 2);
-    }
-}
-
 // False for a triangle squashed to a line or a point (up to float rounding: sin(pi) is not 0).
 bool HasArea(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
     const glm::vec3 ab = b - a, ac = c - a;
@@ -90,6 +75,12 @@ glm::vec3 OnCircle(float u, float radius, float y) {
     return {radius * std::cos(a), y, radius * std::sin(a)};
 }
 
+// The unit direction at longitude u (0 to 1 around y) and `polar` radians down from the top.
+glm::vec3 OnUnitSphere(float u, float polar) {
+    const float a = k_Tau * u;
+    return {std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a)};
+}
+
 }  // namespace
 
 MeshPtr MeshPrimitives::Box() {
@@ -100,12 +91,12 @@ MeshPtr MeshPrimitives::Box() {
 MeshPtr MeshPrimitives::Box(const glm::vec3& size) {
     auto mesh = std::make_shared<Mesh>("Box");
     const glm::vec3 h = size * 0.5f;
-    AddQuad(*mesh, {h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z}, {1, 0, 0});
-    AddQuad(*mesh, {-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0});
-    AddQuad(*mesh, {-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {0, 1, 0});
-    AddQuad(*mesh, {-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0});
-    AddQuad(*mesh, {-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
-    AddQuad(*mesh, {-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z}, {0, 0, -1});
+    mesh->AddQuad({h.x, -h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, h.y, h.z}, {h.x, -h.y, h.z}, {1, 0, 0});
+    mesh->AddQuad({-h.x, -h.y, -h.z}, {-h.x, -h.y, h.z}, {-h.x, h.y, h.z}, {-h.x, h.y, -h.z}, {-1, 0, 0});
+    mesh->AddQuad({-h.x, h.y, -h.z}, {-h.x, h.y, h.z}, {h.x, h.y, h.z}, {h.x, h.y, -h.z}, {0, 1, 0});
+    mesh->AddQuad({-h.x, -h.y, -h.z}, {h.x, -h.y, -h.z}, {h.x, -h.y, h.z}, {-h.x, -h.y, h.z}, {0, -1, 0});
+    mesh->AddQuad({-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, h.y, h.z}, {-h.x, h.y, h.z}, {0, 0, 1});
+    mesh->AddQuad({-h.x, -h.y, -h.z}, {-h.x, h.y, -h.z}, {h.x, h.y, -h.z}, {h.x, -h.y, -h.z}, {0, 0, -1});
     return Finish(mesh);
 }
 
@@ -118,11 +109,7 @@ MeshPtr MeshPrimitives::Sphere(float radius, int segments, int rings) {
     auto mesh = std::make_shared<Mesh>("Sphere");
     segments = std::max(segments, 3);
     rings = std::max(rings, 2);
-    auto direction = [](float u, float v) {
-        const float polar = std::numbers::pi_v<float> * v;  // 0 at the top
-        const float a = k_Tau * u;
-        return glm::vec3(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
-    };
+    auto direction = [](float u, float v) { return OnUnitSphere(u, std::numbers::pi_v<float> * v); };
     AddSurface(*mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius; }, direction);
     return Finish(mesh);
 }
@@ -157,10 +144,7 @@ MeshPtr MeshPrimitives::Capsule(float radius, float height, int segments, int ri
     const float halfPi = std::numbers::pi_v<float> * 0.5f;
     // Top cap, body, bottom cap: one surface each, v running downwards.
     auto cap = [&](float top, float sign) {
-        auto direction = [=](float u, float v) {
-            const float polar = sign > 0 ? halfPi * v : halfPi + halfPi * v;
-            return glm::vec3(std::sin(polar) * std::cos(k_Tau * u), std::cos(polar), std::sin(polar) * std::sin(k_Tau * u));
-        };
+        auto direction = [=](float u, float v) { return OnUnitSphere(u, sign > 0 ? halfPi * v : halfPi + halfPi * v); };
         AddSurface(
             *mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius + glm::vec3(0, top, 0); }, direction);
     };
@@ -231,11 +215,7 @@ MeshPtr MeshPrimitives::SkyDome(float radius, const glm::vec4& horizon, const gl
     // A hemisphere down to just below the horizon (the camera rides a little above the dome's
     // centre), normals pointing in: seen from inside. Lower would only shade pixels the ground
     // hides.
-    auto direction = [](float u, float v) {
-        const float polar = (std::numbers::pi_v<float> * 0.52f) * v;
-        const float a = k_Tau * u;
-        return glm::vec3(std::sin(polar) * std::cos(a), std::cos(polar), std::sin(polar) * std::sin(a));
-    };
+    auto direction = [](float u, float v) { return OnUnitSphere(u, (std::numbers::pi_v<float> * 0.52f) * v); };
     AddSurface(*mesh, segments, rings, [&](float u, float v) { return direction(u, v) * radius; },
                [&](float u, float v) { return -direction(u, v); });
     mesh->colors.resize(mesh->positions.size());

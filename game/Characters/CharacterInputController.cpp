@@ -104,14 +104,9 @@ void CharacterInputController::Jump() {
     if (!manager) return;
     if (m_Sliding) StopSliding();
 
-    const float correctJumpLength = jumpLength * (1.0f + manager->speedRatio());
     m_JumpStart = manager->worldDistance();
-    const float animSpeed = k_TrackSpeedToJumpAnimSpeedRatio * (manager->speed() / correctJumpLength);
-    if (Character* player = character.Get()) {
-        player->SetAnimatorFloat("JumpSpeed", animSpeed);
-        player->SetAnimatorBool("Jumping", true);
-        PlayOnce(player->jumpSound);
-    }
+    StartMoveAnimation(*manager, jumpLength, "Jumping");
+    if (Character* player = character.Get()) PlayOnce(player->jumpSound);
     m_Jumping = true;
 }
 
@@ -127,16 +122,23 @@ void CharacterInputController::Slide() {
     if (!manager) return;
     if (m_Jumping) StopJumping();
 
-    const float correctSlideLength = slideLength * (1.0f + manager->speedRatio());
     m_SlideStart = manager->worldDistance();
-    const float animSpeed = k_TrackSpeedToJumpAnimSpeedRatio * (manager->speed() / correctSlideLength);
-    if (Character* player = character.Get()) {
-        player->SetAnimatorFloat("JumpSpeed", animSpeed);
-        player->SetAnimatorBool("Sliding", true);
-    }
+    StartMoveAnimation(*manager, slideLength, "Sliding");
     PlayOnce(slideSound);
     m_Sliding = true;
     if (CharacterCollider* collider = characterCollider.Get()) collider->Slide(true);
+}
+
+float CharacterInputController::StretchedLength(const TrackManager& manager, float length) {
+    return length * (1.0f + manager.speedRatio());
+}
+
+void CharacterInputController::StartMoveAnimation(const TrackManager& manager, float length, const char* flag) {
+    const float animSpeed = k_TrackSpeedToJumpAnimSpeedRatio * (manager.speed() / StretchedLength(manager, length));
+    if (Character* player = character.Get()) {
+        player->SetAnimatorFloat("JumpSpeed", animSpeed);
+        player->SetAnimatorBool(flag, true);
+    }
 }
 
 void CharacterInputController::StopSliding() {
@@ -198,15 +200,13 @@ void CharacterInputController::UpdateMotion(float deltaTime) {
     glm::vec3 verticalTargetPosition = m_TargetPosition;
 
     if (m_Sliding) {
-        const float correctSlideLength = slideLength * (1.0f + manager->speedRatio());
-        const float ratio = (manager->worldDistance() - m_SlideStart) / correctSlideLength;
+        const float ratio = (manager->worldDistance() - m_SlideStart) / StretchedLength(*manager, slideLength);
         if (ratio >= 1.0f) StopSliding();
     }
 
     if (m_Jumping) {
         if (manager->isMoving()) {
-            const float correctJumpLength = jumpLength * (1.0f + manager->speedRatio());
-            const float ratio = (manager->worldDistance() - m_JumpStart) / correctJumpLength;
+            const float ratio = (manager->worldDistance() - m_JumpStart) / StretchedLength(*manager, jumpLength);
             if (ratio >= 1.0f) {
                 m_Jumping = false;
                 if (Character* player = character.Get()) player->SetAnimatorBool("Jumping", false);

@@ -102,6 +102,10 @@ protected:
 
 private:
     void StopJumpAndSlide();
+    // A jump or a slide covers more ground the faster the run goes.
+    static float StretchedLength(const TrackManager& manager, float length);
+    // Plays the move's animation (`flag`) at the pace that fills its stretch of track.
+    void StartMoveAnimation(const TrackManager& manager, float length, const char* flag);
     void PlaceShadow();
     bool isListenerPaused() const;
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;

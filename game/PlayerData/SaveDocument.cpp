@@ -150,47 +150,99 @@ void ReadMember(const Json& document, const char* name, Field& field, Reader rea
     if (auto member = document.find(name); member != document.end()) field = read(*member, name);
 }
 
+// Every stored member of the profile, in the order it is written. The writer and the reader
+// both walk this one list, so a field cannot be saved and then not read back, or the other
+// way round.
+template <class Profile, class Visit>
+void ForEachMember(Profile& data, Visit&& visit) {
+    visit("mScore", data.mScore);
+    visit("wScore", data.wScore);
+    visit("dScore", data.dScore);
+    visit("inputNameDone", data.inputNameDone);
+    visit("email", data.email);
+    visit("instagram", data.instagram);
+    visit("coins", data.coins);
+    visit("premium", data.premium);
+    visit("consumables", data.consumables);
+    visit("characters", data.characters);
+    visit("usedCharacter", data.usedCharacter);
+    visit("usedHeadAccessory", data.usedHeadAccessory);
+    visit("usedNeckAccessory", data.usedNeckAccessory);
+    visit("usedHandAccessory", data.usedHandAccessory);
+    visit("characterHeadAccessories", data.characterHeadAccessories);
+    visit("characterNeckAccessories", data.characterNeckAccessories);
+    visit("characterHandAccessories", data.characterHandAccessories);
+    visit("themes", data.themes);
+    visit("usedTheme", data.usedTheme);
+    visit("highscores", data.highscores);
+    visit("previousName", data.previousName);
+    visit("tutorialDone", data.tutorialDone);
+    visit("masterVolume", data.masterVolume);
+    visit("musicVolume", data.musicVolume);
+    visit("masterSFXVolume", data.masterSFXVolume);
+    visit("ftueLevel", data.ftueLevel);
+    visit("rank", data.rank);
+    visit("licenceAccepted", data.licenceAccepted);
+}
+
+// Writes one member, by the field's type. The profile's only floats are volumes.
+class MemberWriter {
+public:
+    explicit MemberWriter(OrderedJson& document) : m_Document(document) {}
+
+    void operator()(const char* name, int32_t value) { m_Document[name] = value; }
+    void operator()(const char* name, bool value) { m_Document[name] = value; }
+    void operator()(const char* name, const std::string& value) { m_Document[name] = value; }
+    void operator()(const char* name, const std::vector<std::string>& value) { m_Document[name] = value; }
+    // Floats are written as the double of the same value, which every reader, float or
+    // double, reads back exactly. Never a non-finite one: JSON cannot hold it.
+    void operator()(const char* name, float decibels) { m_Document[name] = StoredVolume(decibels); }
+
+    void operator()(const char* name, const std::map<ConsumableType, int32_t>& stock) {
+        OrderedJson counts = OrderedJson::object();
+        for (const auto& [type, count] : stock)
+            if (IsStockKind(type) && count > 0) counts[std::string(ConsumableTypeName(type))] = count;
+        m_Document[name] = std::move(counts);
+    }
+
+    void operator()(const char* name, const std::vector<HighscoreEntry>& entries) {
+        OrderedJson list = OrderedJson::array();
+        for (const auto& entry : entries) list.push_back({{"name", entry.name}, {"score", entry.score}});
+        m_Document[name] = std::move(list);
+    }
+
+private:
+    OrderedJson& m_Document;
+};
+
+// Reads one member, when the document has it, by the field's type.
+class MemberReader {
+public:
+    explicit MemberReader(const Json& document) : m_Document(document) {}
+
+    void operator()(const char* name, int32_t& field) const { ReadMember(m_Document, name, field, ReadInt32); }
+    void operator()(const char* name, bool& field) const { ReadMember(m_Document, name, field, ReadBool); }
+    void operator()(const char* name, std::string& field) const { ReadMember(m_Document, name, field, ReadText); }
+    void operator()(const char* name, std::vector<std::string>& field) const {
+        ReadMember(m_Document, name, field, ReadTextList);
+    }
+    void operator()(const char* name, float& field) const { ReadFloatMember(m_Document, name, field); }
+    void operator()(const char* name, std::map<ConsumableType, int32_t>& field) const {
+        ReadMember(m_Document, name, field, [](const Json& value, auto) { return ReadConsumables(value); });
+    }
+    void operator()(const char* name, std::vector<HighscoreEntry>& field) const {
+        ReadMember(m_Document, name, field, [](const Json& value, auto) { return ReadHighscores(value); });
+    }
+
+private:
+    const Json& m_Document;
+};
+
 }  // namespace
 
 std::string SaveDocument::WriteGameData(const GameData& data) {
-    OrderedJson consumables = OrderedJson::object();
-    for (const auto& [type, count] : data.consumables)
-        if (IsStockKind(type) && count > 0) consumables[std::string(ConsumableTypeName(type))] = count;
-    OrderedJson highscores = OrderedJson::array();
-    for (const auto& entry : data.highscores) highscores.push_back({{"name", entry.name}, {"score", entry.score}});
-
-    // Floats are written as the double of the same value, which every reader, float or
-    // double, reads back exactly. Never a non-finite one: JSON cannot hold it.
-    OrderedJson document = {
-        {"mScore", data.mScore},
-        {"wScore", data.wScore},
-        {"dScore", data.dScore},
-        {"inputNameDone", data.inputNameDone},
-        {"email", data.email},
-        {"instagram", data.instagram},
-        {"coins", data.coins},
-        {"premium", data.premium},
-        {"consumables", consumables},
-        {"characters", data.characters},
-        {"usedCharacter", data.usedCharacter},
-        {"usedHeadAccessory", data.usedHeadAccessory},
-        {"usedNeckAccessory", data.usedNeckAccessory},
-        {"usedHandAccessory", data.usedHandAccessory},
-        {"characterHeadAccessories", data.characterHeadAccessories},
-        {"characterNeckAccessories", data.characterNeckAccessories},
-        {"characterHandAccessories", data.characterHandAccessories},
-        {"themes", data.themes},
-        {"usedTheme", data.usedTheme},
-        {"highscores", highscores},
-        {"previousName", data.previousName},
-        {"tutorialDone", data.tutorialDone},
-        {"masterVolume", StoredVolume(data.masterVolume)},
-        {"musicVolume", StoredVolume(data.musicVolume)},
-        {"masterSFXVolume", StoredVolume(data.masterSFXVolume)},
-        {"ftueLevel", data.ftueLevel},
-        {"rank", data.rank},
-        {"licenceAccepted", data.licenceAccepted},
-    };
+    OrderedJson document = OrderedJson::object();
+    ForEachMember(data, MemberWriter(document));
     return Compact(document);
 }
 
@@ -199,34 +251,7 @@ GameData SaveDocument::ReadGameData(std::string_view text) {
     if (!document.is_object()) throw UnreadableDocument("the stored profile is not a JSON object");
 
     GameData data;
-    ReadMember(document, "mScore", data.mScore, ReadInt32);
-    ReadMember(document, "wScore", data.wScore, ReadInt32);
-    ReadMember(document, "dScore", data.dScore, ReadInt32);
-    ReadMember(document, "inputNameDone", data.inputNameDone, ReadBool);
-    ReadMember(document, "email", data.email, ReadText);
-    ReadMember(document, "instagram", data.instagram, ReadText);
-    ReadMember(document, "coins", data.coins, ReadInt32);
-    ReadMember(document, "premium", data.premium, ReadInt32);
-    ReadMember(document, "consumables", data.consumables, [](const Json& value, auto) { return ReadConsumables(value); });
-    ReadMember(document, "characters", data.characters, ReadTextList);
-    ReadMember(document, "usedCharacter", data.usedCharacter, ReadInt32);
-    ReadMember(document, "usedHeadAccessory", data.usedHeadAccessory, ReadInt32);
-    ReadMember(document, "usedNeckAccessory", data.usedNeckAccessory, ReadInt32);
-    ReadMember(document, "usedHandAccessory", data.usedHandAccessory, ReadInt32);
-    ReadMember(document, "characterHeadAccessories", data.characterHeadAccessories, ReadTextList);
-    ReadMember(document, "characterNeckAccessories", data.characterNeckAccessories, ReadTextList);
-    ReadMember(document, "characterHandAccessories", data.characterHandAccessories, ReadTextList);
-    ReadMember(document, "themes", data.themes, ReadTextList);
-    ReadMember(document, "usedTheme", data.usedTheme, ReadInt32);
-    ReadMember(document, "highscores", data.highscores, [](const Json& value, auto) { return ReadHighscores(value); });
-    ReadMember(document, "previousName", data.previousName, ReadText);
-    ReadMember(document, "tutorialDone", data.tutorialDone, ReadBool);
-    ReadFloatMember(document, "masterVolume", data.masterVolume);
-    ReadFloatMember(document, "musicVolume", data.musicVolume);
-    ReadFloatMember(document, "masterSFXVolume", data.masterSFXVolume);
-    ReadMember(document, "ftueLevel", data.ftueLevel, ReadInt32);
-    ReadMember(document, "rank", data.rank, ReadInt32);
-    ReadMember(document, "licenceAccepted", data.licenceAccepted, ReadBool);
+    ForEachMember(data, MemberReader(document));
     return data;
 }
 

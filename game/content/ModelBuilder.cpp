@@ -94,21 +94,6 @@ glm::vec3 MitredRight(const std::vector<glm::vec3>& path, size_t i) {
     return right;
 }
 
-void AddQuad(engine::Mesh& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal,
-             const glm::vec4& color) {
-    const uint32_t i = mesh.AddVertex(a, normal, color);
-    mesh.AddVertex(b, normal, color);
-    mesh.AddVertex(c, normal, color);
-    mesh.AddVertex(d, normal, color);
-    if (glm::dot(glm::cross(b - a, c - a), normal) >= 0.0f) {
-        mesh.AddTriangle(i, i + 1, i + 2);
-        mesh.AddTriangle(i, i + 2, i + 3);
-    } else {
-        mesh.AddTriangle(i, i + 2, i + 1);
-        mesh.AddTriangle(i, i + 3, i + 2);
-    }
-}
-
 }  // namespace
 
 engine::MeshPtr ModelBuilder::RoadMesh(const std::vector<glm::vec3>& path, float laneOffset, const glm::vec4& roadColor) {
@@ -133,13 +118,13 @@ engine::MeshPtr ModelBuilder::RoadMesh(const std::vector<glm::vec3>& path, float
                 const glm::vec3 q2 = p1 + r1 * x1 + lift, q3 = p1 + r1 * x0 + lift;
                 glm::vec3 n = glm::cross(q2 - q0, q1 - q3);
                 if (n.y < 0.0f) n = -n;
-                AddQuad(*mesh, q0, q1, q2, q3, glm::dot(n, n) > 0.0f ? glm::normalize(n) : up, color);
+                mesh->AddQuad(q0, q1, q2, q3, glm::dot(n, n) > 0.0f ? glm::normalize(n) : up, color);
             };
             band(-half, half, 0.0f, roadColor);
             for (float side : {-1.0f, 1.0f}) {
                 const float x = side * half;
                 const glm::vec3 out = glm::normalize(r0 + r1) * side;
-                AddQuad(*mesh, p0 + r0 * x, p1 + r1 * x, p1 + r1 * x - up * k_RoadDepth, p0 + r0 * x - up * k_RoadDepth,
+                mesh->AddQuad(p0 + r0 * x, p1 + r1 * x, p1 + r1 * x - up * k_RoadDepth, p0 + r0 * x - up * k_RoadDepth,
                         out, roadColor);
                 const float line = side * 0.5f * laneOffset;
                 band(line - k_LineWidth * 0.5f, line + k_LineWidth * 0.5f, k_LineHeight, k_LaneLineColor);

@@ -7,25 +7,33 @@
 
 namespace server {
 
+namespace {
+
+// Each cost as it is named in the settings, with libsodium's limits for it.
+struct CostLevel {
+    PasswordHasher::Cost cost;
+    const char* name;
+    unsigned long long opsLimit;
+    size_t memLimit;
+};
+
+constexpr CostLevel k_CostLevels[] = {
+    {PasswordHasher::Cost::Minimum, "minimum", crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN},
+    {PasswordHasher::Cost::Interactive, "interactive", crypto_pwhash_OPSLIMIT_INTERACTIVE,
+     crypto_pwhash_MEMLIMIT_INTERACTIVE},
+    {PasswordHasher::Cost::Moderate, "moderate", crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE},
+    {PasswordHasher::Cost::Sensitive, "sensitive", crypto_pwhash_OPSLIMIT_SENSITIVE,
+     crypto_pwhash_MEMLIMIT_SENSITIVE},
+};
+
+}  // namespace
+
 PasswordHasher::PasswordHasher(Cost cost) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium could not start");
-    switch (cost) {
-        case Cost::Minimum:
-            m_OpsLimit = crypto_pwhash_OPSLIMIT_MIN;
-            m_MemLimit = crypto_pwhash_MEMLIMIT_MIN;
-            break;
-        case Cost::Interactive:
-            m_OpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-            m_MemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-            break;
-        case Cost::Moderate:
-            m_OpsLimit = crypto_pwhash_OPSLIMIT_MODERATE;
-            m_MemLimit = crypto_pwhash_MEMLIMIT_MODERATE;
-            break;
-        case Cost::Sensitive:
-            m_OpsLimit = crypto_pwhash_OPSLIMIT_SENSITIVE;
-            m_MemLimit = crypto_pwhash_MEMLIMIT_SENSITIVE;
-            break;
+    for (const CostLevel& level : k_CostLevels) {
+        if (level.cost != cost) continue;
+        m_OpsLimit = level.opsLimit;
+        m_MemLimit = level.memLimit;
     }
 }
 
@@ -53,10 +61,8 @@ void PasswordHasher::VerifyAgainstNothing(const std::string& password) const {
 }
 
 PasswordHasher::Cost PasswordHasher::ParseCost(const std::string& name) {
-    if (name == "minimum") return Cost::Minimum;
-    if (name == "interactive") return Cost::Interactive;
-    if (name == "moderate") return Cost::Moderate;
-    if (name == "sensitive") return Cost::Sensitive;
+    for (const CostLevel& level : k_CostLevels)
+        if (name == level.name) return level.cost;
     throw std::invalid_argument("unknown password hash cost \"" + name +
                                 "\" (minimum, interactive, moderate or sensitive)");
 }

@@ -26,6 +26,13 @@ public:
     SqliteStatement& Bind(int index, double value);
     SqliteStatement& BindNull(int index);
     SqliteStatement& Bind(int index, const std::optional<std::string>& text);
+    // Binds the values to ?1, ?2, ... in their order.
+    template <class... Values>
+    SqliteStatement& BindAll(const Values&... values) {
+        int index = 0;
+        (Bind(++index, values), ...);
+        return *this;
+    }
 
     // True while there is a row to read; throws StorageError on failure.
     bool Step();

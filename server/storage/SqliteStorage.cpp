@@ -84,12 +84,16 @@ CREATE INDEX IF NOT EXISTS analytics_by_name ON analytics_events(name);
 PRAGMA user_version = 1;
 )sql";
 
-AccountRecord ReadAccount(const SqliteStatement& row) {
-    return AccountRecord{row.Text(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5)};
-}
-
 constexpr const char* k_AccountColumns =
     "SELECT player_id, username, username_key, password_hash, display_name, created_at FROM accounts ";
+
+// The account whose `column` holds `value`, if there is one.
+std::optional<AccountRecord> FindAccountWhere(SqliteConnection& db, const char* column, const std::string& value) {
+    auto row = db.Prepare(std::string(k_AccountColumns) + "WHERE " + column + " = ?1");
+    row.BindAll(value);
+    if (!row.Step()) return std::nullopt;
+    return AccountRecord{row.Text(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5)};
+}
 
 }  // namespace
 
@@ -151,12 +155,8 @@ engine::Result<void> SqliteStorage::CreateAccount(const AccountRecord& account) 
     SqliteTransaction transaction(*db, true);
     auto changed = db->Prepare("INSERT INTO accounts(player_id, username, username_key, password_hash, display_name, "
                                "created_at) VALUES(?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT(username_key) DO NOTHING")
-                       .Bind(1, account.playerId)
-                       .Bind(2, account.username)
-                       .Bind(3, account.usernameKey)
-                       .Bind(4, account.passwordHash)
-                       .Bind(5, account.displayName)
-                       .Bind(6, account.createdAt)
+                       .BindAll(account.playerId, account.username, account.usernameKey, account.passwordHash,
+                                account.displayName, account.createdAt)
                        .Run();
     if (changed != 1) return engine::Failure(k_UsernameTaken);
     transaction.Commit();
@@ -164,31 +164,23 @@ engine::Result<void> SqliteStorage::CreateAccount(const AccountRecord& account) 
 }
 
 std::optional<AccountRecord> SqliteStorage::FindAccountByUsername(const std::string& usernameKey) {
-    auto db = Acquire();
-    auto row = db->Prepare(std::string(k_AccountColumns) + "WHERE username_key = ?1");
-    row.Bind(1, usernameKey);
-    if (!row.Step()) return std::nullopt;
-    return ReadAccount(row);
+    return FindAccountWhere(*Acquire(), "username_key", usernameKey);
 }
 
 std::optional<AccountRecord> SqliteStorage::FindAccountById(const std::string& playerId) {
-    auto db = Acquire();
-    auto row = db->Prepare(std::string(k_AccountColumns) + "WHERE player_id = ?1");
-    row.Bind(1, playerId);
-    if (!row.Step()) return std::nullopt;
-    return ReadAccount(row);
+    return FindAccountWhere(*Acquire(), "player_id", playerId);
 }
 
 void SqliteStorage::UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
-    db->Prepare("UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1").Bind(1, playerId).Bind(2, passwordHash).Run();
+    db->Prepare("UPDATE accounts SET password_hash = ?2 WHERE player_id = ?1").BindAll(playerId, passwordHash).Run();
 }
 
 void SqliteStorage::UpdateDisplayName(const std::string& playerId, const std::string& displayName) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
-    db->Prepare("UPDATE accounts SET display_name = ?2 WHERE player_id = ?1").Bind(1, playerId).Bind(2, displayName).Run();
+    db->Prepare("UPDATE accounts SET display_name = ?2 WHERE player_id = ?1").BindAll(playerId, displayName).Run();
 }
 
 // ---- Sessions ----
@@ -197,17 +189,14 @@ void SqliteStorage::CreateSession(const SessionRecord& session) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
     db->Prepare("INSERT INTO sessions(token_hash, player_id, created_at, expires_at) VALUES(?1, ?2, ?3, ?4)")
-        .Bind(1, session.tokenHash)
-        .Bind(2, session.playerId)
-        .Bind(3, session.createdAt)
-        .Bind(4, session.expiresAt)
+        .BindAll(session.tokenHash, session.playerId, session.createdAt, session.expiresAt)
         .Run();
 }
 
 std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& tokenHash) {
     auto db = Acquire();
     auto row = db->Prepare("SELECT token_hash, player_id, created_at, expires_at FROM sessions WHERE token_hash = ?1");
-    row.Bind(1, tokenHash);
+    row.BindAll(tokenHash);
     if (!row.Step()) return std::nullopt;
     return SessionRecord{row.Text(0), row.Text(1), row.Int(2), row.Int(3)};
 }
@@ -215,22 +204,21 @@ std::optional<SessionRecord> SqliteStorage::FindSession(const std::string& token
 void SqliteStorage::DeleteSession(const std::string& tokenHash) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
-    db->Prepare("DELETE FROM sessions WHERE token_hash = ?1").Bind(1, tokenHash).Run();
+    db->Prepare("DELETE FROM sessions WHERE token_hash = ?1").BindAll(tokenHash).Run();
 }
 
 void SqliteStorage::DeleteOtherSessions(const std::string& playerId, const std::string& keepTokenHash) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
     db->Prepare("DELETE FROM sessions WHERE player_id = ?1 AND token_hash <> ?2")
-        .Bind(1, playerId)
-        .Bind(2, keepTokenHash)
+        .BindAll(playerId, keepTokenHash)
         .Run();
 }
 
 std::int64_t SqliteStorage::DeleteExpiredSessions(TimeMs now) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
-    return db->Prepare("DELETE FROM sessions WHERE expires_at <= ?1").Bind(1, now).Run();
+    return db->Prepare("DELETE FROM sessions WHERE expires_at <= ?1").BindAll(now).Run();
 }
 
 // ---- Cloud save ----
@@ -248,14 +236,14 @@ engine::Result<std::vector<CloudItemRecord>> SqliteStorage::SaveCloudItems(
             "INSERT INTO cloud_items(player_id, item_key, value_json, version, modified_at) VALUES(?1, ?2, ?3, 1, ?4) "
             "ON CONFLICT(player_id, item_key) DO UPDATE SET value_json = excluded.value_json, "
             "version = version + 1, modified_at = excluded.modified_at RETURNING version");
-        row.Bind(1, playerId).Bind(2, key).Bind(3, valueJson).Bind(4, now);
+        row.BindAll(playerId, key, valueJson, now);
         if (!row.Step()) throw StorageError("cloud save wrote no row");
         saved.push_back(CloudItemRecord{key, std::string(), row.Int(0), now});
         while (row.Step()) {
         }
     }
     auto count = db->Prepare("SELECT COUNT(*) FROM cloud_items WHERE player_id = ?1");
-    count.Bind(1, playerId);
+    count.BindAll(playerId);
     count.Step();
     if (count.Int(0) > maxItemsPerPlayer) return engine::Failure(k_TooManyItems);  // rolled back
     transaction.Commit();
@@ -270,7 +258,7 @@ std::vector<CloudItemRecord> SqliteStorage::LoadCloudItems(const std::string& pl
     for (const auto& key : keys) {
         auto row = db->Prepare(
             "SELECT value_json, version, modified_at FROM cloud_items WHERE player_id = ?1 AND item_key = ?2");
-        row.Bind(1, playerId).Bind(2, key);
+        row.BindAll(playerId, key);
         if (row.Step()) found.push_back(CloudItemRecord{key, row.Text(0), row.Int(1), row.Int(2)});
     }
     transaction.Commit();
@@ -284,10 +272,9 @@ void SqliteStorage::ArchiveLiveEntries(SqliteConnection& db, const std::string& 
                "updated_at, metadata_json) SELECT e.board_id, COALESCE(p.period_start, 0), ?2, e.player_id, e.tier, "
                "e.score, e.updated_at, e.metadata_json FROM leaderboard_entries e "
                "LEFT JOIN board_periods p ON p.board_id = e.board_id WHERE e.board_id = ?1")
-        .Bind(1, boardId)
-        .Bind(2, periodEnd)
+        .BindAll(boardId, periodEnd)
         .Run();
-    db.Prepare("DELETE FROM leaderboard_entries WHERE board_id = ?1").Bind(1, boardId).Run();
+    db.Prepare("DELETE FROM leaderboard_entries WHERE board_id = ?1").BindAll(boardId).Run();
 }
 
 bool SqliteStorage::RollOverBoard(const std::string& boardId, TimeMs periodStart) {
@@ -295,20 +282,18 @@ bool SqliteStorage::RollOverBoard(const std::string& boardId, TimeMs periodStart
     auto db = Acquire();
     SqliteTransaction transaction(*db, true);
     auto row = db->Prepare("SELECT period_start FROM board_periods WHERE board_id = ?1");
-    row.Bind(1, boardId);
+    row.BindAll(boardId);
     bool known = row.Step();
     TimeMs stored = known ? row.Int(0) : 0;
     bool rolled = false;
     if (!known) {
         db->Prepare("INSERT INTO board_periods(board_id, period_start) VALUES(?1, ?2)")
-            .Bind(1, boardId)
-            .Bind(2, periodStart)
+            .BindAll(boardId, periodStart)
             .Run();
     } else if (stored < periodStart) {
         ArchiveLiveEntries(*db, boardId, periodStart);
         db->Prepare("UPDATE board_periods SET period_start = ?2 WHERE board_id = ?1")
-            .Bind(1, boardId)
-            .Bind(2, periodStart)
+            .BindAll(boardId, periodStart)
             .Run();
         rolled = true;
     }
@@ -321,14 +306,13 @@ std::int64_t SqliteStorage::ResetBoard(const std::string& boardId, TimeMs now) {
     auto db = Acquire();
     SqliteTransaction transaction(*db, true);
     auto count = db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1");
-    count.Bind(1, boardId);
+    count.BindAll(boardId);
     count.Step();
     std::int64_t archived = count.Int(0);
     ArchiveLiveEntries(*db, boardId, now);
     db->Prepare("INSERT INTO board_periods(board_id, period_start) VALUES(?1, ?2) "
                 "ON CONFLICT(board_id) DO UPDATE SET period_start = excluded.period_start")
-        .Bind(1, boardId)
-        .Bind(2, now)
+        .BindAll(boardId, now)
         .Run();
     transaction.Commit();
     return archived;
@@ -342,7 +326,7 @@ LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
     std::optional<double> storedKey;
     {
         auto row = db->Prepare("SELECT rank_key FROM leaderboard_entries WHERE board_id = ?1 AND player_id = ?2");
-        row.Bind(1, post.boardId).Bind(2, post.playerId);
+        row.BindAll(post.boardId, post.playerId);
         if (row.Step()) storedKey = row.Real(0);
     }
     if (!storedKey || !post.keepBest || rankKey < *storedKey) {
@@ -351,21 +335,13 @@ LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
                                 "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2"
                               : "INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, "
                                 "updated_at, metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-            .Bind(1, post.boardId)
-            .Bind(2, post.playerId)
-            .Bind(3, post.tier)
-            .Bind(4, post.score)
-            .Bind(5, rankKey)
-            .Bind(6, post.now)
-            .Bind(7, post.metadataJson)
+            .BindAll(post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson)
             .Run();
     } else {
         // The kept best stays with its own time, so ties keep their order; the contact
         // details are the player's latest.
         db->Prepare("UPDATE leaderboard_entries SET metadata_json = ?3 WHERE board_id = ?1 AND player_id = ?2")
-            .Bind(1, post.boardId)
-            .Bind(2, post.playerId)
-            .Bind(3, post.metadataJson)
+            .BindAll(post.boardId, post.playerId, post.metadataJson)
             .Run();
     }
     auto entry = FindEntry(*db, post.boardId, post.playerId);
@@ -379,7 +355,7 @@ std::optional<LeaderboardEntryRecord> SqliteStorage::FindEntry(SqliteConnection&
     auto row = db.Prepare(
         "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name FROM leaderboard_entries e "
         "JOIN accounts a ON a.player_id = e.player_id WHERE e.board_id = ?1 AND e.player_id = ?2");
-    row.Bind(1, boardId).Bind(2, playerId);
+    row.BindAll(boardId, playerId);
     if (!row.Step()) return std::nullopt;
     LeaderboardEntryRecord entry;
     entry.boardId = boardId;
@@ -392,7 +368,7 @@ std::optional<LeaderboardEntryRecord> SqliteStorage::FindEntry(SqliteConnection&
     entry.playerName = row.Text(5);
     auto ahead = db.Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1 AND tier = ?2 AND "
                             "(rank_key, updated_at, player_id) < (?3, ?4, ?5)");
-    ahead.Bind(1, boardId).Bind(2, entry.tier).Bind(3, rankKey).Bind(4, entry.updatedAt).Bind(5, playerId);
+    ahead.BindAll(boardId, entry.tier, rankKey, entry.updatedAt, playerId);
     ahead.Step();
     entry.rank = ahead.Int(0);
     return entry;
@@ -419,7 +395,7 @@ std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntries(const std::string
                                    "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                    "WHERE e.board_id = ?1 "
                                    "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
-    rows.Bind(1, boardId).Bind(2, limit).Bind(3, offset);
+    rows.BindAll(boardId, limit, offset);
     if (tier) rows.Bind(4, *tier);
     std::vector<LeaderboardEntryRecord> page;
     while (rows.Step()) {
@@ -440,7 +416,7 @@ std::int64_t SqliteStorage::CountEntries(const std::string& boardId, const std::
     auto db = Acquire();
     auto row = tier ? db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1 AND tier = ?2")
                     : db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1");
-    row.Bind(1, boardId);
+    row.BindAll(boardId);
     if (tier) row.Bind(2, *tier);
     row.Step();
     return row.Int(0);
@@ -451,7 +427,7 @@ std::int64_t SqliteStorage::CountEntries(const std::string& boardId, const std::
 std::optional<std::string> SqliteStorage::LoadDocument(const std::string& name) {
     auto db = Acquire();
     auto row = db->Prepare("SELECT body FROM documents WHERE name = ?1");
-    row.Bind(1, name);
+    row.BindAll(name);
     if (!row.Step()) return std::nullopt;
     return row.Text(0);
 }
@@ -461,9 +437,7 @@ void SqliteStorage::SaveDocument(const std::string& name, const std::string& bod
     auto db = Acquire();
     db->Prepare("INSERT INTO documents(name, body, updated_at) VALUES(?1, ?2, ?3) ON CONFLICT(name) DO UPDATE SET "
                 "body = excluded.body, updated_at = excluded.updated_at")
-        .Bind(1, name)
-        .Bind(2, body)
-        .Bind(3, now)
+        .BindAll(name, body, now)
         .Run();
 }
 
@@ -476,11 +450,7 @@ void SqliteStorage::AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord
     for (const auto& event : events) {
         db->Prepare("INSERT INTO analytics_events(player_id, name, params_json, client_time, received_at) "
                     "VALUES(?1, ?2, ?3, ?4, ?5)")
-            .Bind(1, event.playerId)
-            .Bind(2, event.name)
-            .Bind(3, event.paramsJson)
-            .Bind(4, event.clientTime)
-            .Bind(5, event.receivedAt)
+            .BindAll(event.playerId, event.name, event.paramsJson, event.clientTime, event.receivedAt)
             .Run();
     }
     transaction.Commit();
@@ -508,15 +478,15 @@ Storage::Counts SqliteStorage::ReadCounts(const std::vector<std::string>& boardI
     for (const auto& boardId : boardIds) {
         BoardCounts board{boardId};
         auto live = db->Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1");
-        live.Bind(1, boardId);
+        live.BindAll(boardId);
         live.Step();
         board.liveEntries = live.Int(0);
         auto archived = db->Prepare("SELECT COUNT(*) FROM leaderboard_archive WHERE board_id = ?1");
-        archived.Bind(1, boardId);
+        archived.BindAll(boardId);
         archived.Step();
         board.archivedEntries = archived.Int(0);
         auto period = db->Prepare("SELECT period_start FROM board_periods WHERE board_id = ?1");
-        period.Bind(1, boardId);
+        period.BindAll(boardId);
         if (period.Step()) board.periodStart = period.Int(0);
         counts.boards.push_back(std::move(board));
     }

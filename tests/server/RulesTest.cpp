@@ -98,6 +98,58 @@ TEST(ServerConfigTest, ReadsAFileAndRefusesMistakes) {
     }
 }
 
+// Each limit lands in its own field (distinct values show a swap), and a limit the server
+// does not know is refused.
+TEST(ServerConfigTest, EveryRequestLimitIsReadIntoItsOwnField) {
+    server::ServerConfig config;
+    config.Apply(nlohmann::json::parse(R"({"limits": {"maxBodyBytes": 1, "maxKeyLength": 2, "maxKeysPerRequest": 3,
+        "maxItemsPerPlayer": 4, "maxValueBytes": 5, "maxMetadataKeys": 6, "maxMetadataKeyLength": 7,
+        "maxMetadataValueBytes": 8, "maxPageSize": 9, "maxAnalyticsBatch": 10, "maxAnalyticsEventBytes": 11,
+        "maxDocumentBytes": 12}})"));
+    const server::RequestLimits& l = config.limits;
+    EXPECT_EQ(l.maxBodyBytes, 1u);
+    EXPECT_EQ(l.maxKeyLength, 2u);
+    EXPECT_EQ(l.maxKeysPerRequest, 3u);
+    EXPECT_EQ(l.maxItemsPerPlayer, 4);
+    EXPECT_EQ(l.maxValueBytes, 5u);
+    EXPECT_EQ(l.maxMetadataKeys, 6u);
+    EXPECT_EQ(l.maxMetadataKeyLength, 7u);
+    EXPECT_EQ(l.maxMetadataValueBytes, 8u);
+    EXPECT_EQ(l.maxPageSize, 9);
+    EXPECT_EQ(l.maxAnalyticsBatch, 10u);
+    EXPECT_EQ(l.maxAnalyticsEventBytes, 11u);
+    EXPECT_EQ(l.maxDocumentBytes, 12u);
+
+    server::ServerConfig partial;
+    partial.Apply(nlohmann::json::parse(R"({"limits": {"maxPageSize": 50}})"));
+    EXPECT_EQ(partial.limits.maxPageSize, 50);
+    EXPECT_EQ(partial.limits.maxBodyBytes, server::RequestLimits{}.maxBodyBytes);
+
+    server::ServerConfig fresh;
+    try {
+        fresh.Apply(nlohmann::json::parse(R"({"limits": {"maxBodyBytes": 1, "maxBodyByte": 2}})"));
+        ADD_FAILURE() << "an unknown limit was accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "unknown setting \"maxBodyByte\" in limits");
+    }
+}
+
+TEST(ServerConfigTest, EveryHashCostIsKnownByItsName) {
+    using Cost = server::PasswordHasher::Cost;
+    const std::pair<const char*, Cost> costs[] = {
+        {"minimum", Cost::Minimum}, {"interactive", Cost::Interactive}, {"moderate", Cost::Moderate},
+        {"sensitive", Cost::Sensitive}};
+    for (const auto& [name, cost] : costs) EXPECT_EQ(server::PasswordHasher::ParseCost(name), cost) << name;
+    EXPECT_THROW(server::PasswordHasher::ParseCost("Interactive"), std::invalid_argument);
+    EXPECT_THROW(server::PasswordHasher::ParseCost(""), std::invalid_argument);
+
+    // Each cost hashes with limits of its own: a cheap hash is due for a rehash at every other.
+    server::PasswordHasher cheapest(Cost::Minimum);
+    const std::string hash = cheapest.Hash("correct horse");
+    for (const auto& [name, cost] : costs)
+        EXPECT_EQ(server::PasswordHasher(cost).NeedsRehash(hash), cost != Cost::Minimum) << name;
+}
+
 TEST(ServerConfigTest, DefaultsNameTheGamesBoards) {
     server::ServerConfig config;
     ASSERT_EQ(config.boards.size(), 3u);
