@@ -19,8 +19,8 @@ TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
     Device::Configure(dataFolder);
     EXPECT_EQ(ModeOf(dataFolder), 0700u);
     EXPECT_EQ(Device::App().PersistentDataPath(), dataFolder);
-    EXPECT_EQ(Device::Settings().FilePath().parent_path(), dataFolder);
-    EXPECT_EQ(Device::Secrets().FilePath().parent_path(), dataFolder);
+    EXPECT_EQ(Device::Settings().filePath().parent_path(), dataFolder);
+    EXPECT_EQ(Device::Secrets().filePath().parent_path(), dataFolder);
     Device::Settings().SetString("PlayerUsername", "runner_01");  // not saved by hand
     ASSERT_TRUE(Device::Secrets().Set("PlayerPassword", "pw"));
     Device::Network().SetOverride(false);
@@ -30,7 +30,7 @@ TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
     Device::Configure(dataFolder);
     EXPECT_EQ(Device::Settings().GetString("PlayerUsername"), "runner_01");
     EXPECT_EQ(Device::Secrets().Get("PlayerPassword"), "pw");
-    EXPECT_EQ(Device::Network().Override(), std::nullopt) << "a fresh configuration starts without overrides";
+    EXPECT_EQ(Device::Network().override(), std::nullopt) << "a fresh configuration starts without overrides";
     Device::Shutdown();
 }
 
