@@ -52,7 +52,7 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
 
 void OnlineServices::FlushAnalytics(std::chrono::milliseconds limit) {
     auto& analytics = platform::AnalyticsService::Instance();
-    if (analytics.PendingCount() == 0 || !platform::PlatformServices::Instance().IsInitialized()) return;
+    if (analytics.pendingCount() == 0 || !platform::PlatformServices::Instance().isInitialized()) return;
     try {
         engine::WaitFor(analytics.FlushAsync(), limit);
     } catch (const std::exception& error) {

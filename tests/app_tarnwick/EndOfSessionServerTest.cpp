@@ -61,7 +61,7 @@ TEST(EndOfSession, QuittingDuringARunReachesTheServerBeforeTheGameEnds) {
     TempFolder folder;
     TestServer server;
     PlayAndQuitDuringARun(server.Url(), folder.Path() / "device");
-    EXPECT_EQ(platform::AnalyticsService::Instance().PendingCount(), 0u);
+    EXPECT_EQ(platform::AnalyticsService::Instance().pendingCount(), 0u);
     EXPECT_EQ(EndOfSessionEvents(server), 1);
 }
 

@@ -41,9 +41,9 @@ TEST(AnalyticsServiceTest, StandardAndCustomEventsArriveUnderTheirNames) {
     analytics.StoreOpened(platform::AnalyticsService::CurrencyType::Soft);
     analytics.FirstInteraction("start_button_pressed");
     analytics.CustomData("user_end_session", {{"force_exit", true}, {"timer", 61.25f}});
-    EXPECT_EQ(analytics.PendingCount(), 8u);
+    EXPECT_EQ(analytics.pendingCount(), 8u);
     Await(analytics.FlushAsync());
-    EXPECT_EQ(analytics.PendingCount(), 0u);
+    EXPECT_EQ(analytics.pendingCount(), 0u);
 
     json byName = Stats(server)["analyticsByName"];
     for (const char* name : {"gameStarted", "levelUp", "gameOver", "itemAcquired", "itemSpent", "storeOpened",
@@ -56,11 +56,11 @@ TEST(AnalyticsServiceTest, FullBatchesGoOutByThemselvesAndEventsBeforeSignInAreA
     TestDevice device(server.Url());
     for (size_t i = 0; i < platform::AnalyticsService::k_BatchSize; ++i) device.analytics.CustomData("tick");
     // The full batch is on its way without a flush; wait for it to land.
-    for (int i = 0; i < 200 && device.analytics.PendingCount() > 0; ++i)
+    for (int i = 0; i < 200 && device.analytics.pendingCount() > 0; ++i)
         engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
-    for (int i = 0; i < 200 && device.analytics.IsSending(); ++i)
+    for (int i = 0; i < 200 && device.analytics.isSending(); ++i)
         engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
-    EXPECT_FALSE(device.analytics.IsSending());
+    EXPECT_FALSE(device.analytics.isSending());
     EXPECT_EQ(Stats(server)["analyticsEvents"], platform::AnalyticsService::k_BatchSize);
 }
 
@@ -75,7 +75,7 @@ TEST(AnalyticsServiceTest, EventsWaitWhileTheServerCannotBeReached) {
     Failure failure = FailureOf(device.analytics.FlushAsync());
     EXPECT_EQ(failure.kind, "request");
     EXPECT_EQ(failure.code, 0);
-    EXPECT_EQ(device.analytics.PendingCount(), 1u);
+    EXPECT_EQ(device.analytics.pendingCount(), 1u);
 }
 
 TEST(AnalyticsServiceTest, EventsOfAnEndedSessionStillCount) {

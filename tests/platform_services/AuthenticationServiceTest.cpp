@@ -17,10 +17,10 @@ protected:
 };
 
 TEST_F(AuthenticationServiceTest, SignUpSignsInAndKeepsThePrivateSessionFile) {
-    EXPECT_FALSE(device.auth.IsSignedIn());
+    EXPECT_FALSE(device.auth.isSignedIn());
     device.SignUp("runner.one");
-    EXPECT_TRUE(device.auth.IsSignedIn());
-    EXPECT_EQ(device.auth.PlayerId().size(), 32u);
+    EXPECT_TRUE(device.auth.isSignedIn());
+    EXPECT_EQ(device.auth.playerId().size(), 32u);
 
     struct stat info {};
     ASSERT_EQ(stat(device.SessionFile().c_str(), &info), 0);
@@ -30,17 +30,17 @@ TEST_F(AuthenticationServiceTest, SignUpSignsInAndKeepsThePrivateSessionFile) {
     platform::PlatformServices restarted;
     Await(restarted.InitializeAsync({server.Url(), device.Folder()}));
     platform::AuthenticationService auth(restarted);
-    EXPECT_TRUE(auth.IsSignedIn());
-    EXPECT_EQ(auth.PlayerId(), device.auth.PlayerId());
+    EXPECT_TRUE(auth.isSignedIn());
+    EXPECT_EQ(auth.playerId(), device.auth.playerId());
     EXPECT_FALSE(Await(auth.GetPlayerNameAsync()).empty());
 }
 
 TEST_F(AuthenticationServiceTest, SignInIgnoresLetterCaseOfTheUsername) {
     device.SignUp("Runner_Two");
-    std::string playerId = device.auth.PlayerId();
+    std::string playerId = device.auth.playerId();
     Await(device.auth.SignOutAsync());
     Await(device.auth.SignInWithUsernamePasswordAsync("runner_two", "Secret.Pass1"));
-    EXPECT_EQ(device.auth.PlayerId(), playerId);
+    EXPECT_EQ(device.auth.playerId(), playerId);
 }
 
 TEST_F(AuthenticationServiceTest, FailedSignInNeverTellsWhetherTheUsernameExists) {
@@ -53,7 +53,7 @@ TEST_F(AuthenticationServiceTest, FailedSignInNeverTellsWhetherTheUsernameExists
     EXPECT_EQ(wrongPassword.message, "Invalid username or password.");
     EXPECT_EQ(unknownUser.kind, wrongPassword.kind);
     EXPECT_EQ(unknownUser.message, wrongPassword.message);
-    EXPECT_FALSE(device.auth.IsSignedIn());
+    EXPECT_FALSE(device.auth.isSignedIn());
 }
 
 TEST_F(AuthenticationServiceTest, SignUpRefusals) {
@@ -110,10 +110,10 @@ TEST_F(AuthenticationServiceTest, PasswordChangeNeedsTheCurrentPasswordAndEndsOt
 
 TEST_F(AuthenticationServiceTest, SignOutEndsTheTokenAtTheServerAndDeletesTheFile) {
     device.SignUp("leaver");
-    std::string token = device.services.Session().Token();
+    std::string token = device.services.Session().token();
     Await(device.auth.SignOutAsync());
-    EXPECT_FALSE(device.auth.IsSignedIn());
-    EXPECT_TRUE(device.auth.PlayerId().empty());
+    EXPECT_FALSE(device.auth.isSignedIn());
+    EXPECT_TRUE(device.auth.playerId().empty());
     EXPECT_FALSE(std::filesystem::exists(device.SessionFile()));
     RawApi raw(server.Url());
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me/name", "", token).status, 401);
@@ -147,5 +147,5 @@ TEST_F(AuthenticationServiceTest, ACorruptSessionFileCountsAsSignedOut) {
     }
     platform::PlatformServices restarted;
     Await(restarted.InitializeAsync({server.Url(), device.Folder()}));
-    EXPECT_FALSE(platform::AuthenticationService(restarted).IsSignedIn());
+    EXPECT_FALSE(platform::AuthenticationService(restarted).isSignedIn());
 }

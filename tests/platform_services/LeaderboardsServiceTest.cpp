@@ -30,7 +30,7 @@ protected:
 TEST_F(LeaderboardsServiceTest, OwnEntryCarriesEverythingIncludingMetadata) {
     TestDevice& ann = Player("ann");
     auto posted = Await(ann.boards.AddPlayerScoreAsync(k_Main, 1234.5, {{"Email", "ann@example.com"}, {"Instagram", "ann_runs"}}));
-    EXPECT_EQ(posted.playerId, ann.auth.PlayerId());
+    EXPECT_EQ(posted.playerId, ann.auth.playerId());
     EXPECT_EQ(posted.playerName, "ann_shown");
     EXPECT_EQ(posted.rank, 0);
     EXPECT_DOUBLE_EQ(posted.score, 1234.5);

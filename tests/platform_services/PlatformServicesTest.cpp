@@ -23,7 +23,7 @@ TEST(PlatformServicesTest, CallsBeforeInitialisationFailClearly) {
         EXPECT_EQ(failure.code, 0);
         EXPECT_NE(failure.message.find("not initialised"), std::string::npos) << failure.message;
     }
-    EXPECT_FALSE(auth.IsSignedIn());
+    EXPECT_FALSE(auth.isSignedIn());
 }
 
 TEST(PlatformServicesTest, InitialisationRefusesAnUnusableAddress) {
@@ -32,7 +32,7 @@ TEST(PlatformServicesTest, InitialisationRefusesAnUnusableAddress) {
     for (std::string url : {"", "127.0.0.1:8080", "ftp://host", "http://host/with/path"}) {
         Failure failure = FailureOf(services.InitializeAsync({url, folder.Path()}));
         EXPECT_EQ(failure.kind, "request") << url;
-        EXPECT_FALSE(services.IsInitialized());
+        EXPECT_FALSE(services.isInitialized());
     }
 }
 
@@ -97,7 +97,7 @@ TEST(PlatformServicesTest, TheEmbeddedServerServesTheSameClientsFromThePlayersFo
     platform::PlatformServices services;
     Await(services.InitializeAsync({again->Url(), playerData.Path()}));
     platform::AuthenticationService auth(services);
-    EXPECT_TRUE(auth.IsSignedIn());
+    EXPECT_TRUE(auth.isSignedIn());
     Await(auth.SignInWithUsernamePasswordAsync("local.player", "Secret.Pass1"));
     EXPECT_EQ(Await(platform::CloudSaveService(services).LoadAsync({"saveData"})).size(), 1u);
     services.Shutdown();

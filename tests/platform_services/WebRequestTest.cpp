@@ -15,14 +15,14 @@ using platform::WebRequest;
 TEST(WebRequestTest, FetchesThePermissionDocument) {
     TestServer server;
     WebRequest request(server.Url() + "/permissionData.json");
-    EXPECT_FALSE(request.IsDone());
-    EXPECT_EQ(request.GetResult(), WebRequest::Result::InProgress);
+    EXPECT_FALSE(request.isDone());
+    EXPECT_EQ(request.result(), WebRequest::Result::InProgress);
     Await(request.SendAsync());
-    EXPECT_TRUE(request.IsDone());
-    EXPECT_EQ(request.GetResult(), WebRequest::Result::Success);
-    EXPECT_EQ(request.ResponseCode(), 200);
-    EXPECT_TRUE(request.Error().empty());
-    auto document = nlohmann::json::parse(request.Text());
+    EXPECT_TRUE(request.isDone());
+    EXPECT_EQ(request.result(), WebRequest::Result::Success);
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_TRUE(request.error().empty());
+    auto document = nlohmann::json::parse(request.text());
     EXPECT_EQ(document["enableStore"], true);
     EXPECT_EQ(document["msgMainMenu"], "");
 }
@@ -32,10 +32,10 @@ TEST(WebRequestTest, PollingUntilDoneGivesTheSameAnswer) {
     WebRequest request(server.Url() + "/permissionData.json");
     request.SendWebRequest();
     request.SendWebRequest();  // a second send is ignored
-    for (int i = 0; i < 500 && !request.IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(request.IsDone());
-    EXPECT_EQ(request.ResponseCode(), 200);
-    EXPECT_FALSE(request.Text().empty());
+    for (int i = 0; i < 500 && !request.isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(request.isDone());
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_FALSE(request.text().empty());
 }
 
 TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
@@ -60,9 +60,9 @@ TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
     for (const auto& c : cases) {
         WebRequest request(c.url, std::chrono::milliseconds(500));
         Await(request.SendAsync());
-        EXPECT_EQ(request.GetResult(), c.result) << c.url;
-        EXPECT_EQ(request.ResponseCode(), c.code) << c.url;
-        EXPECT_NE(request.Error().find(c.errorPart), std::string::npos) << request.Error();
+        EXPECT_EQ(request.result(), c.result) << c.url;
+        EXPECT_EQ(request.responseCode(), c.code) << c.url;
+        EXPECT_NE(request.error().find(c.errorPart), std::string::npos) << request.error();
     }
 }
 
@@ -89,9 +89,9 @@ TEST(WebRequestTest, FollowsARedirectOfTheDocument) {
 
     WebRequest request(base + "/old.json");
     Await(request.SendAsync());
-    EXPECT_EQ(request.GetResult(), WebRequest::Result::Success);
-    EXPECT_EQ(request.ResponseCode(), 200);
-    EXPECT_EQ(nlohmann::json::parse(request.Text())["enableStore"], true);
+    EXPECT_EQ(request.result(), WebRequest::Result::Success);
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_EQ(nlohmann::json::parse(request.text())["enableStore"], true);
 
     {
         platform::HttpClient api(base, {});  // closes its kept-open connection before the stop
