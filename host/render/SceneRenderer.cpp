@@ -137,18 +137,18 @@ SceneRenderer::SceneRenderer(const std::string& shaderHeader)
       m_BlinkingValueId(engine::ShaderGlobals::PropertyToID("_BlinkingValue")),
       m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
     const GLuint p = m_Program.name();
-    u_View = glGetUniformLocation(p, "u_View");
-    u_Projection = glGetUniformLocation(p, "u_Projection");
-    u_CameraPosition = glGetUniformLocation(p, "u_CameraPosition");
-    u_CurveStrength = glGetUniformLocation(p, "u_CurveStrength");
-    u_BlinkingValue = glGetUniformLocation(p, "u_BlinkingValue");
-    u_FogEnabled = glGetUniformLocation(p, "u_FogEnabled");
-    u_FogColor = glGetUniformLocation(p, "u_FogColor");
-    u_FogParams = glGetUniformLocation(p, "u_FogParams");
-    u_FogMode = glGetUniformLocation(p, "u_FogMode");
-    u_Ambient = glGetUniformLocation(p, "u_Ambient");
-    u_LightDirections = glGetUniformLocation(p, "u_LightDirections");
-    u_LightColors = glGetUniformLocation(p, "u_LightColors");
+    m_ViewUniform = glGetUniformLocation(p, "u_View");
+    m_ProjectionUniform = glGetUniformLocation(p, "u_Projection");
+    m_CameraPositionUniform = glGetUniformLocation(p, "u_CameraPosition");
+    m_CurveStrengthUniform = glGetUniformLocation(p, "u_CurveStrength");
+    m_BlinkingValueUniform = glGetUniformLocation(p, "u_BlinkingValue");
+    m_FogEnabledUniform = glGetUniformLocation(p, "u_FogEnabled");
+    m_FogColorUniform = glGetUniformLocation(p, "u_FogColor");
+    m_FogParamsUniform = glGetUniformLocation(p, "u_FogParams");
+    m_FogModeUniform = glGetUniformLocation(p, "u_FogMode");
+    m_AmbientUniform = glGetUniformLocation(p, "u_Ambient");
+    m_LightDirectionsUniform = glGetUniformLocation(p, "u_LightDirections");
+    m_LightColorsUniform = glGetUniformLocation(p, "u_LightColors");
 }
 
 std::vector<engine::MeshId> SceneRenderer::LastDrawOrder() const {
@@ -220,17 +220,17 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     if (m_Items.empty()) return;
 
     m_Program.Use();
-    glUniformMatrix4fv(u_View, 1, GL_FALSE, &view[0][0]);
-    glUniformMatrix4fv(u_Projection, 1, GL_FALSE, &projection[0][0]);
+    glUniformMatrix4fv(m_ViewUniform, 1, GL_FALSE, &view[0][0]);
+    glUniformMatrix4fv(m_ProjectionUniform, 1, GL_FALSE, &projection[0][0]);
     const glm::vec3 eye = camera.transform().position();
-    glUniform3f(u_CameraPosition, eye.x, eye.y, eye.z);
-    glUniform1f(u_CurveStrength, curve);
-    glUniform1f(u_BlinkingValue, globals.Get(m_BlinkingValueId));
-    glUniform1f(u_FogEnabled, settings.fog ? 1.0f : 0.0f);
-    glUniform4f(u_FogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogColor.a);
-    glUniform4f(u_FogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity, 0.0f);
-    glUniform1i(u_FogMode, static_cast<int>(settings.fogMode));
-    glUniform3f(u_Ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    glUniform3f(m_CameraPositionUniform, eye.x, eye.y, eye.z);
+    glUniform1f(m_CurveStrengthUniform, curve);
+    glUniform1f(m_BlinkingValueUniform, globals.Get(m_BlinkingValueId));
+    glUniform1f(m_FogEnabledUniform, settings.fog ? 1.0f : 0.0f);
+    glUniform4f(m_FogColorUniform, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogColor.a);
+    glUniform4f(m_FogParamsUniform, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity, 0.0f);
+    glUniform1i(m_FogModeUniform, static_cast<int>(settings.fogMode));
+    glUniform3f(m_AmbientUniform, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
     glm::vec3 directions[2] = {glm::vec3(0, -1, 0), glm::vec3(0, -1, 0)};
     glm::vec3 colors[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
     int lightCount = 0;
@@ -240,8 +240,8 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
         colors[lightCount] = light->color * light->intensity;
         ++lightCount;
     }
-    glUniform3fv(u_LightDirections, 2, &directions[0][0]);
-    glUniform3fv(u_LightColors, 2, &colors[0][0]);
+    glUniform3fv(m_LightDirectionsUniform, 2, &directions[0][0]);
+    glUniform3fv(m_LightColorsUniform, 2, &colors[0][0]);
 
     DrawItems();
 }
