@@ -13,7 +13,7 @@ using namespace tarnwick_test;
 class AuthenticationServiceTest : public ::testing::Test {
 protected:
     TestServer server;
-    TestDevice device{server.Url()};
+    TestDevice device{server.url()};
 };
 
 TEST_F(AuthenticationServiceTest, SignUpSignsInAndKeepsThePrivateSessionFile) {
@@ -28,7 +28,7 @@ TEST_F(AuthenticationServiceTest, SignUpSignsInAndKeepsThePrivateSessionFile) {
 
     // The next start of the game finds the session again.
     platform::PlatformServices restarted;
-    Await(restarted.InitializeAsync({server.Url(), device.Folder()}));
+    Await(restarted.InitializeAsync({server.url(), device.Folder()}));
     platform::AuthenticationService auth(restarted);
     EXPECT_TRUE(auth.isSignedIn());
     EXPECT_EQ(auth.playerId(), device.auth.playerId());
@@ -81,15 +81,15 @@ TEST_F(AuthenticationServiceTest, SignUpRefusals) {
         EXPECT_EQ(failure.message.rfind(c.messageStart, 0), 0u) << failure.message;
     }
     // Both bounds of the rules pass.
-    TestDevice other(server.Url());
+    TestDevice other(server.url());
     other.SignUp("abc", "Abcdef1.");
-    TestDevice third(server.Url());
+    TestDevice third(server.url());
     third.SignUp("abcdefghijklmnopqrst", "Abcdefgh1.Abcdefgh1.Abcdefgh1.");
 }
 
 TEST_F(AuthenticationServiceTest, PasswordChangeNeedsTheCurrentPasswordAndEndsOtherSessions) {
     device.SignUp("changer");
-    TestDevice secondPhone(server.Url());
+    TestDevice secondPhone(server.url());
     Await(secondPhone.auth.SignInWithUsernamePasswordAsync("changer", "Secret.Pass1"));
 
     Failure wrongCurrent = FailureOf(device.auth.UpdatePasswordAsync("Not.Current1", "Newer.Pass2"));
@@ -115,7 +115,7 @@ TEST_F(AuthenticationServiceTest, SignOutEndsTheTokenAtTheServerAndDeletesTheFil
     EXPECT_FALSE(device.auth.isSignedIn());
     EXPECT_TRUE(device.auth.playerId().empty());
     EXPECT_FALSE(std::filesystem::exists(device.SessionFile()));
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me/name", "", token).status, 401);
     // Calls after sign-out fail as authentication errors.
     EXPECT_EQ(FailureOf(device.auth.GetPlayerNameAsync()).kind, "authentication");
@@ -146,6 +146,6 @@ TEST_F(AuthenticationServiceTest, ACorruptSessionFileCountsAsSignedOut) {
         out << "{not json";
     }
     platform::PlatformServices restarted;
-    Await(restarted.InitializeAsync({server.Url(), device.Folder()}));
+    Await(restarted.InitializeAsync({server.url(), device.Folder()}));
     EXPECT_FALSE(platform::AuthenticationService(restarted).isSignedIn());
 }

@@ -17,7 +17,7 @@ const std::string k_Diamonds = "Diamonds_Leaderboard";
 class LeaderboardsServiceTest : public ::testing::Test {
 protected:
     TestDevice& Player(const std::string& name) {
-        devices.push_back(std::make_unique<TestDevice>(server.Url()));
+        devices.push_back(std::make_unique<TestDevice>(server.url()));
         devices.back()->SignUp(name);
         Await(devices.back()->auth.UpdatePlayerNameAsync(name + "_shown"));
         return *devices.back();

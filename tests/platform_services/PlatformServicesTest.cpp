@@ -38,7 +38,7 @@ TEST(PlatformServicesTest, InitialisationRefusesAnUnusableAddress) {
 
 TEST(PlatformServicesTest, AStoppedServerIsARequestFailureWithCodeZero) {
     auto server = std::make_unique<TestServer>();
-    TestDevice device(server->Url());
+    TestDevice device(server->url());
     device.SignUp("stranded");
     server.reset();
     for (Failure failure : {FailureOf(device.auth.GetPlayerNameAsync()), FailureOf(device.cloud.LoadAsync({"saveData"})),
@@ -77,13 +77,13 @@ TEST(PlatformServicesTest, TheEmbeddedServerServesTheSameClientsFromThePlayersFo
     EXPECT_EQ(config.hashCost, server::PasswordHasher::Cost::Interactive);
     config.hashCost = server::PasswordHasher::Cost::Minimum;  // keep the test quick
     auto embedded = server::EmbeddedServer::Start(config);
-    EXPECT_EQ(embedded->Url().rfind("http://127.0.0.1:", 0), 0u);
-    EXPECT_GT(embedded->Port(), 0);
+    EXPECT_EQ(embedded->url().rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_GT(embedded->port(), 0);
     EXPECT_TRUE(std::filesystem::exists(playerData.Path() / "server" / "tarnwick.db"));
 
     {
         platform::PlatformServices services;
-        Await(services.InitializeAsync({embedded->Url(), playerData.Path()}));
+        Await(services.InitializeAsync({embedded->url(), playerData.Path()}));
         platform::AuthenticationService auth(services);
         platform::CloudSaveService cloud(services);
         Await(auth.SignUpWithUsernamePasswordAsync("local.player", "Secret.Pass1"));
@@ -95,7 +95,7 @@ TEST(PlatformServicesTest, TheEmbeddedServerServesTheSameClientsFromThePlayersFo
     // A later start finds the same account and the same save.
     auto again = server::EmbeddedServer::Start(config);
     platform::PlatformServices services;
-    Await(services.InitializeAsync({again->Url(), playerData.Path()}));
+    Await(services.InitializeAsync({again->url(), playerData.Path()}));
     platform::AuthenticationService auth(services);
     EXPECT_TRUE(auth.isSignedIn());
     Await(auth.SignInWithUsernamePasswordAsync("local.player", "Secret.Pass1"));

@@ -14,7 +14,7 @@ using platform::WebRequest;
 
 TEST(WebRequestTest, FetchesThePermissionDocument) {
     TestServer server;
-    WebRequest request(server.Url() + "/permissionData.json");
+    WebRequest request(server.url() + "/permissionData.json");
     EXPECT_FALSE(request.isDone());
     EXPECT_EQ(request.result(), WebRequest::Result::InProgress);
     Await(request.SendAsync());
@@ -29,7 +29,7 @@ TEST(WebRequestTest, FetchesThePermissionDocument) {
 
 TEST(WebRequestTest, PollingUntilDoneGivesTheSameAnswer) {
     TestServer server;
-    WebRequest request(server.Url() + "/permissionData.json");
+    WebRequest request(server.url() + "/permissionData.json");
     request.SendWebRequest();
     request.SendWebRequest();  // a second send is ignored
     for (int i = 0; i < 500 && !request.isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -40,11 +40,11 @@ TEST(WebRequestTest, PollingUntilDoneGivesTheSameAnswer) {
 
 TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
     TestServer server;
-    std::string live = server.Url();
+    std::string live = server.url();
     std::string dead;
     {
         TestServer gone;
-        dead = gone.Url();
+        dead = gone.url();
     }
     struct Case {
         std::string url;
@@ -69,7 +69,7 @@ TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
 TEST(WebRequestTest, DroppingARequestInFlightIsSafe) {
     TestServer server;
     for (int i = 0; i < 10; ++i) {
-        WebRequest request(server.Url() + "/permissionData.json");
+        WebRequest request(server.url() + "/permissionData.json");
         request.SendWebRequest();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -80,7 +80,7 @@ TEST(WebRequestTest, DroppingARequestInFlightIsSafe) {
 TEST(WebRequestTest, FollowsARedirectOfTheDocument) {
     TestServer server;
     httplib::Server moved;
-    const std::string target = server.Url() + "/permissionData.json";
+    const std::string target = server.url() + "/permissionData.json";
     moved.Get("/old.json", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(target); });
     int port = moved.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { moved.listen_after_bind(); });
