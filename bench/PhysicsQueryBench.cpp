@@ -89,7 +89,7 @@ void BM_OverlapBox20BruteForce(benchmark::State& state) {
         Aabb bounds = BoundsOf(box);
         int count = 0;
         for (size_t c = 0; c < shapes.size() && count < 20; ++c)
-            if (colliders[c]->layer() == 8 && shapes[c].Bounds().Overlaps(bounds) && shapes[c].Overlaps(box))
+            if (colliders[c]->layer() == 8 && shapes[c].bounds().Overlaps(bounds) && shapes[c].Overlaps(box))
                 results[count++] = colliders[c];
         benchmark::DoNotOptimize(count);
     }

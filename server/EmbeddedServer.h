@@ -19,8 +19,8 @@ public:
 
     ~EmbeddedServer();
 
-    std::string Url() const { return m_Server.Url(); }
-    int Port() const { return m_Server.Port(); }
+    std::string url() const { return m_Server.url(); }
+    int port() const { return m_Server.port(); }
     void Stop() { m_Server.Stop(); }
 
     // The settings an embedded server starts with for this data folder.

@@ -111,9 +111,9 @@ void Server::Stop() {
     m_Storage.reset();
 }
 
-bool Server::IsRunning() const { return m_Http != nullptr; }
+bool Server::isRunning() const { return m_Http != nullptr; }
 
-std::string Server::Url() const {
+std::string Server::url() const {
     std::string host = m_Config.host == "0.0.0.0" ? "127.0.0.1" : m_Config.host;
     return "http://" + host + ":" + std::to_string(m_Port);
 }

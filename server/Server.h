@@ -33,12 +33,12 @@ public:
     // address cannot be bound. Returns once requests are accepted.
     void Start();
     void Stop();
-    bool IsRunning() const;
+    bool isRunning() const;
 
-    int Port() const { return m_Port; }
+    int port() const { return m_Port; }
     // Base address for clients, for example "http://127.0.0.1:8080".
-    std::string Url() const;
-    const ServerConfig& Config() const { return m_Config; }
+    std::string url() const;
+    const ServerConfig& config() const { return m_Config; }
 
 private:
     void Route();

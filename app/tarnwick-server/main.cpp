@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
         std::cerr << "tarnwick-server: " << e.what() << "\n";
         return 1;
     }
-    std::cout << "tarnwick-server listening on " << service.Url() << std::endl;
+    std::cout << "tarnwick-server listening on " << service.url() << std::endl;
     if (config.adminToken.empty()) engine::Log::Info("No admin token configured: the operators' API is closed");
 
     int received = 0;

@@ -25,7 +25,7 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
         } catch (const std::exception& error) {
             throw std::runtime_error(std::string("the game's server could not start: ") + error.what());
         }
-        services->m_ServerUrl = services->m_Embedded->Url();
+        services->m_ServerUrl = services->m_Embedded->url();
         engine::Log::Info("Server running in-process at " + services->m_ServerUrl);
     } else {
         services->m_ServerUrl = options.serverUrl;
@@ -52,7 +52,7 @@ std::unique_ptr<OnlineServices> OnlineServices::Start(const Options& options) {
 
 void OnlineServices::FlushAnalytics(std::chrono::milliseconds limit) {
     auto& analytics = platform::AnalyticsService::Instance();
-    if (analytics.PendingCount() == 0 || !platform::PlatformServices::Instance().IsInitialized()) return;
+    if (analytics.pendingCount() == 0 || !platform::PlatformServices::Instance().isInitialized()) return;
     try {
         engine::WaitFor(analytics.FlushAsync(), limit);
     } catch (const std::exception& error) {

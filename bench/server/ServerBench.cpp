@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         config.rateLimits.attemptsPerAddress = 0;  // every bench account signs up from one address
         local = std::make_unique<server::Server>(config);
         local->Start();
-        url = local->Url();
+        url = local->url();
     }
     if (!IsLoopback(url)) {
         std::cerr << "tarnwick-server-bench only drives servers on loopback\n";

@@ -123,11 +123,11 @@ bool Animator::IsTriggerSet(int32_t id) const {
 }
 bool Animator::HasParameter(std::string_view name) const { return m_Graph && m_Graph->FindParameter(name) >= 0; }
 
-const std::string& Animator::GetCurrentStateName() const {
+const std::string& Animator::currentStateName() const {
     return m_State >= 0 ? m_Graph->states()[m_State].name : k_NoName;
 }
 
-bool Animator::IsInState(std::string_view stateName) const { return m_State >= 0 && GetCurrentStateName() == stateName; }
+bool Animator::IsInState(std::string_view stateName) const { return m_State >= 0 && currentStateName() == stateName; }
 
 float Animator::currentStateLength() const { return m_State >= 0 ? m_Graph->states()[m_State].length : 0.0f; }
 
@@ -253,7 +253,7 @@ bool Animator::TryTransitions(float before) {
         ChangeState(transition.to, 0.0f, transition.blendSeconds);
     };
     const auto& transitions = m_Graph->transitions();
-    for (int index : m_Graph->AnyStateTransitions()) {
+    for (int index : m_Graph->anyStateTransitions()) {
         const AnimatorTransition& transition = transitions[index];
         if (transition.to == m_State && !transition.canTransitionToSelf) continue;
         if (ConditionsHold(transition)) {

@@ -69,13 +69,13 @@ public:
     void SetSpeed(float speed) { m_Speed = speed; }
 
     // Empty without a graph.
-    const std::string& GetCurrentStateName() const;
+    const std::string& currentStateName() const;
     bool IsInState(std::string_view stateName) const;
     float normalizedTime() const { return m_NormalizedTime; }
     // Seconds of one cycle of the current state at speed 1 (0 without a graph).
     float currentStateLength() const;
     // The pose blend of the last transition: the state it came from and how far it went (0..1).
-    bool IsInTransition() const { return m_BlendFrom >= 0 && m_BlendProgress < 1.0f; }
+    bool isInTransition() const { return m_BlendFrom >= 0 && m_BlendProgress < 1.0f; }
     float transitionProgress() const { return m_BlendProgress; }
     const std::string& blendFromStateName() const;
 

@@ -96,9 +96,9 @@ public:
     int FindState(std::string_view name) const;
     int FindParameter(std::string_view name) const;
     int FindParameter(int32_t hash) const;
-    // Transitions leaving a state (any-state ones are listed by AnyStateTransitions).
+    // Transitions leaving a state (any-state ones are listed by anyStateTransitions).
     const std::vector<int>& TransitionsFrom(int state) const { return m_TransitionsByState[state]; }
-    const std::vector<int>& AnyStateTransitions() const { return m_AnyStateTransitions; }
+    const std::vector<int>& anyStateTransitions() const { return m_AnyStateTransitions; }
 
 private:
     std::string m_Source;

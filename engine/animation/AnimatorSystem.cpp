@@ -42,9 +42,9 @@ void AnimatorSystem::AfterUpdate() {
     m_Iterating = true;
     // Animators enabled during the loop start next frame.
     for (size_t i = 0, count = m_Animators.size(); i < count; ++i)
-        if (Animator* animator = m_Animators[i].Get(); animator && animator->IsActiveAndEnabled()) animator->Advance(delta);
+        if (Animator* animator = m_Animators[i].Get(); animator && animator->isActiveAndEnabled()) animator->Advance(delta);
     for (size_t i = 0, count = m_Simple.size(); i < count; ++i)
-        if (SimpleAnimation* animation = m_Simple[i].Get(); animation && animation->IsActiveAndEnabled())
+        if (SimpleAnimation* animation = m_Simple[i].Get(); animation && animation->isActiveAndEnabled())
             animation->Advance(delta);
     m_Iterating = false;
     if (m_HasHoles) {

@@ -33,7 +33,7 @@ size_t MainThreadQueue::WaitAndRun(std::chrono::milliseconds timeout) {
     return RunPending();
 }
 
-size_t MainThreadQueue::PendingCount() const {
+size_t MainThreadQueue::pendingCount() const {
     std::lock_guard lock(m_Mutex);
     return m_Work.size();
 }

@@ -21,11 +21,11 @@ public:
     size_t RunPending();
     // Blocks until something is queued or the time is up, then runs what is queued.
     size_t WaitAndRun(std::chrono::milliseconds timeout);
-    size_t PendingCount() const;
+    size_t pendingCount() const;
 
     // The thread that drains the queue; set by the engine when it starts.
     void BindMainThread() { m_MainThread = std::this_thread::get_id(); }
-    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+    bool isMainThread() const { return std::this_thread::get_id() == m_MainThread; }
 
 private:
     MainThreadQueue() : m_MainThread(std::this_thread::get_id()) {}

@@ -101,13 +101,13 @@ public:
     Task& operator=(const Task&) = delete;
     ~Task() { Release(); }
 
-    bool Valid() const { return static_cast<bool>(m_Coroutine); }
-    bool IsDone() const { return m_Coroutine && m_Coroutine.promise().done; }
-    bool IsFaulted() const { return IsDone() && m_Coroutine.promise().exception != nullptr; }
+    bool valid() const { return static_cast<bool>(m_Coroutine); }
+    bool isDone() const { return m_Coroutine && m_Coroutine.promise().done; }
+    bool isFaulted() const { return isDone() && m_Coroutine.promise().exception != nullptr; }
 
     // The result of a finished task; rethrows its exception.
     T Get() {
-        if (!IsDone()) throw std::logic_error("Task result read before the task finished");
+        if (!isDone()) throw std::logic_error("Task result read before the task finished");
         return m_Coroutine.promise().Take();
     }
 
@@ -199,7 +199,7 @@ struct YieldToMainThread {
 template <class T>
 T WaitFor(Task<T>& task, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!task.IsDone()) {
+    while (!task.isDone()) {
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) throw std::runtime_error("Timed out waiting for a task");
         MainThreadQueue::Instance().WaitAndRun(

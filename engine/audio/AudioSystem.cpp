@@ -115,7 +115,7 @@ void AudioSystem::AfterUpdate() {
         if (!voice.id) continue;
         AudioSource* source = voice.source.Get();
         // A source torn down without its hooks still must not leave its sound behind.
-        if (!source || !source->IsActiveAndEnabled()) {
+        if (!source || !source->isActiveAndEnabled()) {
             Release(voice);
             continue;
         }

@@ -12,7 +12,7 @@ Transform& Component::transform() const { return m_GameObject->transform(); }
 
 World& Component::world() const { return m_GameObject->scene().world(); }
 
-bool Component::IsActiveAndEnabled() const { return m_Live; }
+bool Component::isActiveAndEnabled() const { return m_Live; }
 
 void Component::SetEnabled(bool enabled) {
     if (m_Enabled == enabled) return;
@@ -24,7 +24,7 @@ void Component::RefreshActivation() {
     if (m_DestroyRequested) return;
     bool active = m_GameObject->activeInHierarchy();
     if (!m_Created) {
-        if (!active || World::Current().InAssembly()) return;
+        if (!active || World::Current().inAssembly()) return;
         m_Created = true;
         OnCreate();
         // OnCreate may have deactivated the object or disabled the component.

@@ -35,8 +35,8 @@ public:
 
     bool enabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
-    bool IsActiveAndEnabled() const;
-    bool IsDestroyed() const { return m_DestroyRequested; }
+    bool isActiveAndEnabled() const;
+    bool isDestroyed() const { return m_DestroyRequested; }
 
     // Other components of the same object.
     template <class T>

@@ -71,10 +71,10 @@ public:
             return before;
         }
         // The end is wherever the list ends now, so a list that shrank mid-walk is not overrun.
-        bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd() && (AtEnd() || m_Index == other.m_Index); }
+        bool operator==(const Iterator& other) const { return atEnd() == other.atEnd() && (atEnd() || m_Index == other.m_Index); }
 
     private:
-        bool AtEnd() const { return !m_Items || m_Index >= m_Items->size(); }
+        bool atEnd() const { return !m_Items || m_Index >= m_Items->size(); }
 
         const std::vector<Component*>* m_Items = nullptr;
         size_t m_Index = 0;

@@ -29,7 +29,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
     m_Components.push_back(std::move(component));
     World& world = World::Current();
     world.Register(ref);
-    if (world.InAssembly())
+    if (world.inAssembly())
         world.QueueWake(ref);
     else
         ref.RefreshActivation();

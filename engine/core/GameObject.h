@@ -33,7 +33,7 @@ public:
     bool activeSelf() const { return m_ActiveSelf; }
     bool activeInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
-    bool IsDestroyed() const { return m_DestroyRequested; }
+    bool isDestroyed() const { return m_DestroyRequested; }
 
     // Components.
     template <class T, class... Args>
@@ -94,7 +94,7 @@ T& GameObject::AddComponent(Args&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& component : m_Components)
-        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->IsDestroyed()) return typed;
+        if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isDestroyed()) return typed;
     return nullptr;
 }
 
@@ -113,7 +113,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     auto visit = [&](const GameObject& object, auto& self) -> void {
         if (!includeInactive && !object.m_ActiveInHierarchy) return;
         for (const auto& component : object.m_Components)
-            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->IsDestroyed())
+            if (auto* typed = dynamic_cast<T*>(component.get()); typed && !component->isDestroyed())
                 found.push_back(typed);
         for (const auto& child : object.m_Children) self(*child, self);
     };

@@ -18,8 +18,8 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    uint32_t SlotIndex() const { return m_Slot; }
-    uint32_t SlotGeneration() const { return m_Generation; }
+    uint32_t slotIndex() const { return m_Slot; }
+    uint32_t slotGeneration() const { return m_Generation; }
 
     // Looks a slot up; null when the object of that generation is gone.
     static Object* Resolve(uint32_t slot, uint32_t generation);
@@ -38,8 +38,8 @@ public:
     Handle(std::nullptr_t) {}
     Handle(T* target) {
         if (target) {
-            m_Slot = target->SlotIndex();
-            m_Generation = target->SlotGeneration();
+            m_Slot = target->slotIndex();
+            m_Generation = target->slotGeneration();
         }
     }
     template <class U>

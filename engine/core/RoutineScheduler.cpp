@@ -185,7 +185,7 @@ bool RoutineScheduler::IsRunningNamed(const Component* owner, const std::string&
     });
 }
 
-size_t RoutineScheduler::RunningCount() const {
+size_t RoutineScheduler::runningCount() const {
     return static_cast<size_t>(std::count_if(m_Entries.begin(), m_Entries.end(),
                                              [](const Entry& e) { return e.coroutine && !e.stopRequested; }));
 }

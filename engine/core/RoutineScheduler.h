@@ -26,7 +26,7 @@ public:
     void StopNamed(Component* owner, const std::string& name);
     bool IsRunning(RoutineId id) const;
     bool IsRunningNamed(const Component* owner, const std::string& name) const;
-    size_t RunningCount() const;
+    size_t runningCount() const;
     // Ends everything without running any more of it (world teardown).
     void Clear();
 

@@ -8,7 +8,7 @@ GameObject* Scene::Find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     for (const auto& root : m_Roots) {
-        if (root->name() != rootName || root->IsDestroyed()) continue;
+        if (root->name() != rootName || root->isDestroyed()) continue;
         if (slash == std::string_view::npos) return root.get();
         if (GameObject* found = root->FindChild(path.substr(slash + 1))) return found;
     }

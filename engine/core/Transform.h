@@ -61,7 +61,7 @@ public:
 
     // Grows whenever the world placement of this transform changes; lets physics and the
     // renderer notice moved objects without comparing matrices.
-    uint64_t ChangeVersion() const { return m_ChangeVersion; }
+    uint64_t changeVersion() const { return m_ChangeVersion; }
 
     // A change feed for systems that mirror transforms (physics): while a transform is
     // watched, the first change of its world placement since the feed was last drained

@@ -39,7 +39,7 @@ World& World::Current() {
 bool World::HasCurrent() { return s_Current != nullptr; }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
-    Scene& scene = parent ? parent->scene() : TargetScene();
+    Scene& scene = parent ? parent->scene() : targetScene();
     auto object = std::unique_ptr<GameObject>(new GameObject(std::move(name), scene, parent));
     GameObject& ref = *object;
     if (parent)
@@ -63,13 +63,13 @@ void World::Unregister(Component&) {
 }
 
 void World::Destroy(GameObject& object) {
-    if (object.IsDestroyed()) return;
+    if (object.isDestroyed()) return;
     object.MarkDestroyed();
     m_DestroyQueue.emplace_back(&object);
 }
 
 void World::Destroy(Component& component) {
-    if (component.IsDestroyed()) return;
+    if (component.isDestroyed()) return;
     component.m_DestroyRequested = true;
     m_ComponentDestroyQueue.emplace_back(&component);
 }
@@ -99,7 +99,7 @@ GameObject* World::Find(std::string_view nameOrPath) const {
         while (!stack.empty()) {
             GameObject* object = stack.back();
             stack.pop_back();
-            if (!object->activeInHierarchy() || object->IsDestroyed()) continue;
+            if (!object->activeInHierarchy() || object->isDestroyed()) continue;
             if (object->name() == nameOrPath) return object;
             for (auto it = object->children().rbegin(); it != object->children().rend(); ++it)
                 stack.push_back(it->get());
@@ -412,7 +412,7 @@ void World::BroadcastApplicationQuit() {
 void World::SendTriggerEnter(GameObject& object, Collider& other) {
     auto& components = object.m_Components;
     for (size_t i = 0; i < components.size(); ++i)
-        if (components[i]->IsActiveAndEnabled()) components[i]->OnTriggerEnter(other);
+        if (components[i]->isActiveAndEnabled()) components[i]->OnTriggerEnter(other);
 }
 
 }  // namespace engine

@@ -75,7 +75,7 @@ public:
     // Assembly: while open, new components do not wake; closing wakes them in order.
     void BeginAssembly();
     void EndAssembly();
-    bool InAssembly() const { return m_AssemblyDepth > 0; }
+    bool inAssembly() const { return m_AssemblyDepth > 0; }
 
     // Scenes.
     void SetBuildList(std::vector<SceneRecipe> recipes);
@@ -150,7 +150,7 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     void RetireTree(GameObject& object);
-    Scene& TargetScene() const { return m_TargetScene ? *m_TargetScene : *m_ActiveScene; }
+    Scene& targetScene() const { return m_TargetScene ? *m_TargetScene : *m_ActiveScene; }
     bool BuildScene(const SceneRecipe& recipe, int buildIndex, LoadSceneMode mode);
     int FindBuildIndex(std::string_view name) const;
     template <class T, class Visit>
@@ -231,14 +231,14 @@ void World::VisitComponents(bool includeInactive, Visit visit) const {
         if constexpr (std::is_same_v<typename T::ListedAs, T>) {
             if (!includeInactive) {
                 for (T* component : Components<T>())
-                    if (!component->IsDestroyed() && !visit(*component)) return;
+                    if (!component->isDestroyed() && !visit(*component)) return;
                 return;
             }
         }
     }
     for (const auto& handle : m_Components) {
         Component* component = handle.Get();
-        if (!component || component->IsDestroyed()) continue;
+        if (!component || component->isDestroyed()) continue;
         if (!includeInactive && !component->gameObject().activeInHierarchy()) continue;
         if (auto* typed = dynamic_cast<T*>(component)) {
             if (!visit(*typed)) return;

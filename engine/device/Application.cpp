@@ -79,7 +79,7 @@ std::filesystem::path Application::DefaultDataFolder() {
     return home / ".local" / "share" / k_AppFolderName;
 }
 
-const std::string& Application::Version() const {
+const std::string& Application::version() const {
     static const std::string version = TARNWICK_VERSION;
     return version;
 }

@@ -20,18 +20,18 @@ public:
     static std::filesystem::path DefaultDataFolder();
 
     // The version of this build, as set in the project's CMake file ("0.1.0").
-    const std::string& Version() const;
+    const std::string& version() const;
 
     // The data folder, created with mode 0700 if it does not exist yet.
     const std::filesystem::path& PersistentDataPath() const;
 
     // Frames per second the host should aim for; -1 leaves it to the host.
-    int TargetFrameRate() const { return m_TargetFrameRate.load(); }
+    int targetFrameRate() const { return m_TargetFrameRate.load(); }
     void SetTargetFrameRate(int framesPerSecond) { m_TargetFrameRate.store(framesPerSecond); }
 
-    // Asks the frame loop to end; it reads IsQuitRequested once per frame.
+    // Asks the frame loop to end; it reads isQuitRequested once per frame.
     void Quit() { m_QuitRequested.store(true); }
-    bool IsQuitRequested() const { return m_QuitRequested.load(); }
+    bool isQuitRequested() const { return m_QuitRequested.load(); }
 
     // Opens an http:// or https:// address in the system browser and returns true. Anything
     // else (other schemes, control characters, nothing after the scheme) is refused with a

@@ -25,7 +25,7 @@ void NetworkReachability::SetOverride(std::optional<bool> reachable) {
     m_Override.store(reachable ? (*reachable ? 1 : 0) : k_NoOverride);
 }
 
-std::optional<bool> NetworkReachability::Override() const {
+std::optional<bool> NetworkReachability::override() const {
     int forced = m_Override.load();
     if (forced == k_NoOverride) return std::nullopt;
     return forced == 1;

@@ -19,7 +19,7 @@ public:
 
     // A fixed answer in place of the device's (tests, `--offline`); nullopt asks the device again.
     void SetOverride(std::optional<bool> reachable);
-    std::optional<bool> Override() const;
+    std::optional<bool> override() const;
 
     // The rule applied to the device's interface list, open for tests.
     static bool HasUsableInterface(const ifaddrs* interfaces);

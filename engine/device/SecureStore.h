@@ -37,8 +37,8 @@ public:
     bool Delete(std::string_view name);
     bool DeleteAll();
 
-    const std::filesystem::path& FilePath() const { return m_File; }
-    const std::filesystem::path& KeyFilePath() const { return m_KeyFile; }
+    const std::filesystem::path& filePath() const { return m_File; }
+    const std::filesystem::path& keyFilePath() const { return m_KeyFile; }
 
 private:
     using SealedEntries = std::map<std::string, std::string, std::less<>>;  // name -> nonce + ciphertext

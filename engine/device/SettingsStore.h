@@ -40,7 +40,7 @@ public:
     // file could not be written, in which case the changes stay pending.
     bool Save();
 
-    const std::filesystem::path& FilePath() const { return m_File; }
+    const std::filesystem::path& filePath() const { return m_File; }
 
 private:
     void Load();

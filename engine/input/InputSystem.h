@@ -89,14 +89,18 @@ private:
     std::string m_PendingText;
     std::string m_FrameText;
 
-    std::bitset<k_KeyCodeCount> m_Held, m_Down, m_Up;
+    std::bitset<k_KeyCodeCount> m_Held;
+    std::bitset<k_KeyCodeCount> m_Down;
+    std::bitset<k_KeyCodeCount> m_Up;
 
     std::array<Slot, k_MaxTouches> m_Slots;
     int m_TouchCount = 0;
     std::array<int, k_MaxTouches> m_Deferred{};  // fingers whose later events wait this frame
     int m_DeferredCount = 0;
 
-    bool m_MouseHeld = false, m_MouseDown = false, m_MouseUp = false;
+    bool m_MouseHeld = false;
+    bool m_MouseDown = false;
+    bool m_MouseUp = false;
     glm::vec2 m_MousePosition{0.0f};
     bool m_MousePresent = false;
     bool m_MouseFedDown = false;  // button state as fed, to translate mouse reports into touches

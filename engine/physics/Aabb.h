@@ -25,11 +25,11 @@ struct Aabb {
     Aabb Union(const Aabb& other) const { return {glm::min(min, other.min), glm::max(max, other.max)}; }
     Aabb Expanded(float margin) const { return {min - glm::vec3(margin), max + glm::vec3(margin)}; }
     // Half the surface area: the cost the tree minimises when it picks where a leaf goes.
-    float HalfArea() const {
+    float halfArea() const {
         glm::vec3 d = max - min;
         return d.x * d.y + d.y * d.z + d.z * d.x;
     }
-    glm::vec3 Center() const { return (min + max) * 0.5f; }
+    glm::vec3 center() const { return (min + max) * 0.5f; }
 };
 
 }  // namespace engine

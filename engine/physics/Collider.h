@@ -31,7 +31,7 @@ public:
 
     // The shape where the transform places it now, and its world box.
     virtual ColliderShape WorldShape() const = 0;
-    Aabb bounds() const { return WorldShape().Bounds(); }
+    Aabb bounds() const { return WorldShape().bounds(); }
 
 protected:
     Collider() = default;

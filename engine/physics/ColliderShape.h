@@ -17,7 +17,7 @@ struct ColliderShape {
     static ColliderShape Of(const Sphere& sphere) { return {Kind::Sphere, sphere, {}}; }
     static ColliderShape Of(const OrientedBox& box) { return {Kind::Box, {}, box}; }
 
-    Aabb Bounds() const { return kind == Kind::Sphere ? BoundsOf(sphere) : BoundsOf(box); }
+    Aabb bounds() const { return kind == Kind::Sphere ? BoundsOf(sphere) : BoundsOf(box); }
 
     bool Overlaps(const Sphere& other) const {
         return kind == Kind::Sphere ? engine::Overlaps(sphere, other) : engine::Overlaps(other, box);

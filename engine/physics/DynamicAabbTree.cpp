@@ -57,16 +57,16 @@ void DynamicAabbTree::InsertLeaf(int32_t leaf) {
     // Walk down to the sibling that adds the least surface area, the usual cost of a box tree.
     const Aabb leafBox = m_Nodes[leaf].box;
     int32_t index = m_Root;
-    while (!m_Nodes[index].IsLeaf()) {
+    while (!m_Nodes[index].isLeaf()) {
         const Node& node = m_Nodes[index];
-        float area = node.box.HalfArea();
-        float combined = node.box.Union(leafBox).HalfArea();
+        float area = node.box.halfArea();
+        float combined = node.box.Union(leafBox).halfArea();
         float cost = 2.0f * combined;            // a new parent for this node and the leaf
         float inherited = 2.0f * (combined - area);  // what descending adds to this node
         auto childCost = [&](int32_t child) {
             const Node& c = m_Nodes[child];
-            float grown = c.box.Union(leafBox).HalfArea();
-            return (c.IsLeaf() ? grown : grown - c.box.HalfArea()) + inherited;
+            float grown = c.box.Union(leafBox).halfArea();
+            return (c.isLeaf() ? grown : grown - c.box.halfArea()) + inherited;
         };
         float leftCost = childCost(node.left);
         float rightCost = childCost(node.right);
@@ -131,7 +131,7 @@ void DynamicAabbTree::RefitUpwards(int32_t index) {
 // which keeps the tree's height logarithmic however the leaves arrive.
 int32_t DynamicAabbTree::Balance(int32_t iA) {
     Node& a = m_Nodes[iA];
-    if (a.IsLeaf() || a.height < 2) return iA;
+    if (a.isLeaf() || a.height < 2) return iA;
     const int32_t balance = m_Nodes[a.right].height - m_Nodes[a.left].height;
     if (balance > 1) return Lift(iA, &Node::right, &Node::left);
     if (balance < -1) return Lift(iA, &Node::left, &Node::right);
@@ -182,7 +182,7 @@ bool DynamicAabbTree::IsValid() const {
 int DynamicAabbTree::CheckSubtree(int32_t index, int32_t parent, size_t& leaves) const {
     const Node& node = m_Nodes[index];
     if (node.parent != parent) return -1;
-    if (node.IsLeaf()) {
+    if (node.isLeaf()) {
         ++leaves;
         return node.right == k_Null && node.height == 0 ? 0 : -1;
     }

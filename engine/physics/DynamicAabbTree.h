@@ -41,8 +41,8 @@ public:
     template <class Visit>
     void Raycast(const Ray& ray, float maxDistance, Visit&& visit) const;
 
-    int Height() const { return m_Root == k_Null ? 0 : m_Nodes[m_Root].height; }
-    size_t LeafCount() const { return m_LeafCount; }
+    int height() const { return m_Root == k_Null ? 0 : m_Nodes[m_Root].height; }
+    size_t leafCount() const { return m_LeafCount; }
     // Checks links, heights, containment and the leaf count; for tests.
     bool IsValid() const;
 
@@ -54,7 +54,7 @@ private:
         int32_t right = k_Null;
         int32_t height = 0;  // 0 for leaves; -1 while free
         int32_t userId = -1;
-        bool IsLeaf() const { return left == k_Null; }
+        bool isLeaf() const { return left == k_Null; }
     };
 
     // The walk keeps pending nodes in a fixed stack. A balanced tree of height h needs at
@@ -95,7 +95,7 @@ void DynamicAabbTree::Walk(Enters&& enters, OnLeaf&& onLeaf) const {
     while (size > 0) {
         const Node& node = m_Nodes[stack[--size]];
         if (!enters(node.box)) continue;
-        if (node.IsLeaf()) {
+        if (node.isLeaf()) {
             if (!onLeaf(node.userId)) return;
         } else {
             Push(stack, size, node.left);

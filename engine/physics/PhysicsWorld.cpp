@@ -45,7 +45,7 @@ void PhysicsWorld::Add(Collider& collider) {
     proxy.collider = &collider;
     collider.transform().AddChangeWatch();
     proxy.shape = collider.WorldShape();
-    proxy.bounds = proxy.shape.Bounds();
+    proxy.bounds = proxy.shape.bounds();
     proxy.isTrigger = collider.isTrigger();
     proxy.leaf = m_Tree.Insert(proxy.bounds, id);
     collider.m_Physics = this;
@@ -75,7 +75,7 @@ void PhysicsWorld::Refresh(Collider& collider) {
 void PhysicsWorld::Update(int32_t id) {
     Proxy& proxy = m_Proxies[id];
     proxy.shape = proxy.collider->WorldShape();
-    proxy.bounds = proxy.shape.Bounds();
+    proxy.bounds = proxy.shape.bounds();
     proxy.isTrigger = proxy.collider->isTrigger();
     m_Tree.Move(proxy.leaf, proxy.bounds);
     MarkChanged(id);
@@ -102,7 +102,7 @@ void PhysicsWorld::SyncTransforms() {
 bool PhysicsWorld::Findable(const Proxy& proxy, uint32_t layerMask, TriggerQuery triggers) const {
     if (triggers == TriggerQuery::Ignore && proxy.isTrigger) return false;
     if (((layerMask >> proxy.collider->layer()) & 1u) == 0) return false;
-    return !proxy.collider->IsDestroyed();
+    return !proxy.collider->isDestroyed();
 }
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -171,7 +171,7 @@ void PhysicsWorld::FixedStep() {
 }
 
 void PhysicsWorld::FindEnteredContacts() {
-    auto live = [](const Proxy& proxy) { return proxy.collider && !proxy.collider->IsDestroyed(); };
+    auto live = [](const Proxy& proxy) { return proxy.collider && !proxy.collider->isDestroyed(); };
 
     // Overlaps of every changed collider, as they stand now.
     m_Found.clear();
@@ -213,7 +213,7 @@ void PhysicsWorld::DeliverEnteredContacts() {
     // looks both colliders up again and skips pairs where one has left the world.
     auto present = [](const Handle<Collider>& handle) -> Collider* {
         Collider* collider = handle.Get();
-        return collider && collider->m_Physics && !collider->IsDestroyed() ? collider : nullptr;
+        return collider && collider->m_Physics && !collider->isDestroyed() ? collider : nullptr;
     };
     for (size_t i = 0; i < m_Entered.size(); ++i) {
         Entered contact = m_Entered[i];

@@ -55,7 +55,7 @@ public:
 
     void FixedStep() override;
 
-    size_t colliderCount() const { return m_Tree.LeafCount(); }  // the live colliders
+    size_t colliderCount() const { return m_Tree.leafCount(); }  // the live colliders
     const DynamicAabbTree& broadPhase() const { return m_Tree; }
 
 private:

@@ -13,7 +13,7 @@ Camera* Camera::main() {
     if (!World::HasCurrent()) return nullptr;
     Camera* best = nullptr;
     for (Camera* camera : World::Current().Components<Camera>())
-        if (camera->isMain() && (!best || camera->SlotIndex() < best->SlotIndex())) best = camera;
+        if (camera->isMain() && (!best || camera->slotIndex() < best->slotIndex())) best = camera;
     return best;
 }
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 MeshFilter* MeshRenderer::filter() const {
-    if (MeshFilter* cached = m_Filter.Get(); cached && !cached->IsDestroyed()) return cached;
+    if (MeshFilter* cached = m_Filter.Get(); cached && !cached->isDestroyed()) return cached;
     MeshFilter* found = GetComponent<MeshFilter>();
     m_Filter = found;
     return found;

@@ -3,7 +3,7 @@
 namespace engine {
 
 bool Button::Click() {
-    if (!IsInteractable()) return false;
+    if (!isInteractable()) return false;
     onClick.Invoke();
     return true;
 }

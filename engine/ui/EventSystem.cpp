@@ -55,14 +55,14 @@ void EventSystem::RefreshLayout() {
         for (size_t j = i; j > 0 && m_DrawOrder[j - 1]->sortOrder > m_DrawOrder[j]->sortOrder; --j)
             std::swap(m_DrawOrder[j - 1], m_DrawOrder[j]);
     for (const auto& list : m_Lists)
-        if (list->IsActiveAndEnabled()) list->Layout();
+        if (list->isActiveAndEnabled()) list->Layout();
 }
 
 // ---- hit testing ----
 
 bool EventSystem::TakesPointer(const GameObject& object) {
     for (const auto& component : object.components()) {
-        if (!component->enabled() || component->IsDestroyed()) continue;
+        if (!component->enabled() || component->isDestroyed()) continue;
         if (auto* graphic = dynamic_cast<const Graphic*>(component.get()); graphic && graphic->raycastTarget) return true;
         if (auto* selectable = dynamic_cast<const Selectable*>(component.get()); selectable && selectable->interactable())
             return true;
@@ -71,7 +71,7 @@ bool EventSystem::TakesPointer(const GameObject& object) {
 }
 
 bool EventSystem::HitNode(GameObject& object, const UIFrame& frame, glm::vec2 point, Hit& hit) const {
-    if (!object.activeInHierarchy() || object.IsDestroyed()) return false;
+    if (!object.activeInHierarchy() || object.isDestroyed()) return false;
     bool inside = frame.screenRect().Contains(point);
     VerticalList* list = object.GetComponent<VerticalList>();
     bool clips = list && list->enabled() && list->scrollable;
@@ -95,14 +95,14 @@ EventSystem::Hit EventSystem::HitTest(glm::vec2 screenPoint) const {
     Hit hit;
     for (auto it = m_DrawOrder.rbegin(); it != m_DrawOrder.rend(); ++it) {
         Canvas* canvas = it->Get();
-        if (!canvas || !canvas->IsActiveAndEnabled()) continue;
+        if (!canvas || !canvas->isActiveAndEnabled()) continue;
         if (HitNode(canvas->gameObject(), canvas->frame(), screenPoint, hit)) break;
     }
     // The click goes to the nearest widget at or above the element; a non-interactable one
     // swallows it.
     for (GameObject* at = hit.object; at; at = at->parent()) {
         if (auto* selectable = at->GetComponent<Selectable>(); selectable && selectable->enabled()) {
-            if (selectable->IsInteractable()) hit.target = selectable;
+            if (selectable->isInteractable()) hit.target = selectable;
             break;
         }
     }
@@ -113,7 +113,7 @@ EventSystem::Hit EventSystem::HitTest(glm::vec2 screenPoint) const {
 
 void EventSystem::BeginFrame() {
     RefreshLayout();
-    if (InputField* field = m_Focused.Get(); field && !field->IsInteractable()) DropFocus(*field);
+    if (InputField* field = m_Focused.Get(); field && !field->isInteractable()) DropFocus(*field);
     m_PointerOverUI = false;
     HandlePointers();
     UpdateHover();
@@ -164,7 +164,7 @@ void EventSystem::BeginPress(int fingerId, glm::vec2 position) {
 
 void EventSystem::MovePress(glm::vec2 position, glm::vec2 delta) {
     Selectable* target = m_Press.target.Get();
-    if (target && !target->IsInteractable()) {
+    if (target && !target->isInteractable()) {
         target->m_Pressed = false;
         m_Press.target.Reset();
         target = nullptr;
@@ -195,7 +195,7 @@ void EventSystem::EndPress(glm::vec2 position, bool released) {
     m_Press = Press{};
     if (!target) return;
     target->m_Pressed = false;
-    if (released && target->IsInteractable() && HitTest(position).target == target) Activate(*target);
+    if (released && target->isInteractable() && HitTest(position).target == target) Activate(*target);
 }
 
 void EventSystem::Activate(Selectable& target) {
@@ -222,7 +222,7 @@ void EventSystem::UpdateHover() {
 InputField* EventSystem::focusedField() const { return m_Focused.Get(); }
 
 void EventSystem::SetFocus(InputField* field) {
-    if (field && !field->IsInteractable()) field = nullptr;
+    if (field && !field->isInteractable()) field = nullptr;
     InputField* previous = m_Focused.Get();
     if (previous == field) return;
     m_Focused = Handle<InputField>(field);

@@ -35,7 +35,7 @@ public:
     };
     Hit HitTest(glm::vec2 screenPoint) const;
     // True when, this frame, the mouse or a finger is over a UI element.
-    bool IsPointerOverUI() const { return m_PointerOverUI; }
+    bool isPointerOverUI() const { return m_PointerOverUI; }
 
     // Keyboard focus.
     InputField* focusedField() const;

@@ -13,7 +13,7 @@ class Selectable : public Component {
 public:
     bool interactable() const { return m_Interactable; }
     void SetInteractable(bool interactable);
-    bool IsInteractable() const { return m_Interactable && IsActiveAndEnabled(); }
+    bool isInteractable() const { return m_Interactable && isActiveAndEnabled(); }
 
     // For the renderer.
     bool isPressed() const { return m_Pressed; }  // held down with the pointer still over it

@@ -20,7 +20,7 @@ void VerticalList::Layout() {
     float y = paddingTop;
     int rows = 0;
     for (const auto& child : gameObject().children()) {
-        if (!child->activeSelf() || child->IsDestroyed()) continue;
+        if (!child->activeSelf() || child->isDestroyed()) continue;
         UIRect* rect = child->GetComponent<UIRect>();
         if (!rect) continue;
         if (rows++ > 0) y += spacing;
@@ -41,7 +41,7 @@ void VerticalList::Layout() {
     m_ScrollOffset = std::clamp(m_ScrollOffset, 0.0f, std::max(0.0f, m_ContentHeight - visible));
     if (m_ScrollOffset == 0.0f) return;
     for (const auto& child : gameObject().children()) {
-        if (!child->activeSelf() || child->IsDestroyed()) continue;
+        if (!child->activeSelf() || child->isDestroyed()) continue;
         if (UIRect* rect = child->GetComponent<UIRect>()) rect->anchoredPosition.y += m_ScrollOffset;
     }
 }

@@ -10,7 +10,10 @@ namespace engine {
 class VerticalList : public Component {
 public:
     float spacing = 0.0f;
-    float paddingLeft = 0.0f, paddingRight = 0.0f, paddingTop = 0.0f, paddingBottom = 0.0f;
+    float paddingLeft = 0.0f;
+    float paddingRight = 0.0f;
+    float paddingTop = 0.0f;
+    float paddingBottom = 0.0f;
     bool controlChildWidth = true;  // rows span the list's width (less padding)
     bool scrollable = false;
 

@@ -247,7 +247,7 @@ bool CharacterInputController::isListenerPaused() const { return engine::AudioLi
 
 void CharacterInputController::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const {
     engine::AudioSource* source = m_Audio.Get();
-    if (source && clip && source->IsActiveAndEnabled()) source->PlayOneShot(clip);
+    if (source && clip && source->isActiveAndEnabled()) source->PlayOneShot(clip);
 }
 
 ControlInput CharacterInputController::ReadInput() {

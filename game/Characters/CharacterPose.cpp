@@ -10,7 +10,7 @@ namespace game {
 void CharacterPose::OnUpdate() {
     engine::Animator* graph = animator.Get();
     if (!graph) return;
-    Apply(graph->GetCurrentStateName(), graph->normalizedTime());
+    Apply(graph->currentStateName(), graph->normalizedTime());
 }
 
 void CharacterPose::Apply(const std::string& state, float normalizedTime) {

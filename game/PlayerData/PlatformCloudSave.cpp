@@ -9,8 +9,8 @@ PlatformCloudSave::PlatformCloudSave(platform::CloudSaveService& service, platfo
     : m_Service(service), m_Services(services) {}
 
 std::string PlatformCloudSave::AccountId() const {
-    if (!m_Services.IsInitialized() || !m_Services.Session().IsSignedIn()) return {};
-    return m_Services.Session().PlayerId();
+    if (!m_Services.isInitialized() || !m_Services.Session().isSignedIn()) return {};
+    return m_Services.Session().playerId();
 }
 
 engine::Task<void> PlatformCloudSave::SaveAsync(std::map<std::string, std::string> items) {

@@ -187,7 +187,7 @@ void TrackManager::End() {
 
     if (engine::GameObject* root = parallaxRoot.Get()) {
         for (const auto& cloud : root->children()) {
-            if (cloud->IsDestroyed()) continue;
+            if (cloud->isDestroyed()) continue;
             world.Destroy(*cloud);
             --_parallaxRootChildren;
         }
@@ -323,7 +323,7 @@ void TrackManager::SupplyClouds() {
         float baseZ = 0.0f;
         const engine::GameObject* last = nullptr;
         for (const auto& child : root->children())
-            if (!child->IsDestroyed()) last = child.get();
+            if (!child->isDestroyed()) last = child.get();
         if (last) baseZ = last->transform().position().z + theme.cloudMinimumDistance.z;
 
         engine::Template* prefab = prefabs[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(prefabs.size())))];
@@ -360,7 +360,7 @@ void TrackManager::RemoveClouds(float runnerZ) {
     if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
     engine::World& world = this->world();
     for (const auto& cloud : root->children()) {
-        if (cloud->IsDestroyed()) continue;
+        if (cloud->isDestroyed()) continue;
         if (cloud->transform().localPosition().z - runnerZ < -50.0f) {
             world.Destroy(*cloud);
             --_parallaxRootChildren;

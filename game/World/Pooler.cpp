@@ -22,7 +22,7 @@ engine::GameObject& Pooler::Get(const glm::vec3& pos, const glm::quat& quat) {
     while (!obj && !m_FreeInstances.empty()) {
         obj = m_FreeInstances.back().Get();
         m_FreeInstances.pop_back();
-        if (obj && obj->IsDestroyed()) obj = nullptr;
+        if (obj && obj->isDestroyed()) obj = nullptr;
     }
     if (!obj) obj = &m_Original.Instantiate();
     obj->SetActive(true);

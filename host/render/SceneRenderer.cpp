@@ -139,10 +139,11 @@ SceneRenderer::SceneRenderer(const std::string& shaderHeader)
       m_Program(shaderHeader, k_VertexShader, k_FragmentShader) {
     // Every uniform of the vertex stage, a line per concern: camera, bend and blink, fog, light.
     const std::pair<GLint*, const char*> uniforms[] = {
-        {&u_View, "u_View"}, {&u_Projection, "u_Projection"}, {&u_CameraPosition, "u_CameraPosition"},
-        {&u_CurveStrength, "u_CurveStrength"}, {&u_BlinkingValue, "u_BlinkingValue"},
-        {&u_FogEnabled, "u_FogEnabled"}, {&u_FogColor, "u_FogColor"}, {&u_FogParams, "u_FogParams"}, {&u_FogMode, "u_FogMode"},
-        {&u_Ambient, "u_Ambient"}, {&u_LightDirections, "u_LightDirections"}, {&u_LightColors, "u_LightColors"},
+        {&m_ViewUniform, "u_View"}, {&m_ProjectionUniform, "u_Projection"}, {&m_CameraPositionUniform, "u_CameraPosition"},
+        {&m_CurveStrengthUniform, "u_CurveStrength"}, {&m_BlinkingValueUniform, "u_BlinkingValue"},
+        {&m_FogEnabledUniform, "u_FogEnabled"}, {&m_FogColorUniform, "u_FogColor"}, {&m_FogParamsUniform, "u_FogParams"},
+        {&m_FogModeUniform, "u_FogMode"},
+        {&m_AmbientUniform, "u_Ambient"}, {&m_LightDirectionsUniform, "u_LightDirections"}, {&m_LightColorsUniform, "u_LightColors"},
     };
     for (const auto& [location, name] : uniforms) *location = m_Program.Uniform(name);
 }
@@ -216,17 +217,17 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     if (m_Items.empty()) return;
 
     m_Program.Use();
-    glUniformMatrix4fv(u_View, 1, GL_FALSE, &view[0][0]);
-    glUniformMatrix4fv(u_Projection, 1, GL_FALSE, &projection[0][0]);
+    glUniformMatrix4fv(m_ViewUniform, 1, GL_FALSE, &view[0][0]);
+    glUniformMatrix4fv(m_ProjectionUniform, 1, GL_FALSE, &projection[0][0]);
     const glm::vec3 eye = camera.transform().position();
-    glUniform3f(u_CameraPosition, eye.x, eye.y, eye.z);
-    glUniform1f(u_CurveStrength, curve);
-    glUniform1f(u_BlinkingValue, globals.Get(m_BlinkingValueId));
-    glUniform1f(u_FogEnabled, settings.fog ? 1.0f : 0.0f);
-    glUniform4f(u_FogColor, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogColor.a);
-    glUniform4f(u_FogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity, 0.0f);
-    glUniform1i(u_FogMode, static_cast<int>(settings.fogMode));
-    glUniform3f(u_Ambient, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
+    glUniform3f(m_CameraPositionUniform, eye.x, eye.y, eye.z);
+    glUniform1f(m_CurveStrengthUniform, curve);
+    glUniform1f(m_BlinkingValueUniform, globals.Get(m_BlinkingValueId));
+    glUniform1f(m_FogEnabledUniform, settings.fog ? 1.0f : 0.0f);
+    glUniform4f(m_FogColorUniform, settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogColor.a);
+    glUniform4f(m_FogParamsUniform, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity, 0.0f);
+    glUniform1i(m_FogModeUniform, static_cast<int>(settings.fogMode));
+    glUniform3f(m_AmbientUniform, settings.ambientLight.r, settings.ambientLight.g, settings.ambientLight.b);
     glm::vec3 directions[2] = {glm::vec3(0, -1, 0), glm::vec3(0, -1, 0)};
     glm::vec3 colors[2] = {glm::vec3(0.0f), glm::vec3(0.0f)};
     int lightCount = 0;
@@ -236,8 +237,8 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
         colors[lightCount] = light->color * light->intensity;
         ++lightCount;
     }
-    glUniform3fv(u_LightDirections, 2, &directions[0][0]);
-    glUniform3fv(u_LightColors, 2, &colors[0][0]);
+    glUniform3fv(m_LightDirectionsUniform, 2, &directions[0][0]);
+    glUniform3fv(m_LightColorsUniform, 2, &colors[0][0]);
 
     DrawItems();
 }

@@ -66,7 +66,8 @@ private:
     };
     // Items [first, last) of one mesh, pass and winding: one instanced draw.
     struct Run {
-        size_t first, last;
+        size_t first;
+        size_t last;
         float reach;  // the smallest of its items'
         uint64_t group;  // pass and mirroring
     };
@@ -83,8 +84,19 @@ private:
     const int m_CurveStrengthId;
     const int m_BlinkingValueId;
     ShaderProgram m_Program;
-    GLint u_View, u_Projection, u_CurveStrength, u_BlinkingValue, u_FogEnabled, u_FogColor, u_FogParams,
-        u_FogMode, u_Ambient, u_LightDirections, u_LightColors, u_CameraPosition;
+    // Uniform locations, looked up once the program is linked.
+    GLint m_ViewUniform;
+    GLint m_ProjectionUniform;
+    GLint m_CurveStrengthUniform;
+    GLint m_BlinkingValueUniform;
+    GLint m_FogEnabledUniform;
+    GLint m_FogColorUniform;
+    GLint m_FogParamsUniform;
+    GLint m_FogModeUniform;
+    GLint m_AmbientUniform;
+    GLint m_LightDirectionsUniform;
+    GLint m_LightColorsUniform;
+    GLint m_CameraPositionUniform;
     GpuMeshCache m_Meshes;
     GlBuffer m_InstanceBuffer;
     size_t m_InstanceCapacity = 0;

@@ -110,11 +110,11 @@ DrawListRenderer::DrawListRenderer(const std::string& shaderHeader, const std::f
     m_SolidId = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(m_FontTexture.name()) + 0x10000);
     // Thin lines from the atlas would need the texture; draw them as geometry instead.
     ImGui::GetStyle().AntiAliasedLinesUseTex = false;
-    u_SolidProjection = m_SolidProgram.Uniform("u_Projection");
+    m_SolidProjectionUniform = m_SolidProgram.Uniform("u_Projection");
 
-    u_Projection = m_Program.Uniform("u_Projection");
-    u_Texture = m_Program.Uniform("u_Texture");
-    u_PictureProjection = m_PictureProgram.Uniform("u_Projection");
+    m_ProjectionUniform = m_Program.Uniform("u_Projection");
+    m_TextureUniform = m_Program.Uniform("u_Texture");
+    m_PictureProjectionUniform = m_PictureProgram.Uniform("u_Projection");
     m_PictureProgram.Use();
     glUniform1i(m_PictureProgram.Uniform("u_Picture"), 0);
     BindVertexLayout(m_VertexArray, m_Vertices);
@@ -168,7 +168,7 @@ void DrawListRenderer::EndFrame() {
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
     m_Program.Use();
-    glUniform1i(u_Texture, 0);
+    glUniform1i(m_TextureUniform, 0);
 
     size_t layers = 0;
     for (int n = 0; n < data->CmdListsCount; ++n) {
@@ -297,9 +297,9 @@ void DrawListRenderer::DrawPieces(const std::vector<Piece>& pieces, glm::ivec2 o
     const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, -1, 0, -1.0f - 2.0f * ox / w, 1.0f + 2.0f * oy / h, 0, 1};
     m_SolidProgram.Use();
-    glUniformMatrix4fv(u_SolidProjection, 1, GL_FALSE, projection);
+    glUniformMatrix4fv(m_SolidProjectionUniform, 1, GL_FALSE, projection);
     m_Program.Use();
-    glUniformMatrix4fv(u_Projection, 1, GL_FALSE, projection);
+    glUniformMatrix4fv(m_ProjectionUniform, 1, GL_FALSE, projection);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     bool solid = false;
     for (const Piece& piece : pieces) {
@@ -325,7 +325,7 @@ void DrawListRenderer::DrawPicture(const UiLayerCache::Picture& picture, glm::iv
     const float w = static_cast<float>(m_Size.x), h = static_cast<float>(m_Size.y);
     const float projection[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
     m_PictureProgram.Use();
-    glUniformMatrix4fv(u_PictureProjection, 1, GL_FALSE, projection);
+    glUniformMatrix4fv(m_PictureProjectionUniform, 1, GL_FALSE, projection);
     // The picture holds premultiplied colours.
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindTexture(GL_TEXTURE_2D, picture.texture.name());

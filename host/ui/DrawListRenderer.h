@@ -54,7 +54,8 @@ private:
     // Indices [begin, end) of one draw command.
     struct Piece {
         const ImDrawCmd* command;
-        int begin, end;
+        int begin;
+        int end;
     };
     // The parts of the list's draw commands that fall in indices [firstIndex, endIndex).
     static void CollectPieces(const ImDrawList& list, int firstIndex, int endIndex, std::vector<Piece>& pieces);
@@ -70,7 +71,11 @@ private:
     ShaderProgram m_Program;       // textured: text
     ShaderProgram m_SolidProgram;  // untextured: shapes
     ShaderProgram m_PictureProgram;  // layers' pictures
-    GLint u_Projection = -1, u_Texture = -1, u_SolidProjection = -1, u_PictureProjection = -1;
+    // Uniform locations, looked up once the programs are linked.
+    GLint m_ProjectionUniform = -1;
+    GLint m_TextureUniform = -1;
+    GLint m_SolidProjectionUniform = -1;
+    GLint m_PictureProjectionUniform = -1;
     void* m_SolidId = nullptr;
     void* m_FontId = nullptr;
     GlTexture m_FontTexture;

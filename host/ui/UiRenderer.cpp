@@ -29,7 +29,7 @@ ImU32 ToColor(const glm::vec4& c) {
 // How a widget's background shows its state.
 glm::vec4 StateTint(const engine::Selectable* selectable) {
     if (!selectable) return glm::vec4(1.0f);
-    if (!selectable->IsInteractable()) return {0.78f, 0.78f, 0.78f, 0.5f};
+    if (!selectable->isInteractable()) return {0.78f, 0.78f, 0.78f, 0.5f};
     if (selectable->isPressed()) return {0.72f, 0.72f, 0.72f, 1.0f};
     if (selectable->isHovered()) return {0.93f, 0.93f, 0.93f, 1.0f};
     return glm::vec4(1.0f);
@@ -86,7 +86,7 @@ void UiRenderer::Draw(engine::World& world, ImDrawList& list, glm::ivec2 screenS
     list.PushTextureID(m_DrawLists.solidTexture());
     for (const auto& handle : events->canvases()) {
         engine::Canvas* canvas = handle.Get();
-        if (!canvas || !canvas->IsActiveAndEnabled()) continue;
+        if (!canvas || !canvas->isActiveAndEnabled()) continue;
         m_DrawLists.BeginLayer();
         m_Depth = 0;
         DrawNode(canvas->gameObject(), engine::UIRect::FrameOf(canvas->gameObject()));
@@ -111,7 +111,7 @@ void UiRenderer::DrawNode(engine::GameObject& object, const engine::UIFrame& fra
     const engine::Selectable* selectable = nullptr;
     const engine::VerticalList* list = nullptr;
     for (const auto& component : object.components()) {
-        if (component->IsDestroyed() || !component->enabled()) continue;
+        if (component->isDestroyed() || !component->enabled()) continue;
         if (auto* i = dynamic_cast<const engine::Image*>(component.get()))
             image = image ? image : i;
         else if (auto* t = dynamic_cast<const engine::Text*>(component.get()))
@@ -131,7 +131,7 @@ void UiRenderer::DrawNode(engine::GameObject& object, const engine::UIFrame& fra
     if (clip) m_List->PushClipRect(TopLeft(rect), BottomRight(rect), true);
     ++m_Depth;
     for (const auto& child : object.children()) {
-        if (!child->activeInHierarchy() || child->IsDestroyed()) continue;
+        if (!child->activeInHierarchy() || child->isDestroyed()) continue;
         // Each top-level part of a canvas is a layer of its own, kept as a picture while it is still.
         if (m_Depth == 1) m_DrawLists.BeginLayer();
         DrawNode(*child, engine::UIRect::ChildFrame(frame, *child));
@@ -206,7 +206,7 @@ void UiRenderer::DrawSlider(const engine::Slider& slider, const engine::ScreenRe
     const float h = max.y - min.y, midY = (min.y + max.y) * 0.5f;
     const float track = std::max(4.0f * scale, h * 0.28f);
     const float fraction = std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
-    const float alpha = slider.IsInteractable() ? 1.0f : 0.55f;
+    const float alpha = slider.isInteractable() ? 1.0f : 0.55f;
     const float knob = std::min(h * 0.5f, 18.0f * scale);
     const float left = min.x + knob, right = max.x - knob;  // the handle stays inside the rect
     const float x = left + (right - left) * fraction;
@@ -227,7 +227,7 @@ void UiRenderer::DrawInputField(const engine::InputField& field, const engine::S
     const ImVec2 min = TopLeft(rect), max = BottomRight(rect);
     const float rounding = std::min(8.0f * scale, (max.y - min.y) * 0.3f);
     if (!hasBackground)
-        ShapeFill::RoundedRect(*m_List, min, max, ToColor({1, 1, 1, field.IsInteractable() ? 1.0f : 0.6f}), rounding);
+        ShapeFill::RoundedRect(*m_List, min, max, ToColor({1, 1, 1, field.isInteractable() ? 1.0f : 0.6f}), rounding);
     if (field.isFocused()) m_List->AddRect(min, max, ToColor({0.2f, 0.55f, 1.0f, 1.0f}), rounding, 0, 2.5f * scale);
 
     const float padding = 10.0f * scale;

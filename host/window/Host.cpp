@@ -142,7 +142,7 @@ void Host::Play(engine::Engine& engine, engine::Application* application) {
     FrameLimiter limiter;
     auto last = SDL_GetPerformanceCounter();
     while (PumpEvents(engine.world())) {
-        if (application && application->IsQuitRequested()) break;
+        if (application && application->isQuitRequested()) break;
         if (m_Paused) {
             // Minimised: the application is paused; sleep until the window system wakes us.
             SDL_WaitEventTimeout(nullptr, 100);
@@ -156,7 +156,7 @@ void Host::Play(engine::Engine& engine, engine::Application* application) {
         SyncTextInput(engine.world());
         Draw(engine.world(), delta);
         Present();
-        limiter.Wait(application ? application->TargetFrameRate() : -1);
+        limiter.Wait(application ? application->targetFrameRate() : -1);
     }
     engine.world().BroadcastApplicationQuit();
 }

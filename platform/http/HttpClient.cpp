@@ -110,7 +110,7 @@ HttpResponse HttpClient::Send(const HttpRequest& request) {
 }
 
 std::string HttpClient::Encode(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
+    static constexpr char k_Hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -119,8 +119,8 @@ std::string HttpClient::Encode(std::string_view text) {
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += k_Hex[c >> 4];
+            out += k_Hex[c & 15];
         }
     }
     return out;

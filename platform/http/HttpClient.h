@@ -40,7 +40,7 @@ struct HttpResponse {
     std::string body;
     std::string error;  // empty on success: why no answer arrived, or the error status line
 
-    bool Ok() const { return result == HttpResult::Success; }
+    bool ok() const { return result == HttpResult::Success; }
 };
 
 // A blocking HTTP client for one server, meant for worker threads: any number of threads
@@ -69,7 +69,7 @@ public:
     // error text. Throws std::invalid_argument for a method it does not know.
     HttpResponse Send(const HttpRequest& request);
 
-    const std::string& BaseUrl() const { return m_BaseUrl; }
+    const std::string& baseUrl() const { return m_BaseUrl; }
 
     // Percent-encoding for a path segment or a query value.
     static std::string Encode(std::string_view text);

@@ -60,7 +60,7 @@ void WebRequest::SendWebRequest() {
 engine::Task<void> WebRequest::SendAsync() {
     if (!MarkStarted()) {
         // Sent already by SendWebRequest: look again each time the main thread comes round.
-        while (!IsDone()) co_await engine::YieldToMainThread{};
+        while (!isDone()) co_await engine::YieldToMainThread{};
         co_return;
     }
     auto state = m_State;
@@ -70,27 +70,27 @@ engine::Task<void> WebRequest::SendAsync() {
     state->Publish(std::move(response));
 }
 
-bool WebRequest::IsDone() const {
+bool WebRequest::isDone() const {
     std::lock_guard lock(m_State->mutex);
     return m_State->done;
 }
 
-WebRequest::Result WebRequest::GetResult() const {
+WebRequest::Result WebRequest::result() const {
     std::lock_guard lock(m_State->mutex);
     return m_State->response.result;
 }
 
-long WebRequest::ResponseCode() const {
+long WebRequest::responseCode() const {
     std::lock_guard lock(m_State->mutex);
     return m_State->response.status;
 }
 
-std::string WebRequest::Error() const {
+std::string WebRequest::error() const {
     std::lock_guard lock(m_State->mutex);
     return m_State->response.error;
 }
 
-std::string WebRequest::Text() const {
+std::string WebRequest::text() const {
     std::lock_guard lock(m_State->mutex);
     return m_State->response.body;
 }

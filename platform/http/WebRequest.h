@@ -10,7 +10,7 @@
 namespace platform {
 
 // One HTTP GET of a whole address (the remote permission document), made with an
-// HttpClient of its own. Send it, then either look at IsDone() once per frame or await
+// HttpClient of its own. Send it, then either look at isDone() once per frame or await
 // SendAsync(); the result, status code, error text and body can be read once it is done.
 // The request runs on a worker thread with a time limit, and may be dropped while it runs.
 class WebRequest {
@@ -27,12 +27,13 @@ public:
     // Starts the request and completes on the main thread when it is done.
     engine::Task<void> SendAsync();
 
-    bool IsDone() const;
-    Result GetResult() const;
-    long ResponseCode() const;  // 0 when no answer arrived
-    std::string Error() const;  // empty on success
-    std::string Text() const;   // the body as text
-    const std::string& Url() const { return m_Url; }
+    // Whether it is done and, once it is, what came back.
+    bool isDone() const;
+    Result result() const;
+    long responseCode() const;  // 0 when no answer arrived
+    std::string error() const;  // empty on success
+    std::string text() const;   // the body as text
+    const std::string& url() const { return m_Url; }
 
 private:
     struct State;

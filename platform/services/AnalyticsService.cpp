@@ -41,7 +41,7 @@ void AnalyticsService::Record(std::string name, Parameters parameters) {
                            {fields::k_Params, std::move(parameters)},
                            {fields::k_Time, PlatformServices::NowMs()}});
     while (pending.size() > k_MaxPending) pending.pop_front();
-    if (pending.size() >= k_BatchSize && !m_Queue->autoFlushRunning && m_Services.IsInitialized()) {
+    if (pending.size() >= k_BatchSize && !m_Queue->autoFlushRunning && m_Services.isInitialized()) {
         m_Queue->autoFlushRunning = true;
         engine::FireAndForget([](const std::shared_ptr<Queue>& sharedQueue, PlatformServices& services) -> engine::Task<void> {
             std::shared_ptr<Queue> queue = sharedQueue;
@@ -115,7 +115,7 @@ engine::Task<void> AnalyticsService::SendBatch(const std::shared_ptr<Queue>& sha
         GiveBack(*queue, batch);
         throw;
     }
-    if (response.Ok()) co_return;
+    if (response.ok()) co_return;
     if (response.result == HttpResult::ConnectionError || response.status >= 500) GiveBack(*queue, batch);  // worth another try later
     ThrowServiceError(ServiceArea::Analytics, response);
 }

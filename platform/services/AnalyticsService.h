@@ -57,9 +57,9 @@ public:
     // cannot be reached (the events stay queued) or refuses a batch (that batch is dropped).
     engine::Task<void> FlushAsync();
 
-    size_t PendingCount() const { return m_Queue->pending.size(); }
+    size_t pendingCount() const { return m_Queue->pending.size(); }
     // True while a batch that went out by itself is still on its way.
-    bool IsSending() const { return m_Queue->autoFlushRunning; }
+    bool isSending() const { return m_Queue->autoFlushRunning; }
 
     static constexpr size_t k_BatchSize = 50;     // events per request
     static constexpr size_t k_MaxPending = 2000;  // the oldest go first beyond this

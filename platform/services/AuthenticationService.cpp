@@ -45,7 +45,7 @@ engine::Task<void> AuthenticationService::UpdatePasswordAsync(std::string curren
 
 engine::Task<void> AuthenticationService::SignOutAsync() {
     ServiceSession& session = m_Services.Session();
-    std::string token = session.Token();
+    std::string token = session.token();
     session.Clear();
     if (token.empty()) co_return;
     HttpRequest request{"POST", routes::k_SignOut, "", token};
@@ -54,12 +54,12 @@ engine::Task<void> AuthenticationService::SignOutAsync() {
     if (response.status != 401) ReadServiceAnswer(ServiceArea::Authentication, response);
 }
 
-bool AuthenticationService::IsSignedIn() const {
-    return m_Services.IsInitialized() && m_Services.Session().IsSignedIn();
+bool AuthenticationService::isSignedIn() const {
+    return m_Services.isInitialized() && m_Services.Session().isSignedIn();
 }
 
-std::string AuthenticationService::PlayerId() const {
-    return m_Services.IsInitialized() ? m_Services.Session().PlayerId() : std::string();
+std::string AuthenticationService::playerId() const {
+    return m_Services.isInitialized() ? m_Services.Session().playerId() : std::string();
 }
 
 engine::Task<std::string> AuthenticationService::GetPlayerNameAsync() {

@@ -25,9 +25,9 @@ public:
     // out here all the same.
     engine::Task<void> SignOutAsync();
 
-    bool IsSignedIn() const;
+    bool isSignedIn() const;
     // The signed-in player's id; empty when signed out.
-    std::string PlayerId() const;
+    std::string playerId() const;
 
     // The display name; the service makes one up for a player who has none.
     engine::Task<std::string> GetPlayerNameAsync();

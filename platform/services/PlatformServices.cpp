@@ -71,12 +71,12 @@ ServiceSession& PlatformServices::Session() {
 
 const std::string& PlatformServices::ServerUrl() const {
     RequireInitialized();
-    return m_Http->BaseUrl();
+    return m_Http->baseUrl();
 }
 
 engine::Task<HttpResponse> PlatformServices::Send(HttpRequest request, bool withSession) {
     RequireInitialized();
-    if (withSession) request.bearerToken = m_Session->Token();
+    if (withSession) request.bearerToken = m_Session->token();
     std::shared_ptr<HttpClient> http = m_Http;  // kept alive until the answer is in
     HttpResponse response = co_await engine::RunOnWorker([client = http.get(), r = &request] { return client->Send(*r); });
     co_return response;

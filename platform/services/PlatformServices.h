@@ -37,7 +37,7 @@ public:
     // Fails with RequestFailedException (code 0) for an unusable address or data folder.
     // Initialising again points the clients at the new server.
     engine::Task<void> InitializeAsync(PlatformOptions options);
-    bool IsInitialized() const { return m_Http != nullptr; }
+    bool isInitialized() const { return m_Http != nullptr; }
     // Closes the connections; the clients need a new initialisation after this.
     void Shutdown();
 
@@ -47,7 +47,7 @@ public:
 
     ServiceSession& Session();
     const std::string& ServerUrl() const;
-    const std::filesystem::path& DataFolder() const { return m_Options.dataFolder; }
+    const std::filesystem::path& dataFolder() const { return m_Options.dataFolder; }
 
     static std::int64_t NowMs();
 

@@ -39,7 +39,7 @@ void ThrowServiceError(ServiceArea area, const HttpResponse& response) {
 }
 
 nlohmann::json ReadServiceAnswer(ServiceArea area, const HttpResponse& response) {
-    if (!response.Ok()) ThrowServiceError(area, response);
+    if (!response.ok()) ThrowServiceError(area, response);
     if (response.body.empty()) return nlohmann::json::object();
     try {
         auto body = nlohmann::json::parse(response.body);

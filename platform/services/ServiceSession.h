@@ -21,11 +21,11 @@ public:
     // Forgets the session and deletes the file.
     void Clear();
 
-    bool IsSignedIn() const { return !m_Token.empty(); }
-    const std::string& PlayerId() const { return m_PlayerId; }
-    const std::string& Token() const { return m_Token; }
-    std::int64_t ExpiresAt() const { return m_ExpiresAt; }
-    const std::filesystem::path& File() const { return m_File; }
+    bool isSignedIn() const { return !m_Token.empty(); }
+    const std::string& playerId() const { return m_PlayerId; }
+    const std::string& token() const { return m_Token; }
+    std::int64_t expiresAt() const { return m_ExpiresAt; }
+    const std::filesystem::path& file() const { return m_File; }
 
 private:
     void Write() const;

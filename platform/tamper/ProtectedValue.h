@@ -34,7 +34,7 @@ public:
 
     T Get() const {
         T value = Decode();
-        if (!IsIntact()) detail::ReportChangedValue();
+        if (!isIntact()) detail::ReportChangedValue();
         return value;
     }
     void Set(T value) {
@@ -45,7 +45,7 @@ public:
     }
 
     // True when nothing changed the value behind the wrapper's back.
-    bool IsIntact() const {
+    bool isIntact() const {
         return m_Seal == detail::Seal(m_Masked, m_Mask) && ToBits(m_Decoy) == ToBits(Decode());
     }
 

@@ -48,7 +48,7 @@ void PlayAndQuitDuringARun(const std::string& serverUrl, const std::filesystem::
 }
 
 int EndOfSessionEvents(const TestServer& server) {
-    platform::HttpClient operators(server.Url(), {});
+    platform::HttpClient operators(server.url(), {});
     auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", k_AdminToken});
     EXPECT_EQ(answer.status, 200) << answer.body;
     auto counts = nlohmann::json::parse(answer.body)["analyticsByName"];
@@ -60,18 +60,18 @@ int EndOfSessionEvents(const TestServer& server) {
 TEST(EndOfSession, QuittingDuringARunReachesTheServerBeforeTheGameEnds) {
     TempFolder folder;
     TestServer server;
-    PlayAndQuitDuringARun(server.Url(), folder.Path() / "device");
-    EXPECT_EQ(platform::AnalyticsService::Instance().PendingCount(), 0u);
+    PlayAndQuitDuringARun(server.url(), folder.Path() / "device");
+    EXPECT_EQ(platform::AnalyticsService::Instance().pendingCount(), 0u);
     EXPECT_EQ(EndOfSessionEvents(server), 1);
 }
 
 TEST(EndOfSession, AServerOutOfReachDoesNotHoldQuittingUp) {
     TempFolder folder;
     TestServer server;
-    DroppingProxy proxy(server.Port());
+    DroppingProxy proxy(server.port());
     CapturedLog log;
     // The network goes just before the player quits.
-    auto services = tarnwick::OnlineServices::Start({proxy.Url(), folder.Path() / "device", false});
+    auto services = tarnwick::OnlineServices::Start({proxy.url(), folder.Path() / "device", false});
     engine::WaitFor(platform::AuthenticationService::Instance().SignUpWithUsernamePasswordAsync("unlucky", "Runner_Pass3"));
     platform::AnalyticsService::Instance().CustomData("store_closed");
     proxy.SetDropping(true);

@@ -61,8 +61,8 @@ TEST_F(GraphLoading, ReadsParametersStatesAndTransitions) {
     ASSERT_EQ(run.behaviours.size(), 2u);
     EXPECT_EQ(run.behaviours[1].settings.value("count", 0), 3);
 
-    ASSERT_EQ(graph->AnyStateTransitions().size(), 1u);
-    const AnimatorTransition& toHit = graph->transitions()[graph->AnyStateTransitions()[0]];
+    ASSERT_EQ(graph->anyStateTransitions().size(), 1u);
+    const AnimatorTransition& toHit = graph->transitions()[graph->anyStateTransitions()[0]];
     EXPECT_EQ(toHit.conditions[0].mode, ConditionMode::TriggerSet) << "a trigger condition needs no mode";
     EXPECT_FLOAT_EQ(toHit.blendSeconds, 0.1f);
     const AnimatorTransition& back = graph->transitions()[graph->TransitionsFrom(graph->FindState("Hit"))[0]];

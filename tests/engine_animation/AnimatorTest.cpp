@@ -90,7 +90,7 @@ TEST_F(AnimatorTransitions, ConditionsOnEachParameterType) {
         Use(json.c_str());
         c.set(*animator);
         Frames(1);
-        EXPECT_EQ(animator->GetCurrentStateName(), c.moves ? "B" : "A");
+        EXPECT_EQ(animator->currentStateName(), c.moves ? "B" : "A");
     }
 }
 
@@ -158,10 +158,10 @@ TEST_F(AnimatorTransitions, ExitTimeEndsAHeldStateAndALoopingStateAtItsLoopPoint
     EXPECT_TRUE(animator->IsInState("Once"));
     Frames(1, frame);
     EXPECT_TRUE(animator->IsInState("Loop"));
-    EXPECT_TRUE(animator->IsInTransition());
+    EXPECT_TRUE(animator->isInTransition());
     EXPECT_EQ(animator->blendFromStateName(), "Once");
     Frames(2, frame);
-    EXPECT_FALSE(animator->IsInTransition());
+    EXPECT_FALSE(animator->isInTransition());
 
     Frames(10, frame);
     EXPECT_FLOAT_EQ(animator->normalizedTime(), 1.5f) << "normalised time keeps counting loops";

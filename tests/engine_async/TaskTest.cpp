@@ -59,9 +59,9 @@ TEST(Task, RunsEagerlyUntilItsFirstWait) {
     };
     Task<void> task = body();
     EXPECT_TRUE(reachedWait);
-    EXPECT_FALSE(task.IsDone());
+    EXPECT_FALSE(task.isDone());
     WaitFor(task);
-    EXPECT_TRUE(task.IsDone());
+    EXPECT_TRUE(task.isDone());
 }
 
 TEST(Task, ResumesOnTheMainThreadAfterWorkerWork) {

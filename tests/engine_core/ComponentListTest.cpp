@@ -95,7 +95,7 @@ TEST_F(ComponentLists, AComponentIsListedFromBeforeItsEnableUntilBeforeItsDisabl
     shy.disableOnEnable = true;
     world.EndAssembly();
     EXPECT_TRUE(Live().empty());
-    EXPECT_FALSE(shy.IsActiveAndEnabled());
+    EXPECT_FALSE(shy.isActiveAndEnabled());
     shy.disableOnEnable = false;
     shy.SetEnabled(true);
     EXPECT_EQ(Live(), Sorted({&shy}));

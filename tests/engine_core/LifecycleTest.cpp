@@ -204,7 +204,7 @@ TEST_F(Lifecycle, TasksResumeInsideTheFrameLoop) {
     };
     Task<void> task = work();
     EXPECT_EQ(stage, 1);
-    for (int i = 0; i < 500 && !task.IsDone(); ++i) {
+    for (int i = 0; i < 500 && !task.isDone(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         engine.Step();
     }

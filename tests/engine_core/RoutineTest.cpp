@@ -56,7 +56,7 @@ TEST_F(Routines, RunEagerlyToFirstWaitThenFollowGameTime) {
     EXPECT_EQ(events.back(), "2");
     engine.Advance(2.0);
     EXPECT_EQ(events.back(), "go");
-    EXPECT_EQ(world.routines().RunningCount(), 0u);
+    EXPECT_EQ(world.routines().runningCount(), 0u);
 }
 
 TEST_F(Routines, GameSecondsStandStillAtTimeScaleZeroButRealSecondsDoNot) {
@@ -97,7 +97,7 @@ TEST_F(Routines, NextFrameResumesOncePerFrameAndStopsWithItsOwner) {
     host->StopCoroutine(id);
     engine.Step();
     EXPECT_EQ(frames, 5);
-    EXPECT_EQ(world.routines().RunningCount(), 0u);
+    EXPECT_EQ(world.routines().runningCount(), 0u);
 }
 
 TEST_F(Routines, NestedRoutineRunsToItsEndBeforeTheParentGoesOn) {
@@ -135,7 +135,7 @@ TEST_F(Routines, ARoutineMayDeactivateItsOwnObject) {
     engine.Step();
     engine.Step();
     EXPECT_EQ(events, (std::vector<std::string>{"before", "after"}));
-    EXPECT_EQ(world.routines().RunningCount(), 0u);
+    EXPECT_EQ(world.routines().runningCount(), 0u);
 }
 
 TEST_F(Routines, InactiveOwnerCannotStartOneAndFailuresAreLogged) {

@@ -26,9 +26,9 @@ TEST(Transform, WorldPlacementFollowsParentsAndReparentingKeepsIt) {
     ExpectNear(coin.transform().forward(), {1, 0, 0});
     ExpectNear(segment.transform().InverseTransformPoint(coin.transform().position()), {0, 0, 10});
 
-    uint64_t version = coin.transform().ChangeVersion();
+    uint64_t version = coin.transform().changeVersion();
     segment.transform().Translate({0, 0, -100});  // the floating origin moves the root back
-    EXPECT_GT(coin.transform().ChangeVersion(), version);
+    EXPECT_GT(coin.transform().changeVersion(), version);
     ExpectNear(coin.transform().position(), {10, 0, 0});
 
     coin.SetParent(nullptr);

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(ApplicationTest, VersionComesFromTheBuild) {
-    EXPECT_EQ(Application(folder.Path()).Version(), EXPECTED_VERSION);
+    EXPECT_EQ(Application(folder.Path()).version(), EXPECTED_VERSION);
 }
 
 TEST_F(ApplicationTest, DataFolderFollowsXdgRules) {

@@ -19,8 +19,8 @@ TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
     Device::Instance().Configure(dataFolder);
     EXPECT_EQ(ModeOf(dataFolder), 0700u);
     EXPECT_EQ(Device::Instance().App().PersistentDataPath(), dataFolder);
-    EXPECT_EQ(Device::Instance().Settings().FilePath().parent_path(), dataFolder);
-    EXPECT_EQ(Device::Instance().Secrets().FilePath().parent_path(), dataFolder);
+    EXPECT_EQ(Device::Instance().Settings().filePath().parent_path(), dataFolder);
+    EXPECT_EQ(Device::Instance().Secrets().filePath().parent_path(), dataFolder);
     Device::Instance().Settings().SetString("PlayerUsername", "runner_01");  // not saved by hand
     ASSERT_TRUE(Device::Instance().Secrets().Set("PlayerPassword", "pw"));
     Device::Instance().Network().SetOverride(false);
@@ -30,7 +30,7 @@ TEST(Device, ServicesLiveInTheConfiguredFolderAndSaveOnShutdown) {
     Device::Instance().Configure(dataFolder);
     EXPECT_EQ(Device::Instance().Settings().GetString("PlayerUsername"), "runner_01");
     EXPECT_EQ(Device::Instance().Secrets().Get("PlayerPassword"), "pw");
-    EXPECT_EQ(Device::Instance().Network().Override(), std::nullopt) << "a fresh configuration starts without overrides";
+    EXPECT_EQ(Device::Instance().Network().override(), std::nullopt) << "a fresh configuration starts without overrides";
     Device::Instance().Shutdown();
 }
 

@@ -14,19 +14,19 @@ namespace {
 
 TEST(NetworkReachability, OverrideWinsUntilCleared) {
     NetworkReachability network;
-    EXPECT_EQ(network.Override(), std::nullopt);
+    EXPECT_EQ(network.override(), std::nullopt);
     const bool deviceAnswer = network.IsReachable();
 
     network.SetOverride(false);
-    EXPECT_EQ(network.Override(), false);
+    EXPECT_EQ(network.override(), false);
     EXPECT_FALSE(network.IsReachable());
 
     network.SetOverride(true);
-    EXPECT_EQ(network.Override(), true);
+    EXPECT_EQ(network.override(), true);
     EXPECT_TRUE(network.IsReachable());
 
     network.SetOverride(std::nullopt);
-    EXPECT_EQ(network.Override(), std::nullopt);
+    EXPECT_EQ(network.override(), std::nullopt);
     EXPECT_EQ(network.IsReachable(), deviceAnswer);
 }
 

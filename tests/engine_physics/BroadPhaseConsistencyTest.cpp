@@ -108,7 +108,7 @@ struct RandomTrack : PhysicsFixture {
     std::vector<Collider*> Findable(uint32_t mask, TriggerQuery triggers) const {
         std::vector<Collider*> found;
         for (Collider* c : colliders)
-            if (c->IsActiveAndEnabled() && !c->IsDestroyed() && ((mask >> c->layer()) & 1u) &&
+            if (c->isActiveAndEnabled() && !c->isDestroyed() && ((mask >> c->layer()) & 1u) &&
                 !(triggers == TriggerQuery::Ignore && c->isTrigger()))
                 found.push_back(c);
         return found;

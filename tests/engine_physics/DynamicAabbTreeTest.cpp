@@ -37,8 +37,8 @@ TEST(DynamicAabbTree, StaysValidBalancedAndExactUnderChurn) {
     }
     ASSERT_TRUE(tree.IsValid());
     size_t live = std::count_if(leaves.begin(), leaves.end(), [](int32_t l) { return l != DynamicAabbTree::k_Null; });
-    EXPECT_EQ(tree.LeafCount(), live);
-    EXPECT_LE(tree.Height(), static_cast<int>(2.5 * std::log2(static_cast<double>(live))));
+    EXPECT_EQ(tree.leafCount(), live);
+    EXPECT_LE(tree.height(), static_cast<int>(2.5 * std::log2(static_cast<double>(live))));
 
     for (int q = 0; q < 200; ++q) {
         Aabb query = randomBox();

@@ -126,7 +126,7 @@ TEST_F(Pointer, TouchesThatBeginOverTheUiAreConsumedForTheGame) {
     ASSERT_EQ(Input::touchCount(), 2);
     EXPECT_TRUE(Input::GetTouch(0).consumedByUI);
     EXPECT_FALSE(Input::GetTouch(1).consumedByUI);
-    EXPECT_TRUE(events.IsPointerOverUI());
+    EXPECT_TRUE(events.isPointerOverUI());
 
     // Swiping off the button keeps the touch the UI's.
     input.PushTouch(1, {300, 500}, TouchPhase::Moved);
@@ -134,7 +134,7 @@ TEST_F(Pointer, TouchesThatBeginOverTheUiAreConsumedForTheGame) {
     Frame();
     EXPECT_TRUE(Input::GetTouch(0).consumedByUI);
     EXPECT_FALSE(Input::GetTouch(1).consumedByUI);
-    EXPECT_FALSE(events.IsPointerOverUI());
+    EXPECT_FALSE(events.isPointerOverUI());
     input.PushTouch(1, {300, 500}, TouchPhase::Ended);
     input.PushTouch(2, {270, 500}, TouchPhase::Ended);
     Frame();
@@ -181,7 +181,7 @@ TEST_F(Pointer, TheMouseHoversAndClicksLikeAFinger) {
     input.PushMouse({100, 100}, false);
     Frame();
     EXPECT_TRUE(button.isHovered());
-    EXPECT_TRUE(events.IsPointerOverUI());
+    EXPECT_TRUE(events.isPointerOverUI());
     input.PushMouse({100, 100}, true);
     input.PushMouse({105, 100}, false);  // a quick click inside one frame
     Frame(2);
@@ -189,5 +189,5 @@ TEST_F(Pointer, TheMouseHoversAndClicksLikeAFinger) {
     input.PushMouse({400, 400}, false);
     Frame();
     EXPECT_FALSE(button.isHovered());
-    EXPECT_FALSE(events.IsPointerOverUI());
+    EXPECT_FALSE(events.isPointerOverUI());
 }

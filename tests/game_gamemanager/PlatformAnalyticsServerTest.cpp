@@ -15,7 +15,7 @@ using namespace tarnwick_test;
 
 TEST(PlatformAnalytics, TheRunsStandardEventsArriveUnderTheirStandardNames) {
     TestServer server;
-    TestDevice device(server.Url());
+    TestDevice device(server.url());
     engine::WaitFor(device.auth.SignUpWithUsernamePasswordAsync("starter", "Runner_Pass3"));
 
     PlatformAnalytics analytics(device.analytics);
@@ -26,7 +26,7 @@ TEST(PlatformAnalytics, TheRunsStandardEventsArriveUnderTheirStandardNames) {
     analytics.CustomEvent("user_end_session", {{"force_exit", false}});
     engine::WaitFor(device.analytics.FlushAsync());
 
-    platform::HttpClient operators(server.Url(), {});
+    platform::HttpClient operators(server.url(), {});
     auto answer = operators.Send(platform::HttpRequest{"GET", "/v1/admin/stats", "", k_AdminToken});
     ASSERT_EQ(answer.status, 200) << answer.body;
     auto byName = nlohmann::json::parse(answer.body)["analyticsByName"];

@@ -81,7 +81,7 @@ struct ServerCloudSave : ::testing::Test {
 }  // namespace
 
 TEST_F(ServerCloudSave, SavesInQuickSuccessionEndWithTheLatestState) {
-    auto device = SignUp(server.Url(), "quick");
+    auto device = SignUp(server.url(), "quick");
     PlayerData& profile = CreateProfile();
     CapturedLog log;
     for (int purchase = 1; purchase <= 12; ++purchase) {
@@ -101,8 +101,8 @@ TEST_F(ServerCloudSave, SavesInQuickSuccessionEndWithTheLatestState) {
 }
 
 TEST_F(ServerCloudSave, ALoadLostToADroppedConnectionLeavesTheStoredProfileAlone) {
-    DroppingProxy proxy(server.Port());
-    auto device = SignUp(proxy.Url(), "dropped");
+    DroppingProxy proxy(server.port());
+    auto device = SignUp(proxy.url(), "dropped");
     PlayerData& profile = CreateProfile();
     profile.gameData.coins = 4321;
     profile.gameData.premium = 17;
@@ -132,7 +132,7 @@ TEST_F(ServerCloudSave, ALoadLostToADroppedConnectionLeavesTheStoredProfileAlone
 }
 
 TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
-    auto device = SignUp(server.Url(), "missions");
+    auto device = SignUp(server.url(), "missions");
     PlayerData& profile = CreateProfile();
     for (size_t i = 0; i < profile.missions.size(); ++i) profile.missions[i]->progress = 1.5f + static_cast<float>(i);
     profile.Save();
@@ -143,7 +143,7 @@ TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
 
     // A new start of the game: a new profile object and a device that signs in afresh.
     PlayerData::SignOut();
-    auto again = std::make_unique<TestDevice>(server.Url());
+    auto again = std::make_unique<TestDevice>(server.url());
     engine::WaitFor(again->auth.SignInWithUsernamePasswordAsync("player_missions", "Runner_Pass1"));
     PlayerData::UseCloudSave(std::make_shared<PlatformCloudSave>(again->cloud, again->services));
     engine::Random::InitState(99);  // other draws than the first start
@@ -156,7 +156,7 @@ TEST_F(ServerCloudSave, MissionsComeBackAfterARestart) {
 }
 
 TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
-    auto device = SignUp(server.Url(), "second");  // the account of player B
+    auto device = SignUp(server.url(), "second");  // the account of player B
     engine::WaitFor(device->auth.SignOutAsync());
     engine::WaitFor(device->auth.SignUpWithUsernamePasswordAsync("player_first", "Runner_Pass1"));
     auto slow = std::make_shared<SlowAnswers>(std::make_shared<PlatformCloudSave>(device->cloud, device->services));
@@ -200,8 +200,8 @@ TEST_F(ServerCloudSave, SavesWaitingAtSignOutNeverReachTheNextPlayer) {
 }
 
 TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
-    DroppingProxy proxy(server.Port());
-    auto device = SignUp(proxy.Url(), "retry");
+    DroppingProxy proxy(server.port());
+    auto device = SignUp(proxy.url(), "retry");
     PlayerData& profile = CreateProfile();
     profile.gameData.coins = 4321;
     profile.Save();

@@ -35,7 +35,7 @@ TEST(ProfileRestart, EveryFieldTheMissionsAndTheHighScoresSurviveANewProcess) {
     TempFolder folder;
     TestServer server;
     const std::string missions = (folder.Path() / "missions.txt").string();
-    const std::string url = server.Url();
+    const std::string url = server.url();
 
     ASSERT_EQ(RunTool({"write", url, (folder.Path() / "first-start").string(), "restart_player", "Runner_Pass2",
                        missions}),

@@ -109,7 +109,7 @@ TEST_F(CharacterTest, TheHitStateRestartsTheWorldOnlyWhenTheRunnerLives) {
         else animator.Play("Hit");
         Frames(90);  // the hit animation lasts 0.9 seconds
         EXPECT_EQ(run.trackManager->isMoving(), !dead) << (dead ? "dead" : "alive");
-        EXPECT_EQ(animator.GetCurrentStateName(), dead ? "Dead" : "Running");
+        EXPECT_EQ(animator.currentStateName(), dead ? "Dead" : "Running");
     }
     EXPECT_LT(run.trackManager->speed(), run.trackManager->minSpeed + 0.3f) << "the restart starts from the minimum speed";
 }

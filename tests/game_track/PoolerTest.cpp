@@ -33,6 +33,6 @@ TEST_F(PoolerTest, CopiesGoneWithTheirSceneAreSkipped) {
     world.Destroy(kept);
     Frames(1);
     engine::GameObject& next = pool.Get();
-    EXPECT_FALSE(next.IsDestroyed());
+    EXPECT_FALSE(next.isDestroyed());
     EXPECT_TRUE(next.activeSelf());
 }

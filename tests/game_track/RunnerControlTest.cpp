@@ -221,7 +221,7 @@ TEST_F(RunnerControlTest, ARunLeftMidSlideStartsTheNextOneStandingAndRunning) {
 
         while (!track().isMoving()) Frames(1);
         Frames(30);  // past the run-start state
-        EXPECT_EQ(runner().character->animator->GetCurrentStateName(), "Running");
+        EXPECT_EQ(runner().character->animator->currentStateName(), "Running");
         auto* pose = runner().character->GetComponent<CharacterPose>();
         ASSERT_NE(pose, nullptr);
         EXPECT_EQ(pose->shownState(), "Running");

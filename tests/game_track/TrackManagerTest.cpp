@@ -76,7 +76,7 @@ TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromF
     EXPECT_EQ(track().worldDistance(), 0.0f);
     EXPECT_EQ(track().score().Get(), 0);
     EXPECT_TRUE(runner().isRunning());
-    EXPECT_EQ(runner().character->animator->GetCurrentStateName(), "runStart");
+    EXPECT_EQ(runner().character->animator->currentStateName(), "runStart");
     EXPECT_EQ(services.runStarts, 1);
     EXPECT_EQ(services.lastGameStart.at("theme"), AnalyticsValue("Day"));
     EXPECT_EQ(services.lastGameStart.at("character"), AnalyticsValue("Quillan"));

@@ -11,7 +11,7 @@ using nlohmann::json;
 namespace {
 
 json Stats(TestServer& server) {
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     auto answer = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken);
     EXPECT_EQ(answer.status, 200) << answer.body;
     return answer.json;
@@ -21,7 +21,7 @@ json Stats(TestServer& server) {
 
 TEST(AnalyticsServiceTest, StandardAndCustomEventsArriveUnderTheirNames) {
     TestServer server;
-    TestDevice device(server.Url());
+    TestDevice device(server.url());
     device.SignUp("counted");
     auto& analytics = device.analytics;
     analytics.GameStarted({{"theme", "Day"}, {"character", "Quillan"}, {"Headaccessory", "none"}});
@@ -41,9 +41,9 @@ TEST(AnalyticsServiceTest, StandardAndCustomEventsArriveUnderTheirNames) {
     analytics.StoreOpened(platform::AnalyticsService::CurrencyType::Soft);
     analytics.FirstInteraction("start_button_pressed");
     analytics.CustomData("user_end_session", {{"force_exit", true}, {"timer", 61.25f}});
-    EXPECT_EQ(analytics.PendingCount(), 8u);
+    EXPECT_EQ(analytics.pendingCount(), 8u);
     Await(analytics.FlushAsync());
-    EXPECT_EQ(analytics.PendingCount(), 0u);
+    EXPECT_EQ(analytics.pendingCount(), 0u);
 
     json byName = Stats(server)["analyticsByName"];
     for (const char* name : {"gameStarted", "levelUp", "gameOver", "itemAcquired", "itemSpent", "storeOpened",
@@ -53,14 +53,14 @@ TEST(AnalyticsServiceTest, StandardAndCustomEventsArriveUnderTheirNames) {
 
 TEST(AnalyticsServiceTest, FullBatchesGoOutByThemselvesAndEventsBeforeSignInAreAccepted) {
     TestServer server;
-    TestDevice device(server.Url());
+    TestDevice device(server.url());
     for (size_t i = 0; i < platform::AnalyticsService::k_BatchSize; ++i) device.analytics.CustomData("tick");
     // The full batch is on its way without a flush; wait for it to land.
-    for (int i = 0; i < 200 && device.analytics.PendingCount() > 0; ++i)
+    for (int i = 0; i < 200 && device.analytics.pendingCount() > 0; ++i)
         engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
-    for (int i = 0; i < 200 && device.analytics.IsSending(); ++i)
+    for (int i = 0; i < 200 && device.analytics.isSending(); ++i)
         engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(10));
-    EXPECT_FALSE(device.analytics.IsSending());
+    EXPECT_FALSE(device.analytics.isSending());
     EXPECT_EQ(Stats(server)["analyticsEvents"], platform::AnalyticsService::k_BatchSize);
 }
 
@@ -68,19 +68,19 @@ TEST(AnalyticsServiceTest, EventsWaitWhileTheServerCannotBeReached) {
     std::string url;
     {
         TestServer gone;
-        url = gone.Url();
+        url = gone.url();
     }
     TestDevice device(url, {std::chrono::milliseconds(300), std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
     device.analytics.CustomData("offline_event");
     Failure failure = FailureOf(device.analytics.FlushAsync());
     EXPECT_EQ(failure.kind, "request");
     EXPECT_EQ(failure.code, 0);
-    EXPECT_EQ(device.analytics.PendingCount(), 1u);
+    EXPECT_EQ(device.analytics.pendingCount(), 1u);
 }
 
 TEST(AnalyticsServiceTest, EventsOfAnEndedSessionStillCount) {
     TestServer server([](server::ServerConfig& c) { c.sessionLifetime = std::chrono::hours(1); });
-    TestDevice device(server.Url());
+    TestDevice device(server.url());
     device.SignUp("lapsed");
     server.Advance(std::chrono::hours(2));
     device.analytics.CustomData("after_expiry");
@@ -91,7 +91,7 @@ TEST(AnalyticsServiceTest, EventsOfAnEndedSessionStillCount) {
 TEST(AnalyticsServiceTest, TheServiceMayGoAwayWhileABatchIsOnItsWay) {
     TestServer server;
     {
-        TestDevice device(server.Url());
+        TestDevice device(server.url());
         for (size_t i = 0; i < platform::AnalyticsService::k_BatchSize; ++i) device.analytics.CustomData("orphan");
     }
     // The batch lands and its task finishes without the service that sent it.

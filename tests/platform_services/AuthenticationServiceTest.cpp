@@ -13,14 +13,14 @@ using namespace tarnwick_test;
 class AuthenticationServiceTest : public ::testing::Test {
 protected:
     TestServer server;
-    TestDevice device{server.Url()};
+    TestDevice device{server.url()};
 };
 
 TEST_F(AuthenticationServiceTest, SignUpSignsInAndKeepsThePrivateSessionFile) {
-    EXPECT_FALSE(device.auth.IsSignedIn());
+    EXPECT_FALSE(device.auth.isSignedIn());
     device.SignUp("runner.one");
-    EXPECT_TRUE(device.auth.IsSignedIn());
-    EXPECT_EQ(device.auth.PlayerId().size(), 32u);
+    EXPECT_TRUE(device.auth.isSignedIn());
+    EXPECT_EQ(device.auth.playerId().size(), 32u);
 
     struct stat info {};
     ASSERT_EQ(stat(device.SessionFile().c_str(), &info), 0);
@@ -28,19 +28,19 @@ TEST_F(AuthenticationServiceTest, SignUpSignsInAndKeepsThePrivateSessionFile) {
 
     // The next start of the game finds the session again.
     platform::PlatformServices restarted;
-    Await(restarted.InitializeAsync({server.Url(), device.Folder()}));
+    Await(restarted.InitializeAsync({server.url(), device.Folder()}));
     platform::AuthenticationService auth(restarted);
-    EXPECT_TRUE(auth.IsSignedIn());
-    EXPECT_EQ(auth.PlayerId(), device.auth.PlayerId());
+    EXPECT_TRUE(auth.isSignedIn());
+    EXPECT_EQ(auth.playerId(), device.auth.playerId());
     EXPECT_FALSE(Await(auth.GetPlayerNameAsync()).empty());
 }
 
 TEST_F(AuthenticationServiceTest, SignInIgnoresLetterCaseOfTheUsername) {
     device.SignUp("Runner_Two");
-    std::string playerId = device.auth.PlayerId();
+    std::string playerId = device.auth.playerId();
     Await(device.auth.SignOutAsync());
     Await(device.auth.SignInWithUsernamePasswordAsync("runner_two", "Secret.Pass1"));
-    EXPECT_EQ(device.auth.PlayerId(), playerId);
+    EXPECT_EQ(device.auth.playerId(), playerId);
 }
 
 TEST_F(AuthenticationServiceTest, FailedSignInNeverTellsWhetherTheUsernameExists) {
@@ -53,7 +53,7 @@ TEST_F(AuthenticationServiceTest, FailedSignInNeverTellsWhetherTheUsernameExists
     EXPECT_EQ(wrongPassword.message, "Invalid username or password.");
     EXPECT_EQ(unknownUser.kind, wrongPassword.kind);
     EXPECT_EQ(unknownUser.message, wrongPassword.message);
-    EXPECT_FALSE(device.auth.IsSignedIn());
+    EXPECT_FALSE(device.auth.isSignedIn());
 }
 
 TEST_F(AuthenticationServiceTest, SignUpRefusals) {
@@ -81,15 +81,15 @@ TEST_F(AuthenticationServiceTest, SignUpRefusals) {
         EXPECT_EQ(failure.message.rfind(c.messageStart, 0), 0u) << failure.message;
     }
     // Both bounds of the rules pass.
-    TestDevice other(server.Url());
+    TestDevice other(server.url());
     other.SignUp("abc", "Abcdef1.");
-    TestDevice third(server.Url());
+    TestDevice third(server.url());
     third.SignUp("abcdefghijklmnopqrst", "Abcdefgh1.Abcdefgh1.Abcdefgh1.");
 }
 
 TEST_F(AuthenticationServiceTest, PasswordChangeNeedsTheCurrentPasswordAndEndsOtherSessions) {
     device.SignUp("changer");
-    TestDevice secondPhone(server.Url());
+    TestDevice secondPhone(server.url());
     Await(secondPhone.auth.SignInWithUsernamePasswordAsync("changer", "Secret.Pass1"));
 
     Failure wrongCurrent = FailureOf(device.auth.UpdatePasswordAsync("Not.Current1", "Newer.Pass2"));
@@ -110,12 +110,12 @@ TEST_F(AuthenticationServiceTest, PasswordChangeNeedsTheCurrentPasswordAndEndsOt
 
 TEST_F(AuthenticationServiceTest, SignOutEndsTheTokenAtTheServerAndDeletesTheFile) {
     device.SignUp("leaver");
-    std::string token = device.services.Session().Token();
+    std::string token = device.services.Session().token();
     Await(device.auth.SignOutAsync());
-    EXPECT_FALSE(device.auth.IsSignedIn());
-    EXPECT_TRUE(device.auth.PlayerId().empty());
+    EXPECT_FALSE(device.auth.isSignedIn());
+    EXPECT_TRUE(device.auth.playerId().empty());
     EXPECT_FALSE(std::filesystem::exists(device.SessionFile()));
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me/name", "", token).status, 401);
     // Calls after sign-out fail as authentication errors.
     EXPECT_EQ(FailureOf(device.auth.GetPlayerNameAsync()).kind, "authentication");
@@ -146,6 +146,6 @@ TEST_F(AuthenticationServiceTest, ACorruptSessionFileCountsAsSignedOut) {
         out << "{not json";
     }
     platform::PlatformServices restarted;
-    Await(restarted.InitializeAsync({server.Url(), device.Folder()}));
-    EXPECT_FALSE(platform::AuthenticationService(restarted).IsSignedIn());
+    Await(restarted.InitializeAsync({server.url(), device.Folder()}));
+    EXPECT_FALSE(platform::AuthenticationService(restarted).isSignedIn());
 }

@@ -13,7 +13,7 @@ protected:
     void SetUp() override { device.SignUp("saver"); }
 
     TestServer server;
-    TestDevice device{server.Url()};
+    TestDevice device{server.url()};
 };
 
 TEST_F(CloudSaveServiceTest, SavedKeysLoadBackAndMissingKeysAreAbsent) {
@@ -47,7 +47,7 @@ TEST_F(CloudSaveServiceTest, JsonValuesAreKeptAsSent) {
 
 TEST_F(CloudSaveServiceTest, ItemsBelongToTheirPlayer) {
     Await(device.cloud.SaveAsync({{"saveData", "mine"}}));
-    TestDevice other(server.Url());
+    TestDevice other(server.url());
     other.SignUp("other.saver");
     EXPECT_TRUE(Await(other.cloud.LoadAsync({"saveData"})).empty());
     Await(other.cloud.SaveAsync({{"saveData", "theirs"}}));
@@ -89,7 +89,7 @@ TEST_F(CloudSaveServiceTest, WithoutASessionCallsFailAsAuthenticationErrors) {
 
 TEST(CloudSaveLimitTest, APlayerCanKeepOnlySoManyItems) {
     TestServer server([](server::ServerConfig& config) { config.limits.maxItemsPerPlayer = 3; });
-    TestDevice device(server.Url());
+    TestDevice device(server.url());
     device.SignUp("hoarder");
     Await(device.cloud.SaveAsync({{"a", 1}, {"b", 2}}));
     Failure failure = FailureOf(device.cloud.SaveAsync({{"c", 3}, {"d", 4}}));

@@ -17,7 +17,7 @@ const std::string k_Diamonds = "Diamonds_Leaderboard";
 class LeaderboardsServiceTest : public ::testing::Test {
 protected:
     TestDevice& Player(const std::string& name) {
-        devices.push_back(std::make_unique<TestDevice>(server.Url()));
+        devices.push_back(std::make_unique<TestDevice>(server.url()));
         devices.back()->SignUp(name);
         Await(devices.back()->auth.UpdatePlayerNameAsync(name + "_shown"));
         return *devices.back();
@@ -30,7 +30,7 @@ protected:
 TEST_F(LeaderboardsServiceTest, OwnEntryCarriesEverythingIncludingMetadata) {
     TestDevice& ann = Player("ann");
     auto posted = Await(ann.boards.AddPlayerScoreAsync(k_Main, 1234.5, {{"Email", "ann@example.com"}, {"Instagram", "ann_runs"}}));
-    EXPECT_EQ(posted.playerId, ann.auth.PlayerId());
+    EXPECT_EQ(posted.playerId, ann.auth.playerId());
     EXPECT_EQ(posted.playerName, "ann_shown");
     EXPECT_EQ(posted.rank, 0);
     EXPECT_DOUBLE_EQ(posted.score, 1234.5);

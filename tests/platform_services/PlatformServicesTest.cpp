@@ -23,7 +23,7 @@ TEST(PlatformServicesTest, CallsBeforeInitialisationFailClearly) {
         EXPECT_EQ(failure.code, 0);
         EXPECT_NE(failure.message.find("not initialised"), std::string::npos) << failure.message;
     }
-    EXPECT_FALSE(auth.IsSignedIn());
+    EXPECT_FALSE(auth.isSignedIn());
 }
 
 TEST(PlatformServicesTest, InitialisationRefusesAnUnusableAddress) {
@@ -32,13 +32,13 @@ TEST(PlatformServicesTest, InitialisationRefusesAnUnusableAddress) {
     for (std::string url : {"", "127.0.0.1:8080", "ftp://host", "http://host/with/path"}) {
         Failure failure = FailureOf(services.InitializeAsync({url, folder.Path()}));
         EXPECT_EQ(failure.kind, "request") << url;
-        EXPECT_FALSE(services.IsInitialized());
+        EXPECT_FALSE(services.isInitialized());
     }
 }
 
 TEST(PlatformServicesTest, AStoppedServerIsARequestFailureWithCodeZero) {
     auto server = std::make_unique<TestServer>();
-    TestDevice device(server->Url());
+    TestDevice device(server->url());
     device.SignUp("stranded");
     server.reset();
     for (Failure failure : {FailureOf(device.auth.GetPlayerNameAsync()), FailureOf(device.cloud.LoadAsync({"saveData"})),
@@ -77,13 +77,13 @@ TEST(PlatformServicesTest, TheEmbeddedServerServesTheSameClientsFromThePlayersFo
     EXPECT_EQ(config.hashCost, server::PasswordHasher::Cost::Interactive);
     config.hashCost = server::PasswordHasher::Cost::Minimum;  // keep the test quick
     auto embedded = server::EmbeddedServer::Start(config);
-    EXPECT_EQ(embedded->Url().rfind("http://127.0.0.1:", 0), 0u);
-    EXPECT_GT(embedded->Port(), 0);
+    EXPECT_EQ(embedded->url().rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_GT(embedded->port(), 0);
     EXPECT_TRUE(std::filesystem::exists(playerData.Path() / "server" / "tarnwick.db"));
 
     {
         platform::PlatformServices services;
-        Await(services.InitializeAsync({embedded->Url(), playerData.Path()}));
+        Await(services.InitializeAsync({embedded->url(), playerData.Path()}));
         platform::AuthenticationService auth(services);
         platform::CloudSaveService cloud(services);
         Await(auth.SignUpWithUsernamePasswordAsync("local.player", "Secret.Pass1"));
@@ -95,9 +95,9 @@ TEST(PlatformServicesTest, TheEmbeddedServerServesTheSameClientsFromThePlayersFo
     // A later start finds the same account and the same save.
     auto again = server::EmbeddedServer::Start(config);
     platform::PlatformServices services;
-    Await(services.InitializeAsync({again->Url(), playerData.Path()}));
+    Await(services.InitializeAsync({again->url(), playerData.Path()}));
     platform::AuthenticationService auth(services);
-    EXPECT_TRUE(auth.IsSignedIn());
+    EXPECT_TRUE(auth.isSignedIn());
     Await(auth.SignInWithUsernamePasswordAsync("local.player", "Secret.Pass1"));
     EXPECT_EQ(Await(platform::CloudSaveService(services).LoadAsync({"saveData"})).size(), 1u);
     services.Shutdown();

@@ -37,10 +37,10 @@ TEST(ServiceSessionTest, ASavedSessionIsPrivateAndReadsBack) {
 
     platform::ServiceSession later(file);
     later.Load(4999);
-    EXPECT_TRUE(later.IsSignedIn());
-    EXPECT_EQ(later.PlayerId(), "p-1");
-    EXPECT_EQ(later.Token(), "token-1");
-    EXPECT_EQ(later.ExpiresAt(), 5000);
+    EXPECT_TRUE(later.isSignedIn());
+    EXPECT_EQ(later.playerId(), "p-1");
+    EXPECT_EQ(later.token(), "token-1");
+    EXPECT_EQ(later.expiresAt(), 5000);
 
     later.Clear();
     EXPECT_FALSE(std::filesystem::exists(file));

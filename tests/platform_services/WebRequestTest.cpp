@@ -14,37 +14,37 @@ using platform::WebRequest;
 
 TEST(WebRequestTest, FetchesThePermissionDocument) {
     TestServer server;
-    WebRequest request(server.Url() + "/permissionData.json");
-    EXPECT_FALSE(request.IsDone());
-    EXPECT_EQ(request.GetResult(), WebRequest::Result::InProgress);
+    WebRequest request(server.url() + "/permissionData.json");
+    EXPECT_FALSE(request.isDone());
+    EXPECT_EQ(request.result(), WebRequest::Result::InProgress);
     Await(request.SendAsync());
-    EXPECT_TRUE(request.IsDone());
-    EXPECT_EQ(request.GetResult(), WebRequest::Result::Success);
-    EXPECT_EQ(request.ResponseCode(), 200);
-    EXPECT_TRUE(request.Error().empty());
-    auto document = nlohmann::json::parse(request.Text());
+    EXPECT_TRUE(request.isDone());
+    EXPECT_EQ(request.result(), WebRequest::Result::Success);
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_TRUE(request.error().empty());
+    auto document = nlohmann::json::parse(request.text());
     EXPECT_EQ(document["enableStore"], true);
     EXPECT_EQ(document["msgMainMenu"], "");
 }
 
 TEST(WebRequestTest, PollingUntilDoneGivesTheSameAnswer) {
     TestServer server;
-    WebRequest request(server.Url() + "/permissionData.json");
+    WebRequest request(server.url() + "/permissionData.json");
     request.SendWebRequest();
     request.SendWebRequest();  // a second send is ignored
-    for (int i = 0; i < 500 && !request.IsDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_TRUE(request.IsDone());
-    EXPECT_EQ(request.ResponseCode(), 200);
-    EXPECT_FALSE(request.Text().empty());
+    for (int i = 0; i < 500 && !request.isDone(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(request.isDone());
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_FALSE(request.text().empty());
 }
 
 TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
     TestServer server;
-    std::string live = server.Url();
+    std::string live = server.url();
     std::string dead;
     {
         TestServer gone;
-        dead = gone.Url();
+        dead = gone.url();
     }
     struct Case {
         std::string url;
@@ -60,16 +60,16 @@ TEST(WebRequestTest, FailuresReportTheirKindCodeAndText) {
     for (const auto& c : cases) {
         WebRequest request(c.url, std::chrono::milliseconds(500));
         Await(request.SendAsync());
-        EXPECT_EQ(request.GetResult(), c.result) << c.url;
-        EXPECT_EQ(request.ResponseCode(), c.code) << c.url;
-        EXPECT_NE(request.Error().find(c.errorPart), std::string::npos) << request.Error();
+        EXPECT_EQ(request.result(), c.result) << c.url;
+        EXPECT_EQ(request.responseCode(), c.code) << c.url;
+        EXPECT_NE(request.error().find(c.errorPart), std::string::npos) << request.error();
     }
 }
 
 TEST(WebRequestTest, DroppingARequestInFlightIsSafe) {
     TestServer server;
     for (int i = 0; i < 10; ++i) {
-        WebRequest request(server.Url() + "/permissionData.json");
+        WebRequest request(server.url() + "/permissionData.json");
         request.SendWebRequest();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -80,7 +80,7 @@ TEST(WebRequestTest, DroppingARequestInFlightIsSafe) {
 TEST(WebRequestTest, FollowsARedirectOfTheDocument) {
     TestServer server;
     httplib::Server moved;
-    const std::string target = server.Url() + "/permissionData.json";
+    const std::string target = server.url() + "/permissionData.json";
     moved.Get("/old.json", [&](const httplib::Request&, httplib::Response& response) { response.set_redirect(target); });
     int port = moved.bind_to_any_port("127.0.0.1");
     std::thread serving([&] { moved.listen_after_bind(); });
@@ -89,9 +89,9 @@ TEST(WebRequestTest, FollowsARedirectOfTheDocument) {
 
     WebRequest request(base + "/old.json");
     Await(request.SendAsync());
-    EXPECT_EQ(request.GetResult(), WebRequest::Result::Success);
-    EXPECT_EQ(request.ResponseCode(), 200);
-    EXPECT_EQ(nlohmann::json::parse(request.Text())["enableStore"], true);
+    EXPECT_EQ(request.result(), WebRequest::Result::Success);
+    EXPECT_EQ(request.responseCode(), 200);
+    EXPECT_EQ(nlohmann::json::parse(request.text())["enableStore"], true);
 
     {
         platform::HttpClient api(base, {});  // closes its kept-open connection before the stop

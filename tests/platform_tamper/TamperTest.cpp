@@ -49,7 +49,7 @@ TEST_F(Tamper, ValuesReadBackAsSetThroughEveryOperation) {
     ProtectedDouble board = 1234.5;
     board += 0.25;
     EXPECT_DOUBLE_EQ(board.Get(), 1234.75);
-    EXPECT_TRUE(score.IsIntact() && board.IsIntact());
+    EXPECT_TRUE(score.isIntact() && board.isIntact());
     EXPECT_TRUE(TamperGuard::Instance().Check());
 }
 
@@ -76,7 +76,7 @@ TEST_F(Tamper, IntegerArithmeticStopsAtTheLimits) {
         else
             value -= c.delta;
         EXPECT_EQ(value.Get(), c.expected) << c.start << ' ' << c.op << ' ' << c.delta;
-        EXPECT_TRUE(value.IsIntact());
+        EXPECT_TRUE(value.isIntact());
     }
 
     ProtectedInt top = k_Max;
@@ -95,7 +95,7 @@ TEST_F(Tamper, AMemoryEditorFindsOnlyTheDecoyAndIsNoticed) {
     ProtectedInt score = 4711;
     ASSERT_EQ(OverwriteEveryCopy(score, int32_t{4711}, int32_t{999999}), 1) << "only the decoy holds the plain value";
 
-    EXPECT_FALSE(score.IsIntact());
+    EXPECT_FALSE(score.isIntact());
     EXPECT_EQ(score.Get(), 4711) << "the changed decoy is never handed out";
     EXPECT_FALSE(TamperGuard::Instance().Check());
 

@@ -10,7 +10,7 @@ using nlohmann::json;
 
 TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     auto defaults = raw.Call("GET", "/permissionData.json");
     ASSERT_EQ(defaults.status, 200);
     EXPECT_EQ(defaults.json, server::ServerConfig::DefaultPermissionDocument());
@@ -33,7 +33,7 @@ TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
 
 TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string a = raw.SignUp("reset.a");
     std::string b = raw.SignUp("reset.b");
     raw.Call("POST", "/v1/leaderboards/Diamonds_Leaderboard/scores", R"({"score":300})", a);
@@ -60,7 +60,7 @@ TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
 
 TEST(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string a = raw.SignUp("archived");
     raw.Call("POST", "/v1/leaderboards/Weekly_Leaderboard/scores", R"({"score":70})", a);
     std::int64_t now = server.Now();

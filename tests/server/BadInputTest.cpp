@@ -26,7 +26,7 @@ protected:
     }
 
     TestServer server;
-    RawApi raw{server.Url()};
+    RawApi raw{server.url()};
     std::string token;
     json before;
 };

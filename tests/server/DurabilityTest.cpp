@@ -50,7 +50,7 @@ public:
         waitpid(m_Pid, nullptr, 0);
         m_Pid = -1;
     }
-    const std::string& Url() const { return m_Url; }
+    const std::string& url() const { return m_Url; }
 
 private:
     pid_t m_Pid = -1;
@@ -67,12 +67,12 @@ TEST(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
     std::atomic<int> bestAcknowledgedScore{-1};  // highest score the server confirmed
     {
         ServerProcess process(folder.Path());
-        RawApi setup(process.Url());
+        RawApi setup(process.url());
         token = setup.SignUp("durable");
 
         std::atomic<bool> stop{false};
         std::thread scores([&] {
-            RawApi raw(process.Url());
+            RawApi raw(process.url());
             for (int score = 1; !stop && score < 100000; ++score) {
                 auto answer = raw.Call("POST", "/v1/leaderboards/Tarnwick/scores", json{{"score", score}}.dump(), token);
                 if (answer.status != 200) break;
@@ -80,7 +80,7 @@ TEST(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
             }
         });
         std::thread saves([&] {
-            RawApi raw(process.Url());
+            RawApi raw(process.url());
             for (int i = 0; !stop && i < 100000; ++i) {
                 auto body = json{{"items", {{"k" + std::to_string(i % 50), i}, {"last", i}}}}.dump();
                 if (raw.Call("PUT", "/v1/cloudsave/items", body, token).status != 200) break;
@@ -100,7 +100,7 @@ TEST(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
     ASSERT_GT(bestAcknowledgedScore.load(), 20);
 
     ServerProcess restarted(folder.Path());
-    RawApi raw(restarted.Url());
+    RawApi raw(restarted.url());
     auto entry = raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token);
     ASSERT_EQ(entry.status, 200) << entry.body;
     EXPECT_GE(entry.json["score"].get<int>(), bestAcknowledgedScore.load());

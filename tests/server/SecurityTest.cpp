@@ -21,7 +21,7 @@ std::string Credentials(const std::string& username, const std::string& password
 
 TEST(SecurityTest, PlayerCallsNeedAValidTokenOfTheirOwn) {
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string ann = raw.SignUp("ann.sec");
     std::string bob = raw.SignUp("bob.sec");
     ASSERT_EQ(raw.Call("PUT", "/v1/cloudsave/items", R"({"items":{"saveData":"ann's"}})", ann).status, 200);
@@ -50,7 +50,7 @@ TEST(SecurityTest, PlayerCallsNeedAValidTokenOfTheirOwn) {
 
 TEST(SecurityTest, TokensExpireAndSignOutEndsThem) {
     TestServer server([](server::ServerConfig& c) { c.sessionLifetime = std::chrono::hours(1); });
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string token = raw.SignUp("expiring");
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me", "", token).status, 200);
     server.Advance(std::chrono::minutes(61));
@@ -66,7 +66,7 @@ TEST(SecurityTest, TokensExpireAndSignOutEndsThem) {
 
 TEST(SecurityTest, RepeatedWrongPasswordsPauseTheUsernameEvenForTheRightOne) {
     TestServer server([](server::ServerConfig& c) { c.rateLimits.failuresPerUsername = 3; });
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     raw.SignUp("guarded");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(raw.Call("POST", k_SignIn, Credentials("guarded", "Wrong.Pass1")).status, 401);
     auto paused = raw.Call("POST", k_SignIn, Credentials("GUARDED", "Secret.Pass1"));
@@ -79,7 +79,7 @@ TEST(SecurityTest, RepeatedWrongPasswordsPauseTheUsernameEvenForTheRightOne) {
 
 TEST(SecurityTest, OneAddressCanTryOnlySoOften) {
     TestServer server([](server::ServerConfig& c) { c.rateLimits.attemptsPerAddress = 4; });
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     raw.SignUp("spray.one");  // 1
     for (const char* name : {"spray.two", "spray.three", "spray.four"})
         EXPECT_EQ(raw.Call("POST", k_SignIn, Credentials(name, "Wrong.Pass1")).status, 401);
@@ -89,7 +89,7 @@ TEST(SecurityTest, OneAddressCanTryOnlySoOften) {
 
 TEST(SecurityTest, OtherPlayersMetadataIsNeverSent) {
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string ann = raw.SignUp("ann.private");
     std::string bob = raw.SignUp("bob.private");
     raw.Call("POST", "/v1/leaderboards/Tarnwick/scores", R"({"score":5,"metadata":{"Email":"ann@secret.example"}})", ann);
@@ -108,7 +108,7 @@ TEST(SecurityTest, OtherPlayersMetadataIsNeverSent) {
 
 TEST(SecurityTest, TheDatabaseHoldsOnlyHashesOfPasswordsAndTokens) {
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string token = raw.SignUp("hashed", "Plain.Text9");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(server.DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -132,12 +132,12 @@ TEST(SecurityTest, TheDatabaseHoldsOnlyHashesOfPasswordsAndTokens) {
 TEST(SecurityTest, TheAdminApiNeedsTheConfiguredToken) {
     {
         TestServer closed([](server::ServerConfig& c) { c.adminToken.clear(); });
-        RawApi raw(closed.Url());
+        RawApi raw(closed.url());
         EXPECT_EQ(raw.Call("GET", "/v1/admin/stats", "", "anything").status, 403);
         EXPECT_EQ(raw.Call("GET", "/v1/admin/stats", "", "").status, 403);
     }
     TestServer server;
-    RawApi raw(server.Url());
+    RawApi raw(server.url());
     std::string player = raw.SignUp("not.admin");
     EXPECT_EQ(raw.Call("GET", "/v1/admin/stats").status, 401);
     EXPECT_EQ(raw.Call("GET", "/v1/admin/stats", "", player).status, 401);

@@ -17,7 +17,7 @@ public:
     DroppingProxy(const DroppingProxy&) = delete;
     DroppingProxy& operator=(const DroppingProxy&) = delete;
 
-    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_Port); }
 
     // While dropping, open connections are cut and new ones are closed as soon as they arrive.
     void SetDropping(bool dropping);

@@ -25,8 +25,8 @@ public:
 
     explicit TestServer(const Tweak& tweak = {});
 
-    std::string Url() const { return m_Server->Url(); }
-    int Port() const { return m_Server->Port(); }
+    std::string url() const { return m_Server->url(); }
+    int port() const { return m_Server->port(); }
     server::Server& Get() { return *m_Server; }
     const std::filesystem::path& Folder() const { return m_Folder.Path(); }
     std::filesystem::path DatabaseFile() const { return m_Folder.Path() / "server" / "tarnwick.db"; }
