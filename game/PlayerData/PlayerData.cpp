@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <utility>
 
 #include "engine/async/MainThreadQueue.h"
+#include "engine/base/Saturating.h"
 #include "platform/services/ServiceExceptions.h"
 #include "engine/core/Random.h"
 #include "engine/log/Log.h"
@@ -20,13 +20,6 @@ constexpr size_t k_MissionCount = 3;
 constexpr size_t k_MaxHighscores = 10;
 constexpr double k_FirstLoadRetryDelay = 2.0;     // seconds
 constexpr double k_LongestLoadRetryDelay = 60.0;  // seconds
-
-// Currency and stock never wrap around: they stop at the ends of their range.
-int32_t SaturatingAdd(int32_t value, int32_t amount) {
-    int64_t sum = static_cast<int64_t>(value) + amount;
-    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 bool IsStockKind(ConsumableType type) { return type > ConsumableType::NONE && type < ConsumableType::MAX_COUNT; }
 
@@ -61,7 +54,7 @@ void PlayerData::Add(ConsumableType type) {
         return;
     }
     int32_t& count = gameData.consumables[type];
-    count = SaturatingAdd(count, 1);
+    count = engine::SaturatingAdd(count, 1);  // stock never wraps around
     Save();
 }
 
@@ -105,7 +98,7 @@ void PlayerData::ClaimMission(MissionBase& mission) {
         engine::Log::Warning("Ignoring the claim of a mission the profile does not hold: " + mission.GetMissionDesc());
         return;
     }
-    gameData.premium = SaturatingAdd(gameData.premium, std::max(mission.reward, 0));
+    gameData.premium = engine::SaturatingAdd(gameData.premium, std::max(mission.reward, 0));
     missions.erase(held);
     CheckMissionsCount();
     Save();

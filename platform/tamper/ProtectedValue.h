@@ -3,7 +3,8 @@
 #include <bit>
 #include <concepts>
 #include <cstdint>
-#include <limits>
+
+#include "engine/base/Saturating.h"
 
 namespace platform {
 
@@ -66,18 +67,12 @@ public:
 
 private:
     static constexpr T Add(T value, T delta) {
-        if constexpr (std::integral<T>) {
-            if (delta > 0 && value > std::numeric_limits<T>::max() - delta) return std::numeric_limits<T>::max();
-            if (delta < 0 && value < std::numeric_limits<T>::min() - delta) return std::numeric_limits<T>::min();
-        }
-        return value + delta;
+        if constexpr (std::integral<T>) return engine::SaturatingAdd(value, delta);
+        else return value + delta;
     }
     static constexpr T Subtract(T value, T delta) {
-        if constexpr (std::integral<T>) {
-            if (delta < 0 && value > std::numeric_limits<T>::max() + delta) return std::numeric_limits<T>::max();
-            if (delta > 0 && value < std::numeric_limits<T>::min() + delta) return std::numeric_limits<T>::min();
-        }
-        return value - delta;
+        if constexpr (std::integral<T>) return engine::SaturatingSubtract(value, delta);
+        else return value - delta;
     }
 
     static uint64_t ToBits(T value) {
