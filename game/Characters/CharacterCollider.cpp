@@ -14,6 +14,21 @@ void CharacterCollider::OnCreate() {
     }
 }
 
+void CharacterCollider::OnTriggerEnter(engine::Collider& other) {
+    switch (other.layer()) {
+        case k_CoinsLayerIndex: PickUpCollectible(other); break;
+        case k_ObstacleLayerIndex: HitObstacle(other); break;
+        case k_PowerupLayerIndex: PickUpPowerup(other); break;
+        default: break;
+    }
+}
+
+void CharacterCollider::PickUpCollectible(engine::Collider& /*other*/) {}
+
+void CharacterCollider::HitObstacle(engine::Collider& /*other*/) {}
+
+void CharacterCollider::PickUpPowerup(engine::Collider& /*other*/) {}
+
 void CharacterCollider::Init() {
     if (engine::GameObject* ko = koParticle.Get()) ko->SetActive(false);
     s_BlinkingValueID = engine::ShaderGlobals::PropertyToID("_BlinkingValue");

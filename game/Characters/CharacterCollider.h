@@ -43,8 +43,15 @@ public:
 
 protected:
     void OnCreate() override;
+    // Whatever the runner touches, told apart by the layer of its object.
+    void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    // A coin or premium pickup (layer 8), an obstacle (layer 9), a power-up pickup (layer 10).
+    void PickUpCollectible(engine::Collider& other);
+    void HitObstacle(engine::Collider& other);
+    void PickUpPowerup(engine::Collider& other);
+
     engine::Routine InvincibleTimer(float timer);
     void ApplyBox();
     void SetBlinkingValue(float value);

@@ -461,9 +461,11 @@ bool TrackManager::SpawnNewSegment() {
     return true;
 }
 
-void TrackManager::SpawnObstacle(TrackSegment& /*segment*/) {
-    // Obstacles, coins and power-ups on the segment come with the obstacle kinds.
+void TrackManager::SpawnObstacle(TrackSegment& segment) {
+    SpawnCoinAndPowerup(segment);
 }
+
+void TrackManager::SpawnCoinAndPowerup(TrackSegment& /*segment*/) {}
 
 void TrackManager::ApplyThemeLook() {
     if (engine::MeshFilter* sky = skyMeshFilter.Get()) sky->SetMesh(m_CurrentThemeData->skyMesh);

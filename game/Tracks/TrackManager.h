@@ -132,8 +132,11 @@ private:
     void UpdateMultiplier();
     void ReportGameStart();
     void ApplyThemeLook();
-    // The obstacles and collectibles of a segment.
+    // The obstacles of a segment, then its collectibles.
     void SpawnObstacle(TrackSegment& segment);
+    // Coins in a line along the segment that steps aside for obstacles, with now and then a
+    // power-up or a premium pickup in the line.
+    void SpawnCoinAndPowerup(TrackSegment& segment);
 
     static inline engine::Handle<TrackManager> s_Instance;
 
