@@ -1,8 +1,7 @@
 #pragma once
 
-#include <httplib.h>
-
 #include "server/api/ApiContext.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -17,13 +16,13 @@ class AdminApi {
 public:
     AdminApi(ApiContext context, LeaderboardApi& leaderboards) : m_Context(context), m_Leaderboards(leaderboards) {}
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
 private:
-    void RequireAdmin(const httplib::Request& request) const;
-    void ResetBoard(const httplib::Request& request, httplib::Response& response);
-    void ReplaceDocument(const httplib::Request& request, httplib::Response& response);
-    void Stats(const httplib::Request& request, httplib::Response& response);
+    void RequireAdmin(const HttpRequest& request) const;
+    void ResetBoard(const HttpRequest& request, HttpResponse& response);
+    void ReplaceDocument(const HttpRequest& request, HttpResponse& response);
+    void Stats(const HttpRequest& request, HttpResponse& response);
 
     ApiContext m_Context;
     LeaderboardApi& m_Leaderboards;

@@ -6,12 +6,12 @@
 
 namespace server {
 
-void RemoteDocumentApi::Register(httplib::Server& http) {
-    http.Get(protocol::routes::k_PermissionDocument, HttpJson::Guard([this](const httplib::Request&, httplib::Response& response) {
+void RemoteDocumentApi::Register(Router& http) {
+    http.Get(protocol::routes::k_PermissionDocument, HttpJson::Guard([this](const HttpRequest&, HttpResponse& response) {
                  auto stored = m_Context.storage.LoadDocument(k_DocumentName);
                  response.status = 200;
-                 response.set_header("Cache-Control", "no-cache");
-                 response.set_content(stored ? *stored : m_Context.config.defaultPermissionDocument.dump(),
+                 response.SetHeader("Cache-Control", "no-cache");
+                 response.SetContent(stored ? *stored : m_Context.config.defaultPermissionDocument.dump(),
                                       "application/json");
              }));
 }

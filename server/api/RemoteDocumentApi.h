@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/Result.h"
 #include "server/api/ApiContext.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -19,7 +19,7 @@ public:
 
     explicit RemoteDocumentApi(ApiContext context) : m_Context(context) {}
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
     // Fails with what is wrong with a document an operator wants to store. The game reads
     // the known members with fixed types, so those types are checked here.
