@@ -67,7 +67,7 @@ void Server::Start() {
     m_Leaderboards = std::make_unique<LeaderboardApi>(context);
     m_RemoteDocument = std::make_unique<RemoteDocumentApi>(context);
     m_Analytics = std::make_unique<AnalyticsApi>(context);
-    m_Admin = std::make_unique<AdminApi>(context, *m_Leaderboards);
+    m_Admin = std::make_unique<AdminApi>(context, *m_Leaderboards, *m_RemoteDocument);
 
     m_Router = std::make_unique<Router>();
     Route();
@@ -86,6 +86,7 @@ void Server::Start() {
     settings.request.maxHeadBytes = m_Config.connections.maxHeadBytes;
     settings.request.maxBodyBytes = m_Config.limits.maxBodyBytes;
     auto http = std::make_unique<HttpServer>(settings, *m_Router, Refuse);
+    m_RemoteDocument->SetBackgroundRunner([pool = http.get()](std::function<void()> job) { return pool->Post(std::move(job)); });
     http->Start();
     m_Port = http->port();
     m_Http = std::move(http);

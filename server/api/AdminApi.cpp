@@ -44,7 +44,9 @@ void AdminApi::ReplaceDocument(const HttpRequest& request, HttpResponse& respons
     Json document = HttpJson::ParseObject(request);
     if (auto checked = RemoteDocumentApi::Check(document, m_Context.config.limits.maxDocumentBytes); !checked)
         throw ApiError(400, "invalid_document", checked.error());
-    m_Context.storage.SaveDocument(RemoteDocumentApi::k_DocumentName, document.dump(), m_Context.Now());
+    std::string text = document.dump();
+    m_Context.storage.SaveDocument(RemoteDocumentApi::k_DocumentName, text, m_Context.Now());
+    m_RemoteDocument.Stored(std::move(text));
     HttpJson::Send(response, 200, Json{{"stored", true}});
 }
 

@@ -6,6 +6,7 @@
 namespace server {
 
 class LeaderboardApi;
+class RemoteDocumentApi;
 
 // The operators' API, behind the configured admin token ("Authorization: Bearer ..."):
 //   POST /v1/admin/leaderboards/{board}/reset  archive the live ranking and empty it now
@@ -14,7 +15,8 @@ class LeaderboardApi;
 // Without a configured token the whole API answers 403.
 class AdminApi {
 public:
-    AdminApi(ApiContext context, LeaderboardApi& leaderboards) : m_Context(context), m_Leaderboards(leaderboards) {}
+    AdminApi(ApiContext context, LeaderboardApi& leaderboards, RemoteDocumentApi& remoteDocument)
+        : m_Context(context), m_Leaderboards(leaderboards), m_RemoteDocument(remoteDocument) {}
 
     void Register(Router& http);
 
@@ -26,6 +28,7 @@ private:
 
     ApiContext m_Context;
     LeaderboardApi& m_Leaderboards;
+    RemoteDocumentApi& m_RemoteDocument;
 };
 
 }  // namespace server

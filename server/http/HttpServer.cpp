@@ -12,7 +12,6 @@
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
@@ -33,6 +32,8 @@ constexpr size_t k_ReadChunk = 8192;
 // After an answer that ends the connection early, what the client still sends is read and
 // dropped for this long, so that the answer is not lost to a reset.
 constexpr std::chrono::milliseconds k_Linger{1000};
+// How often each I/O thread looks for connections past their deadline.
+constexpr std::chrono::milliseconds k_SweepPeriod{100};
 constexpr char k_Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 auto Redirect(error_code& error) { return asio::redirect_error(asio::use_awaitable, error); }
 
@@ -79,20 +80,39 @@ bool IsGone(const error_code& error) {
 
 }  // namespace
 
-struct HttpServer::Connection {
-    explicit Connection(tcp::socket socket) : stream(std::move(socket)) {}
+using Clock = std::chrono::steady_clock;
 
-    beast::tcp_stream stream;
-    std::atomic<bool> idle{false};
-    std::atomic<std::chrono::steady_clock::rep> idleSince{0};
+struct HttpServer::IoThread {
+    asio::io_context io{1};
+    std::unordered_set<Connection*> connections;  // touched only on this thread
+    std::thread thread;
 };
 
-// Keeps a connection in the registry for as long as its coroutine runs.
+struct HttpServer::Connection {
+    Connection(tcp::socket s, IoThread& t) : socket(std::move(s)), thread(t) {}
+
+    tcp::socket socket;
+    IoThread& thread;
+    // The step under way must end by then, or the sweep closes the socket. A plain field
+    // read by its own thread's sweep is cheaper than arming a timer for every step.
+    Clock::time_point deadline = Clock::time_point::max();
+    std::atomic<bool> idle{false};
+    std::atomic<Clock::rep> idleSince{0};
+
+    void ExpiresAfter(std::chrono::seconds time) { deadline = Clock::now() + time; }
+};
+
+// Keeps a connection in both registries for as long as its coroutine runs.
 class HttpServer::Ticket {
 public:
     Ticket(HttpServer& server, std::shared_ptr<Connection> connection)
-        : m_Server(server), m_Connection(std::move(connection)) {}
-    ~Ticket() { m_Server.Forget(m_Connection); }
+        : m_Server(server), m_Connection(std::move(connection)) {
+        m_Connection->thread.connections.insert(m_Connection.get());
+    }
+    ~Ticket() {
+        m_Connection->thread.connections.erase(m_Connection.get());
+        m_Server.Forget(m_Connection);
+    }
     Ticket(const Ticket&) = delete;
     Ticket& operator=(const Ticket&) = delete;
 
@@ -111,21 +131,22 @@ HttpServer::HttpServer(Settings settings, const Router& router, Refusal refusal)
 HttpServer::~HttpServer() { Stop(); }
 
 void HttpServer::Start() {
-    if (m_Io) throw std::logic_error("the HTTP server is started already");
+    if (!m_IoThreads.empty()) throw std::logic_error("the HTTP server is started already");
     m_Stopping = false;
-    m_Io = std::make_unique<asio::io_context>(static_cast<int>(m_Settings.ioThreads));
+    for (unsigned i = 0; i < std::max(1u, m_Settings.ioThreads); ++i) m_IoThreads.push_back(std::make_unique<IoThread>());
+    asio::io_context& first = m_IoThreads.front()->io;
     error_code error;
-    tcp::resolver resolver(*m_Io);
+    tcp::resolver resolver(first);
     auto endpoints = resolver.resolve(m_Settings.host, std::to_string(m_Settings.port),
                                       tcp::resolver::passive | tcp::resolver::numeric_service, error);
     auto fail = [&](const std::string& why) {
         m_Acceptor.reset();
-        m_Io.reset();
+        m_IoThreads.clear();
         throw std::runtime_error("cannot listen on " + m_Settings.host + ":" + std::to_string(m_Settings.port) + " (" +
                                  why + ")");
     };
     if (error || endpoints.empty()) fail("not an address of this machine");
-    m_Acceptor = std::make_unique<tcp::acceptor>(asio::make_strand(*m_Io));
+    m_Acceptor = std::make_unique<tcp::acceptor>(first);
     tcp::endpoint endpoint = endpoints.begin()->endpoint();
     m_Acceptor->open(endpoint.protocol(), error);
     if (!error) m_Acceptor->set_option(asio::socket_base::reuse_address(true), error);
@@ -134,13 +155,15 @@ void HttpServer::Start() {
     if (error) fail(error.message());
     m_Port = m_Acceptor->local_endpoint().port();
 
-    asio::co_spawn(m_Acceptor->get_executor(), AcceptLoop(), asio::detached);
-    for (unsigned i = 0; i < std::max(1u, m_Settings.ioThreads); ++i)
-        m_IoThreads.emplace_back([io = m_Io.get()] { io->run(); });
+    asio::co_spawn(first, AcceptLoop(), asio::detached);
+    for (auto& thread : m_IoThreads) {
+        asio::co_spawn(thread->io, Sweep(*thread), asio::detached);
+        thread->thread = std::thread([io = &thread->io] { io->run(); });
+    }
 }
 
 void HttpServer::Stop() {
-    if (!m_Io) return;
+    if (m_IoThreads.empty()) return;
     m_Stopping = true;
     asio::post(m_Acceptor->get_executor(), [acceptor = m_Acceptor.get()] {
         error_code ignored;
@@ -149,19 +172,20 @@ void HttpServer::Stop() {
     {
         std::lock_guard lock(m_ConnectionsMutex);
         for (const auto& connection : m_Connections)
-            asio::post(connection->stream.get_executor(), [connection] { connection->stream.close(); });
+            asio::post(connection->socket.get_executor(), [connection] {
+                error_code ignored;
+                connection->socket.close(ignored);
+            });
     }
     // Handlers that run finish against the storage, which outlives this call.
     m_Pool.Stop();
     // The coroutines end as their sockets close; a moment is enough.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (openConnections() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    m_Io->stop();
-    for (auto& thread : m_IoThreads) thread.join();
-    m_IoThreads.clear();
+    auto deadline = Clock::now() + std::chrono::seconds(2);
+    while (openConnections() > 0 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (auto& thread : m_IoThreads) thread->io.stop();
+    for (auto& thread : m_IoThreads) thread->thread.join();
     m_Acceptor.reset();
-    m_Io.reset();  // whatever coroutine is left is destroyed with its handlers
+    m_IoThreads.clear();  // whatever coroutine is left is destroyed with its handlers
     std::lock_guard lock(m_ConnectionsMutex);
     m_Connections.clear();
 }
@@ -174,8 +198,8 @@ size_t HttpServer::openConnections() const {
 asio::awaitable<void> HttpServer::AcceptLoop() {
     for (;;) {
         error_code error;
-        tcp::socket socket(asio::make_strand(*m_Io));
-        co_await m_Acceptor->async_accept(socket, Redirect(error));
+        IoThread& thread = *m_IoThreads[m_NextThread++ % m_IoThreads.size()];
+        tcp::socket socket = co_await m_Acceptor->async_accept(thread.io, Redirect(error));
         if (m_Stopping || !m_Acceptor->is_open()) co_return;
         if (error) {
             // Out of descriptors, most likely: give closing connections a moment.
@@ -183,35 +207,50 @@ asio::awaitable<void> HttpServer::AcceptLoop() {
             co_await pause.async_wait(Redirect(error));
             continue;
         }
-        Admit(std::move(socket));
+        Admit(std::move(socket), thread);
     }
 }
 
-void HttpServer::Admit(tcp::socket socket) {
-    auto connection = std::make_shared<Connection>(std::move(socket));
+asio::awaitable<void> HttpServer::Sweep(IoThread& thread) {
+    asio::steady_timer timer(thread.io);
+    for (;;) {
+        timer.expires_after(k_SweepPeriod);
+        error_code error;
+        co_await timer.async_wait(Redirect(error));
+        if (error || m_Stopping) co_return;
+        const auto now = Clock::now();
+        for (Connection* connection : thread.connections) {
+            if (connection->deadline > now) continue;
+            connection->deadline = Clock::time_point::max();
+            connection->socket.close(error);
+        }
+    }
+}
+
+void HttpServer::Admit(tcp::socket socket, IoThread& thread) {
+    auto connection = std::make_shared<Connection>(std::move(socket), thread);
     bool full = false;
     {
         std::lock_guard lock(m_ConnectionsMutex);
         full = m_Connections.size() >= m_Settings.maxConnections;
     }
     if (full && !CloseOldestIdle()) {
-        // Every connection is busy: say so at once rather than hold the client.
-        // A new socket's send buffer is empty, so this short write does not wait.
+        // Every connection is busy: say so at once rather than hold the client. A new
+        // socket's send buffer is empty, so this short write does not wait.
         HttpResponse busy;
         m_Refusal(busy, 503);
         const std::string answer = Head(busy, false, 11) + busy.body;
         error_code ignored;
-        tcp::socket& raw = connection->stream.socket();
-        raw.non_blocking(true, ignored);
-        raw.write_some(asio::buffer(answer), ignored);
-        raw.close(ignored);
+        connection->socket.non_blocking(true, ignored);
+        connection->socket.write_some(asio::buffer(answer), ignored);
+        connection->socket.close(ignored);
         return;
     }
     {
         std::lock_guard lock(m_ConnectionsMutex);
         m_Connections.insert(connection);
     }
-    asio::co_spawn(connection->stream.get_executor(), Serve(connection), asio::detached);
+    asio::co_spawn(thread.io, Serve(connection), asio::detached);
 }
 
 bool HttpServer::CloseOldestIdle() {
@@ -221,7 +260,10 @@ bool HttpServer::CloseOldestIdle() {
         if (connection->idle && (!oldest || connection->idleSince < oldest->idleSince)) oldest = connection;
     if (!oldest) return false;
     oldest->idle = false;  // not chosen twice
-    asio::post(oldest->stream.get_executor(), [oldest] { oldest->stream.close(); });
+    asio::post(oldest->socket.get_executor(), [oldest] {
+        error_code ignored;
+        oldest->socket.close(ignored);
+    });
     return true;
 }
 
@@ -233,17 +275,17 @@ void HttpServer::Forget(const std::shared_ptr<Connection>& connection) {
 asio::awaitable<void> HttpServer::Serve(std::shared_ptr<Connection> connection) {
     Ticket ticket(*this, connection);
     try {
-        beast::tcp_stream& stream = connection->stream;
+        tcp::socket& stream = connection->socket;
         error_code error;
-        stream.socket().set_option(tcp::no_delay(true), error);
-        const std::string peer = stream.socket().remote_endpoint(error).address().to_string();
+        stream.set_option(tcp::no_delay(true), error);
+        const std::string peer = stream.remote_endpoint(error).address().to_string();
         beast::flat_buffer buffer;
         for (;;) {
             // Between requests the connection is idle, and the first to go when room is needed.
             if (buffer.size() == 0) {
-                connection->idleSince = std::chrono::steady_clock::now().time_since_epoch().count();
+                connection->idleSince = Clock::now().time_since_epoch().count();
                 connection->idle = true;
-                stream.expires_after(m_Settings.idleTimeout);
+                connection->ExpiresAfter(m_Settings.idleTimeout);
                 size_t read = co_await stream.async_read_some(buffer.prepare(k_ReadChunk), Redirect(error));
                 connection->idle = false;
                 if (error || m_Stopping) co_return;
@@ -251,23 +293,24 @@ asio::awaitable<void> HttpServer::Serve(std::shared_ptr<Connection> connection) 
             }
 
             RequestParser parser(m_Settings.request);
-            stream.expires_after(m_Settings.headTimeout);
+            connection->ExpiresAfter(m_Settings.headTimeout);
             co_await http::async_read_header(stream, buffer, parser, Redirect(error));
             if (!error && !parser.is_done()) {
                 if (parser.expectsContinue()) {
-                    stream.expires_after(m_Settings.writeTimeout);
+                    connection->ExpiresAfter(m_Settings.writeTimeout);
                     co_await asio::async_write(stream, asio::buffer(k_Continue, sizeof k_Continue - 1), Redirect(error));
                     if (error) co_return;
                 }
-                stream.expires_after(m_Settings.bodyTimeout);
+                connection->ExpiresAfter(m_Settings.bodyTimeout);
                 co_await http::async_read(stream, buffer, parser, Redirect(error));
             }
+            connection->deadline = Clock::time_point::max();  // a handler takes what it takes
 
             HttpResponse response;
             bool keepAlive = false;
             bool withBody = true;
             if (error) {
-                // A deadline closes the socket itself; so does a client that left.
+                // The sweep closes the socket at a deadline; a client may have left.
                 if (IsGone(error)) co_return;
                 m_Refusal(response, parser.RefusalStatus(error));
             } else {
@@ -281,7 +324,7 @@ asio::awaitable<void> HttpServer::Serve(std::shared_ptr<Connection> connection) 
             const std::string head = Head(response, keepAlive, parser.version());
             std::array<asio::const_buffer, 2> parts{asio::buffer(head),
                                                     withBody ? asio::buffer(response.body) : asio::const_buffer()};
-            stream.expires_after(m_Settings.writeTimeout);
+            connection->ExpiresAfter(m_Settings.writeTimeout);
             co_await asio::async_write(stream, parts, Redirect(error));
             if (error) co_return;
             if (!keepAlive) {
@@ -344,16 +387,13 @@ asio::awaitable<bool> HttpServer::RunOnWorker(std::function<void()> job) {
 }
 
 asio::awaitable<void> HttpServer::LingeringClose(Connection& connection) {
-    beast::tcp_stream& stream = connection.stream;
+    tcp::socket& stream = connection.socket;
     error_code error;
-    stream.socket().shutdown(tcp::socket::shutdown_send, error);
+    stream.shutdown(tcp::socket::shutdown_send, error);
     std::array<char, 4096> sink;
-    const auto until = std::chrono::steady_clock::now() + k_Linger;
-    while (!error && !m_Stopping) {
-        stream.expires_at(until);
-        co_await stream.async_read_some(asio::buffer(sink), Redirect(error));
-    }
-    stream.close();
+    connection.deadline = Clock::now() + k_Linger;
+    while (!error && !m_Stopping) co_await stream.async_read_some(asio::buffer(sink), Redirect(error));
+    stream.close(error);
 }
 
 }  // namespace server

@@ -14,7 +14,6 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 
 #include "server/http/RequestParser.h"
 #include "server/http/Router.h"
@@ -54,15 +53,21 @@ public:
     // Closes every connection, lets running handlers finish, and joins the threads.
     void Stop();
 
+    // Blocking work of the service's own (no request waits for it) on the worker pool; false
+    // when the pool is full or stopping.
+    bool Post(std::function<void()> job) { return m_Pool.TryPost(std::move(job)); }
+
     int port() const { return m_Port; }
     size_t openConnections() const;
 
 private:
     struct Connection;
+    struct IoThread;
     class Ticket;
 
     boost::asio::awaitable<void> AcceptLoop();
-    void Admit(boost::asio::ip::tcp::socket socket);
+    boost::asio::awaitable<void> Sweep(IoThread& thread);
+    void Admit(boost::asio::ip::tcp::socket socket, IoThread& thread);
     boost::asio::awaitable<void> Serve(std::shared_ptr<Connection> connection);
     boost::asio::awaitable<void> Answer(HttpRequest& request, HttpResponse& response);
     boost::asio::awaitable<bool> RunOnWorker(std::function<void()> job);
@@ -75,9 +80,11 @@ private:
     const Router& m_Router;
     Refusal m_Refusal;
     WorkerPool m_Pool;
-    std::unique_ptr<boost::asio::io_context> m_Io;
+    // One event loop a thread, each connection on one of them for its whole life: no
+    // locks between a connection's steps.
+    std::vector<std::unique_ptr<IoThread>> m_IoThreads;
     std::unique_ptr<boost::asio::ip::tcp::acceptor> m_Acceptor;
-    std::vector<std::thread> m_IoThreads;
+    size_t m_NextThread = 0;
     mutable std::mutex m_ConnectionsMutex;
     std::unordered_set<std::shared_ptr<Connection>> m_Connections;
     std::atomic<bool> m_Stopping{false};
