@@ -114,10 +114,14 @@ TEST(HostileClientTest, SlowOrStalledRequestsAreCutOffAtTheirDeadline) {
 
 TEST(HostileClientTest, TooManyOrTooLongHeadersAreRefusedAtTheCap) {
     TestServer server;
-    std::string manyHeaders;
-    for (int i = 0; i < 20000; ++i) manyHeaders += "X-" + std::to_string(i) + ": a\r\n";
+    auto headers = [](int count) {
+        std::string fields;
+        for (int i = 0; i < count; ++i) fields += "X-" + std::to_string(i) + ": a\r\n";
+        return fields;
+    };
     const std::pair<const char*, std::string> heads[] = {
-        {"20,000 headers", Get("/v1/health", manyHeaders)},
+        {"150 short headers, well under the size cap", Get("/v1/health", headers(150))},
+        {"20,000 headers", Get("/v1/health", headers(20000))},
         {"one 100 KB header", Get("/v1/health", "X-Long: " + std::string(100000, 'a') + "\r\n")},
         {"a 100 KB target", Get("/v1/health?" + std::string(100000, 'a'))},
     };
@@ -129,10 +133,8 @@ TEST(HostileClientTest, TooManyOrTooLongHeadersAreRefusedAtTheCap) {
         EXPECT_EQ(json::parse(RawConnection::Body(answer), nullptr, false).value("code", ""), "headers_too_large") << what;
     }
     // A normal number of headers is fine.
-    std::string fifty;
-    for (int i = 0; i < 50; ++i) fifty += "X-" + std::to_string(i) + ": a\r\n";
     RawConnection client(server.port());
-    client.Send(Get("/v1/health", fifty));
+    client.Send(Get("/v1/health", headers(50)));
     EXPECT_EQ(RawConnection::Status(client.ReadAnswer()), 200);
 }
 
