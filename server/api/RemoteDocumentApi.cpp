@@ -20,7 +20,9 @@ void RemoteDocumentApi::Register(Router& http) {
     http.Get(protocol::routes::k_PermissionDocument, HttpJson::Guard([this](const HttpRequest&, HttpResponse& response) {
                  auto copy = Current();
                  if (Clock::now() - copy->loadedAt > k_ReloadAfter && !m_Reloading.exchange(true)) {
-                     if (!m_Runner || !m_Runner([this] { Reload(); })) Reload();
+                     // A full pool means a busy server: the copy in hand will do a while longer.
+                     if (!m_Runner) Reload();
+                     else if (!m_Runner([this] { Reload(); })) m_Reloading = false;
                  }
                  response.status = 200;
                  response.SetHeader("Cache-Control", "no-cache");
