@@ -5,7 +5,7 @@ DEBUG_DIR ?= build-debug
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test test-debug build build-debug setup configure bench clean
+.PHONY: play test test-debug build build-debug setup configure bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -33,6 +33,12 @@ test-debug: build-debug
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick-bench
+
+FUZZ_SECONDS ?= 60
+# New inputs it finds stay in the build tree's corpus; the seeds in the source tree are only read.
+fuzz: build-debug
+	@cd $(DEBUG_DIR)/tests/server && ./request_parser_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
+	  -rss_limit_mb=2048 -max_len=8192 fuzz-corpus $(CURDIR)/tests/server/fuzz/seeds
 
 clean:
 	@rm -rf $(BUILD_DIR) $(DEBUG_DIR)

@@ -117,7 +117,7 @@ void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "sessionLifetimeHours", "threads",
-                   "keepAliveSeconds", "durability", "boards", "limits", "rateLimits", "permissionDocument"},
+                   "ioThreads", "keepAliveSeconds", "connections", "durability", "boards", "limits", "rateLimits", "permissionDocument"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
@@ -138,6 +138,8 @@ void ServerConfig::Apply(const json& settings) {
     }
     Read(settings, "threads", threads);
     if (threads < 1 || threads > 1024) throw std::runtime_error("threads is 1 to 1024");
+    Read(settings, "ioThreads", ioThreads);
+    if (ioThreads < 1 || ioThreads > 64) throw std::runtime_error("ioThreads is 1 to 64");
     Read(settings, "keepAliveSeconds", keepAliveSeconds);
     if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
     if (settings.contains("durability")) {
@@ -169,6 +171,26 @@ void ServerConfig::Apply(const json& settings) {
                     Setting{"maxAnalyticsBatch", limits.maxAnalyticsBatch},
                     Setting{"maxAnalyticsEventBytes", limits.maxAnalyticsEventBytes},
                     Setting{"maxDocumentBytes", limits.maxDocumentBytes});
+    }
+    if (settings.contains("connections")) {
+        const json& c = settings.at("connections");
+        ConnectionLimits& limit = connections;
+        int headSeconds = static_cast<int>(limit.headTimeout.count());
+        int bodySeconds = static_cast<int>(limit.bodyTimeout.count());
+        int writeSeconds = static_cast<int>(limit.writeTimeout.count());
+        ReadSection(c, "connections", Setting{"headTimeoutSeconds", headSeconds},
+                    Setting{"bodyTimeoutSeconds", bodySeconds}, Setting{"writeTimeoutSeconds", writeSeconds},
+                    Setting{"maxConnections", limit.maxConnections}, Setting{"maxHeaders", limit.maxHeaders},
+                    Setting{"maxHeadBytes", limit.maxHeadBytes});
+        for (int seconds : {headSeconds, bodySeconds, writeSeconds})
+            if (seconds < 1 || seconds > 3600) throw std::runtime_error("connection time-outs are 1 to 3600 seconds");
+        if (limit.maxConnections < 1) throw std::runtime_error("maxConnections is at least 1");
+        if (limit.maxHeaders < 1) throw std::runtime_error("maxHeaders is at least 1");
+        if (limit.maxHeadBytes < 1024 || limit.maxHeadBytes > (1u << 24))
+            throw std::runtime_error("maxHeadBytes is 1024 to 16777216");
+        limit.headTimeout = std::chrono::seconds(headSeconds);
+        limit.bodyTimeout = std::chrono::seconds(bodySeconds);
+        limit.writeTimeout = std::chrono::seconds(writeSeconds);
     }
     if (settings.contains("rateLimits")) {
         const json& r = settings.at("rateLimits");

@@ -27,9 +27,9 @@ AccountsApi::AccountsApi(ApiContext context)
       m_UsernameFailures(context.config.rateLimits.failuresPerUsername, context.config.rateLimits.window),
       m_AddressAttempts(context.config.rateLimits.attemptsPerAddress, context.config.rateLimits.window) {}
 
-void AccountsApi::Register(httplib::Server& http) {
-    auto bind = [this](void (AccountsApi::*method)(const httplib::Request&, httplib::Response&)) {
-        return HttpJson::Guard([this, method](const httplib::Request& q, httplib::Response& r) { (this->*method)(q, r); });
+void AccountsApi::Register(Router& http) {
+    auto bind = [this](void (AccountsApi::*method)(const HttpRequest&, HttpResponse&)) {
+        return HttpJson::Guard([this, method](const HttpRequest& q, HttpResponse& r) { (this->*method)(q, r); });
     };
     http.Post(routes::k_SignUp, bind(&AccountsApi::SignUp));
     http.Post(routes::k_SignIn, bind(&AccountsApi::SignIn));
@@ -40,8 +40,8 @@ void AccountsApi::Register(httplib::Server& http) {
     http.Put(routes::k_PlayerName, bind(&AccountsApi::UpdateName));
 }
 
-void AccountsApi::CheckAddress(const httplib::Request& request) {
-    const std::string key = request.remote_addr;
+void AccountsApi::CheckAddress(const HttpRequest& request) {
+    const std::string key = request.peerAddress;
     if (m_AddressAttempts.IsLimited(key)) {
         throw ApiError(429, "rate_limited",
                        "Too many attempts from this device. Please wait " +
@@ -65,7 +65,7 @@ AccountRecord AccountsApi::RequireAccount(const std::string& playerId) {
     return *account;
 }
 
-void AccountsApi::StartSession(const std::string& playerId, int status, httplib::Response& response) {
+void AccountsApi::StartSession(const std::string& playerId, int status, HttpResponse& response) {
     const TimeMs now = m_Context.Now();
     if (++m_SessionsSinceSweep % k_SweepEverySessions == 0) m_Context.storage.DeleteExpiredSessions(now);
     std::string token = SessionTokens::NewToken();
@@ -77,7 +77,7 @@ void AccountsApi::StartSession(const std::string& playerId, int status, httplib:
                    Json{{fields::k_PlayerId, playerId}, {fields::k_SessionToken, token}, {fields::k_ExpiresAt, session.expiresAt}});
 }
 
-void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::SignUp(const HttpRequest& request, HttpResponse& response) {
     Json body = HttpJson::ParseObject(request);
     std::string username = HttpJson::RequireString(body, fields::k_Username);
     std::string password = HttpJson::RequireString(body, fields::k_Password);
@@ -96,7 +96,7 @@ void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& res
     StartSession(account.playerId, 201, response);
 }
 
-void AccountsApi::SignIn(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::SignIn(const HttpRequest& request, HttpResponse& response) {
     Json body = HttpJson::ParseObject(request);
     std::string username = HttpJson::RequireString(body, fields::k_Username);
     std::string password = HttpJson::RequireString(body, fields::k_Password);
@@ -120,13 +120,13 @@ void AccountsApi::SignIn(const httplib::Request& request, httplib::Response& res
     StartSession(account->playerId, 200, response);
 }
 
-void AccountsApi::SignOut(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::SignOut(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     m_Context.storage.DeleteSession(caller.tokenHash);
     response.status = 204;
 }
 
-void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::ChangePassword(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
     std::string current = HttpJson::RequireString(body, fields::k_CurrentPassword);
@@ -144,7 +144,7 @@ void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Respo
     response.status = 204;
 }
 
-void AccountsApi::GetMe(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::GetMe(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     AccountRecord account = RequireAccount(caller.playerId);
     HttpJson::Send(response, 200,
@@ -153,7 +153,7 @@ void AccountsApi::GetMe(const httplib::Request& request, httplib::Response& resp
                         {fields::k_DisplayName, account.displayName}});
 }
 
-void AccountsApi::GetName(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::GetName(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     AccountRecord account = RequireAccount(caller.playerId);
     if (account.displayName.empty()) {
@@ -163,7 +163,7 @@ void AccountsApi::GetName(const httplib::Request& request, httplib::Response& re
     HttpJson::Send(response, 200, Json{{fields::k_Name, account.displayName}});
 }
 
-void AccountsApi::UpdateName(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::UpdateName(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
     std::string name = HttpJson::RequireString(body, fields::k_Name);

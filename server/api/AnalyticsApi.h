@@ -1,9 +1,8 @@
 #pragma once
 
-#include <httplib.h>
-
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -15,10 +14,10 @@ class AnalyticsApi {
 public:
     explicit AnalyticsApi(ApiContext context) : m_Context(context), m_Auth(context) {}
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
 private:
-    void Ingest(const httplib::Request& request, httplib::Response& response);
+    void Ingest(const HttpRequest& request, HttpResponse& response);
 
     ApiContext m_Context;
     Authenticator m_Auth;

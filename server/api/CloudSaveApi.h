@@ -1,9 +1,8 @@
 #pragma once
 
-#include <httplib.h>
-
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -15,11 +14,11 @@ class CloudSaveApi {
 public:
     explicit CloudSaveApi(ApiContext context) : m_Context(context), m_Auth(context) {}
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
 private:
-    void Save(const httplib::Request& request, httplib::Response& response);
-    void Load(const httplib::Request& request, httplib::Response& response);
+    void Save(const HttpRequest& request, HttpResponse& response);
+    void Load(const HttpRequest& request, HttpResponse& response);
     void CheckKey(const std::string& key) const;
 
     ApiContext m_Context;
