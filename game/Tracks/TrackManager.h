@@ -21,6 +21,7 @@
 namespace game {
 
 class CharacterInputController;
+class ConsumableDatabase;
 
 // A collider found by a box query, as the missions see it: the obstacle component on its
 // object (none when it carries no obstacle) and whether that obstacle is a barrier across
@@ -91,6 +92,7 @@ public:
     float maxSpeed = 10.0f;
     int32_t speedStep = 4;
     float laneOffset = 1.0f;
+    const ConsumableDatabase* consumableDatabase = nullptr;  // the power-ups the track may lay
     engine::Handle<engine::MeshFilter> skyMeshFilter;  // receives the theme's sky mesh
     engine::Handle<engine::GameObject> parallaxRoot;  // parent of the clouds; none: no clouds
     float parallaxRatio = 0.5f;
