@@ -466,13 +466,21 @@ void TrackManager::SpawnObstacle(TrackSegment& segment) {
     SpawnCoinAndPowerup(segment);
 }
 
+float TrackManager::PowerupChance(float secondsWithout) {
+    constexpr float k_PowerupChancePerSecond = 0.5f * 0.001f;
+    return std::clamp(std::floor(secondsWithout) * k_PowerupChancePerSecond, 0.0f, 1.0f);
+}
+
+float TrackManager::PremiumChance(float secondsWithout) {
+    constexpr float k_PremiumChancePerSecond = 0.5f * 0.0001f;
+    return std::clamp(std::floor(secondsWithout) * k_PremiumChancePerSecond, 0.0f, 1.0f);
+}
+
 void TrackManager::SpawnCoinAndPowerup(TrackSegment& segment) {
     constexpr int k_LaneCount = 3;
     constexpr float k_CollectibleSpacing = 1.5f;
     constexpr float k_LaneTestRadius = 0.4f;
     constexpr uint32_t k_LaneTestMask = 1u << Layers::k_Obstacle;
-    constexpr float k_PowerupChancePerSecond = 0.5f * 0.001f;
-    constexpr float k_PremiumChancePerSecond = 0.5f * 0.0001f;
 
     int lane = engine::Random::Range(0, k_LaneCount);
 
@@ -483,8 +491,8 @@ void TrackManager::SpawnCoinAndPowerup(TrackSegment& segment) {
     // each drops to nothing once its item lies on it. Without a catalogue there is nothing to draw.
     const std::vector<engine::Template*>* powerups = consumableDatabase ? &consumableDatabase->consumbales : nullptr;
     const bool anyPowerup = powerups && !powerups->empty();
-    float powerupChance = anyPowerup ? std::clamp(std::floor(m_TimeSincePowerup) * k_PowerupChancePerSecond, 0.0f, 1.0f) : 0.0f;
-    float premiumChance = std::clamp(std::floor(m_TimeSinceLastPremium) * k_PremiumChancePerSecond, 0.0f, 1.0f);
+    float powerupChance = anyPowerup ? PowerupChance(m_TimeSincePowerup) : 0.0f;
+    float premiumChance = PremiumChance(m_TimeSinceLastPremium);
 
     engine::GameObject& segmentObject = segment.gameObject();
     engine::GameObject* collectibles = segment.collectibleTransform.Get();

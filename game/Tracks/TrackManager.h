@@ -73,6 +73,16 @@ public:
     int32_t safeSegmentsLeft() const { return m_SafeSegementLeft; }
     int32_t previousSegment() const { return m_PreviousSegment; }
     float currentZoneDistance() const { return m_CurrentZoneDistance; }
+    // Seconds of movement since a power-up, and since a premium pickup, was last laid; they
+    // carry over from run to run.
+    float timeSincePowerup() const { return m_TimeSincePowerup; }
+    void SetTimeSincePowerup(float seconds) { m_TimeSincePowerup = seconds; }
+    float timeSinceLastPremium() const { return m_TimeSinceLastPremium; }
+    void SetTimeSinceLastPremium(float seconds) { m_TimeSinceLastPremium = seconds; }
+    // The chance of a power-up, and of a premium pickup, at each place of a segment laid that
+    // many seconds after the last one: it grows with every whole second, up to 1.
+    static float PowerupChance(float secondsWithout);
+    static float PremiumChance(float secondsWithout);
     int32_t liveCloudCount() const { return _parallaxRootChildren; }
 
     // The runner as the missions read it.
