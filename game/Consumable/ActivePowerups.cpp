@@ -33,7 +33,7 @@ void ActivePowerups::AddIcon(Consumable& consumable) {
         copy.scene().world().Destroy(copy);
         return;
     }
-    icon->linkedConsumable = &consumable;
+    icon->Link(consumable);
     m_PowerupIcons.emplace_back(icon);
 }
 

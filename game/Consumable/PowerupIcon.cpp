@@ -2,6 +2,12 @@
 
 namespace game {
 
+void PowerupIcon::Link(Consumable& consumable) {
+    linkedConsumable = &consumable;
+    if (engine::Image* image = icon.Get()) image->sprite = consumable.icon;
+    if (engine::Slider* bar = slider.Get()) bar->SetValueWithoutNotify(1.0f);
+}
+
 void PowerupIcon::OnStart() {
     const Consumable* consumable = linkedConsumable.Get();
     if (engine::Image* image = icon.Get(); image && consumable) image->sprite = consumable->icon;

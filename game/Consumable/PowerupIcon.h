@@ -11,13 +11,15 @@ namespace game {
 // at its start, empty at its end).
 class PowerupIcon : public engine::Component {
 public:
+    // Shows that power-up from now on: its picture and a full bar.
+    void Link(Consumable& consumable);
+
     engine::Handle<Consumable> linkedConsumable;
     engine::Handle<engine::Image> icon;
     engine::Handle<engine::Slider> slider;
 
 protected:
-    // The power-up is linked after the icon is copied, so the picture is taken before the
-    // first frame rather than at creation.
+    // An icon linked by its field alone takes the picture before its first frame.
     void OnStart() override;
     void OnUpdate() override;
 };

@@ -371,3 +371,19 @@ TEST_F(PowerupTest, TheProfileIsPaidForEachPickup) {
     PlayerData::SignOut();
     services.CreditCoin();  // no profile: nothing to pay, nothing breaks
 }
+
+TEST_F(PowerupTest, ACoinStillOnItsWayWhenTheRunEndsDoesNotComeBackWithTheNextRun) {
+    engine::Handle<engine::GameObject> coin(&CoinAt(RunnerBody() + glm::vec3(15, 0, 0)));
+    coin->SetParent(&runner().gameObject(), true);  // as the magnet takes it
+    collider().magnetCoins.emplace_back(coin);
+    Frames(1);
+    runner().StopMoving();
+    track().End();
+    Frames(1);
+
+    track().Begin();
+    Frames(1);
+    EXPECT_FALSE(coin);
+    EXPECT_TRUE(collider().magnetCoins.empty());
+    EXPECT_EQ(runner().coins(), 0);
+}
