@@ -166,24 +166,36 @@ TEST_P(AutoplayBotPasses, WithTheMoveItsBoxCallsFor) {
     EXPECT_EQ(outcome.moves.laneChanges > 0, expected == "lane");
 }
 
-TEST_P(AutoplayBotPasses, ThatLeftAloneTheRunnerMeets) {
+// The same boxes are really in the way: left alone in the middle lane, the runner meets each
+// one that blocks it.
+using AutoplayBotIsNeeded = AutoplayBotPasses;
+
+TEST_P(AutoplayBotIsNeeded, ForTheRunnerLeftAloneMeetsTheBoxes) {
     if (fast()) Frames(60 * 15);
-    if (std::string(placement().expectedMove) == "stay") GTEST_SKIP() << "the middle lane is free";
-    // The same boxes are really in the way: left alone in the middle lane, the runner meets
-    // each one (the hit itself does nothing in this world).
     Place(placement(), 24.0f);
     if (HasFatalFailure()) return;
     EXPECT_GT(RunOver(30.0f, false).framesTouching, 0);
 }
 
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
+    std::string name = Placements()[std::get<0>(info.param)].name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name + (std::get<1>(info.param) ? "_fast" : "_slow");
+}
+
+std::vector<size_t> BlockingPlacements() {
+    std::vector<size_t> blocking;
+    for (size_t i = 0; i < Placements().size(); ++i)
+        if (std::string(Placements()[i].expectedMove) != "stay") blocking.push_back(i);
+    return blocking;
+}
+
 INSTANTIATE_TEST_SUITE_P(EachKind, AutoplayBotPasses,
                          ::testing::Combine(::testing::Range<size_t>(0, Placements().size()), ::testing::Bool()),
-                         [](const auto& info) {
-                             std::string name = Placements()[std::get<0>(info.param)].name;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name + (std::get<1>(info.param) ? "_fast" : "_slow");
-                         });
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(EachKind, AutoplayBotIsNeeded,
+                         ::testing::Combine(::testing::ValuesIn(BlockingPlacements()), ::testing::Bool()), CaseName);
 
 TEST_F(AutoplayBotFixture, PrefersTheFreeLaneWithPickupsAndStaysWhenNothingIsInTheWay) {
     // Coins down the left lane, nothing else: it moves over to take them and then stays.
