@@ -370,6 +370,12 @@ void TrackManager::RemoveClouds(float runnerZ) {
 }
 
 void TrackManager::RemovePastSegments(float runnerZ) {
+    // Along z, a track that has turned far enough leaves segments "ahead" of the runner that it
+    // ran long ago; those would pile up (and be looked at every frame) for the rest of the run.
+    while (m_PastSegments.size() > k_MaxPastSegments) {
+        if (TrackSegment* oldest = m_PastSegments.front().Get()) oldest->Cleanup();
+        m_PastSegments.erase(m_PastSegments.begin());
+    }
     for (size_t i = 0; i < m_PastSegments.size();) {
         TrackSegment* past = m_PastSegments[i].Get();
         if (!past) {

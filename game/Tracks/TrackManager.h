@@ -126,6 +126,7 @@ public:
     static constexpr float k_SegmentRemovalDistance = -30.0f;  // from a past segment's far end to the runner
     static constexpr float k_Acceleration = 0.2f;
     static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
+    static constexpr size_t k_MaxPastSegments = 8;     // kept behind the runner at most, whatever their z
 
     // The run's frame step (also called by the engine each frame while the manager is active).
     void FrameStep();

@@ -54,15 +54,32 @@ protected:
             text->text = left >= 0.0f ? std::to_string(static_cast<int>(std::ceil(left))) : std::string();
         }
         if (engine::Text* text = figures.Get()) {
-            char line[160];
-            std::snprintf(line, sizeof line, "%d  x%d   %.0f m   coins %d  premium %d", manager->score().Get(),
-                          manager->multiplier(), manager->worldDistance(), runner ? runner->coins() : 0,
-                          runner ? runner->premium() : 0);
-            text->text = line;
+            // Written again only when one of its figures changed, not sixty times a second
+            // (the distance rounds as the text does).
+            const Figures now{manager->score().Get(), manager->multiplier(),
+                              static_cast<long>(std::nearbyint(static_cast<double>(manager->worldDistance()))),
+                              runner ? runner->coins() : 0, runner ? runner->premium() : 0};
+            if (now != m_Shown || text->text.empty()) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%d  x%d   %.0f m   coins %d  premium %d", now.score, now.multiplier,
+                              manager->worldDistance(), now.coins, now.premium);
+                text->text = line;
+                m_Shown = now;
+            }
         }
     }
 
 private:
+    struct Figures {
+        int32_t score = 0;
+        int32_t multiplier = 0;
+        long distance = -1;
+        int coins = 0;
+        int premium = 0;
+        bool operator==(const Figures&) const = default;
+    };
+    Figures m_Shown;
+
     void BeginRun() {
         TrackManager* manager = track.Get();
         if (!manager) return;
