@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 #include <glm/glm.hpp>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/BoxCollider.h"
@@ -14,6 +19,17 @@ class CharacterInputController;
 // collides with (shrunk while sliding) and the blinking invincibility after a hit.
 class CharacterCollider : public engine::Component {
 public:
+    // How a run ended, recorded on the hit that took the last life.
+    struct DeathEvent {
+        std::string character;     // the run's character
+        std::string obstacleType;  // the kind of obstacle that was hit ("SimpleBarricade" ...)
+        std::string themeUsed;
+        int coins = 0;    // picked up in this run
+        int premium = 0;  // picked up in this run
+        int score = 0;
+        float worldDistance = 0.0f;
+    };
+
     engine::Handle<CharacterInputController> controller;
     engine::Handle<engine::GameObject> koParticle;  // knock-out effect, hidden at each run start
 
@@ -35,6 +51,9 @@ public:
     float blinkingValue() const { return m_BlinkingValue; }  // what the runner's materials read
 
     engine::BoxCollider* collider() const { return m_Collider.Get(); }
+    engine::AudioSource* audio() const { return m_Audio.Get(); }
+    // The record of the last fatal hit (a copy).
+    DeathEvent deathData() const { return m_DeathData; }
 
     // The runner's box, relative to this object.
     glm::vec3 boxCenter() const { return m_BoxCenter; }
@@ -55,9 +74,14 @@ private:
     engine::Routine InvincibleTimer(float timer);
     void ApplyBox();
     void SetBlinkingValue(float value);
+    void RecordDeath(const engine::GameObject& hit);
+    void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;
+    static int32_t HitHash();
 
     static inline int s_BlinkingValueID = -1;
     engine::Handle<engine::BoxCollider> m_Collider;
+    engine::Handle<engine::AudioSource> m_Audio;
+    DeathEvent m_DeathData;
     bool m_Invincible = false;
     float m_BlinkingValue = 0.0f;
     glm::vec3 m_BoxCenter{0.0f, 0.5f, 0.0f};

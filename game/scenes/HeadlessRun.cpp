@@ -134,6 +134,8 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
             }
         }
         engine.Step(options.frameSeconds);
+        // The run begins on the first frame, which also clears the switch.
+        if (frame == 0 && options.passThroughObstacles) controller.CheatInvincible(true);
 
         if (controller.isJumping() && !wasJumping) ++result.jumps;
         if (controller.isSliding() && !wasSliding) ++result.slides;

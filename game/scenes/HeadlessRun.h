@@ -21,6 +21,7 @@ struct HeadlessRunOptions {
     float frameSeconds = 1.0f / 60.0f;
     std::string contentFolder;  // empty: the game's own content
     std::vector<ScriptedInput> script;
+    bool passThroughObstacles = false;  // the runner's debug switch: obstacles neither stop nor hurt it
 };
 
 // A segment as it was laid: the template it was copied from and whether it was mirrored.

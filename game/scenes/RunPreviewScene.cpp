@@ -36,14 +36,24 @@ protected:
             manager->End();
             BeginRun();
         }
+        CharacterInputController* runner = manager->characterController.Get();
+        // The last life gone: the runner falls, the knock-out shows, and the run stays where it
+        // ended until Enter begins a new one.
+        if (runner && manager->isLoaded && !m_Finished && runner->currentLife() <= 0) {
+            m_Finished = true;
+            if (Character* player = runner->character.Get()) player->SetAnimatorBool("Dead", true);
+            if (CharacterCollider* collider = runner->characterCollider.Get())
+                if (engine::GameObject* ko = collider->koParticle.Get()) ko->SetActive(true);
+        }
         if (engine::Text* text = countdown.Get()) {
             const float left = manager->timeToStart();
             text->text = left >= 0.0f ? std::to_string(static_cast<int>(std::ceil(left))) : std::string();
         }
         if (engine::Text* text = figures.Get()) {
             char line[128];
-            std::snprintf(line, sizeof line, "%d  x%d   %.0f m", manager->score().Get(), manager->multiplier(),
-                          manager->worldDistance());
+            const int lives = runner ? runner->currentLife() : 0;
+            std::snprintf(line, sizeof line, "%d  x%d   %.0f m   lives %d", manager->score().Get(), manager->multiplier(),
+                          manager->worldDistance(), lives > 0 ? lives : 0);
             text->text = line;
         }
     }
@@ -55,7 +65,10 @@ private:
         if (seed != -1) manager->SetTrackSeed(seed);
         manager->SetRerun(false);
         manager->Begin();
+        m_Finished = false;
     }
+
+    bool m_Finished = false;  // the run ended with its last life
 };
 
 engine::Text& AddText(engine::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 size, int fontSize) {

@@ -8,20 +8,17 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Missions/BarrierJumpMission.h"
+#include "game/Obstacles/AllLaneObstacle.h"
+#include "game/Obstacles/SimpleBarricade.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/World/Layers.h"
-#include "game/World/Obstacle.h"
 
 using namespace game;
 
 namespace {
 
-// Stands in for the barrier across all three lanes and for any other kind.
-class TestBarrier : public Obstacle {
-public:
-    bool spansAllLanes() const override { return true; }
-};
-class TestBarricade : public Obstacle {};
+using TestBarrier = AllLaneObstacle;
+using TestBarricade = SimpleBarricade;
 
 struct BarrierJumpMissionTest : RunFixture {
     BarrierJumpMissionTest() : RunFixture(3, true) {}

@@ -70,9 +70,12 @@ struct TrackFixture : ::testing::Test {
 };
 
 // The game's own run on local services, built for each test with its track seeded; with
-// `moving`, the run has begun and the runner is moving when the test starts.
+// `moving`, the run has begun and the runner is moving when the test starts. Unless told
+// otherwise the runner passes through obstacles (the runner control's debug switch), so that
+// a test of what goes on while the world moves is not cut short by the first barricade.
 struct RunFixture : TrackFixture {
-    RunFixture(int seed, bool moving) : m_Seed(seed), m_Moving(moving) {}
+    RunFixture(int seed, bool moving, bool passThroughObstacles = true)
+        : m_Seed(seed), m_Moving(moving), m_PassThrough(passThroughObstacles) {}
 
     game::LocalRunServices services;
     game::scenes::RunWorld run;
@@ -83,8 +86,14 @@ struct RunFixture : TrackFixture {
         if (HasFatalFailure()) return;
         track().SetTrackSeed(m_Seed);
         if (!m_Moving) return;
-        track().Begin();
+        BeginRun();
         while (!track().isMoving()) Frames(1);
+    }
+
+    // A fresh run (or the continuation when isRerun is set) with the fixture's obstacle rule.
+    void BeginRun() {
+        track().Begin();
+        runner().CheatInvincible(m_PassThrough);
     }
 
     game::TrackManager& track() { return *run.trackManager; }
@@ -93,4 +102,5 @@ struct RunFixture : TrackFixture {
 private:
     int m_Seed;
     bool m_Moving;
+    bool m_PassThrough;
 };
