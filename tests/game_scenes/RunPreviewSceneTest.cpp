@@ -84,3 +84,30 @@ TEST(RunPreviewScene, WithoutInputTheRunEndsOnTheFirstObstaclesAfterTheEmptySegm
         EXPECT_FALSE(runner->characterCollider->koParticle->activeInHierarchy());
     }
 }
+
+// The last hit's "Hit" trigger goes unused (the runner falls instead). A second chance must not
+// find it waiting: the hit state would end within the countdown and set the world going early.
+TEST(RunPreviewScene, ASecondChanceAfterTheLastHitWaitsForItsCountdown) {
+    engine::HeadlessGame game;
+    game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, 1)});
+    ASSERT_TRUE(game.LoadScene("Main"));
+    game.Frames(2);
+    auto* track = game.Get<TrackManager>("TrackManager");
+    auto* runner = game.Get<CharacterInputController>("CharacterSlot");
+    ASSERT_TRUE(track && runner);
+    for (int frame = 0; frame < 60 * 120 && runner->currentLife() > 0; ++frame) game.Frames(1);
+    ASSERT_EQ(runner->currentLife(), 0);
+    game.Seconds(1.0);
+    ASSERT_EQ(runner->character->animator->currentStateName(), "Dead");
+
+    runner->SetCurrentLife(1);
+    track->SetRerun(true);
+    track->Begin();
+    int frames = 0;
+    while (track->timeToStart() != -1.0f || !track->isMoving()) {
+        ASSERT_FALSE(track->isMoving()) << "moving with " << track->timeToStart() << " s of countdown left";
+        ASSERT_LT(++frames, 600);
+        game.Frames(1);
+    }
+    EXPECT_TRUE(runner->characterCollider->invincible()) << "the continuation blinks";
+}
