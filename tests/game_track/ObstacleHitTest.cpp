@@ -132,7 +132,7 @@ TEST_F(ObstacleHitTest, TheLastHitStartsNoBlinkAndRecordsHowTheRunEnded) {
         runner().SetCurrentLife(1);
         runner().SetCoins(7);
         runner().SetPremium(2);
-        engine::GameObject& obstacle = c.place();
+        const engine::Handle<engine::GameObject> obstacle(&c.place());
         ASSERT_TRUE(RunUntilHit(60));
         EXPECT_EQ(runner().currentLife(), 0);
         EXPECT_FALSE(run.characterCollider->invincible()) << "no blink on the last hit";
@@ -148,7 +148,8 @@ TEST_F(ObstacleHitTest, TheLastHitStartsNoBlinkAndRecordsHowTheRunEnded) {
         EXPECT_EQ(death.score, track().score().Get());
         EXPECT_EQ(death.worldDistance, track().worldDistance());
         EXPECT_GT(death.worldDistance, 0.0f);
-        EXPECT_EQ(obstacle.isDestroyed(), c.destroyed);
+        Frames(1);
+        EXPECT_EQ(obstacle.Get() == nullptr, c.destroyed);
     }
 }
 
