@@ -33,6 +33,7 @@ struct MovingRun {
         world.EndAssembly();
         run.trackManager->SetTrackSeed(42);
         run.trackManager->Begin();
+        run.characterController->CheatInvincible(true);  // obstacles must not end the run being timed
         // Past the countdown and the acceleration: the steady state of a long run.
         for (int i = 0; i < 60 * 35; ++i) engine.Step(1.0f / 60.0f);
     }

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/World.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/scenes/RunPreviewScene.h"
 #include "host/window/Host.h"
@@ -63,7 +64,11 @@ int main(int argc, char** argv) {
             std::cerr << "tarnwick-render-bench: the run did not start (is the content broken? `tarnwick --headless` says why)\n";
             return 1;
         }
-        engine.Advance(k_SecondsIntoRun);
+        // The run begins on the first frame; its runner then passes through obstacles, so that
+        // the run is still in full swing when its frames are timed.
+        engine.Step();
+        if (auto* runner = world.FindObjectOfType<game::CharacterInputController>(true)) runner->CheatInvincible(true);
+        engine.Advance(k_SecondsIntoRun - 1.0 / 60.0);
 
         const bench::GlFloor floor(host.window().shaderHeader(), host.frameSize());
         bench::RenderBench bench(host, engine, noFloor ? nullptr : &floor);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/base/Saturating.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -9,6 +10,7 @@
 #include "engine/render/ShaderGlobals.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Consumable/Consumable.h"
+#include "game/Obstacles/Obstacle.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/World/Coin.h"
 
@@ -93,7 +95,55 @@ void CharacterCollider::PickUpCollectible(engine::Collider& other) {
     }
 }
 
-void CharacterCollider::HitObstacle(engine::Collider& /*other*/) {}
+int32_t CharacterCollider::HitHash() {
+    static const int32_t s_HitHash = engine::Animator::StringToHash("Hit");
+    return s_HitHash;
+}
+
+void CharacterCollider::HitObstacle(engine::Collider& other) {
+    CharacterInputController* runner = controller.Get();
+    if (!runner || m_Invincible || runner->IsCheatInvincible()) return;
+
+    // The world stands, and this obstacle cannot hit again.
+    runner->StopMoving();
+    other.SetEnabled(false);
+    engine::GameObject& hit = other.gameObject();
+    if (Obstacle* obstacle = hit.GetComponent<Obstacle>())
+        obstacle->Impacted();
+    else
+        world().Destroy(hit);
+
+    runner->SetCurrentLife(runner->currentLife() - 1);
+    Character* player = runner->character.Get();
+    // The hit state's RestartRunning sets the world going again unless the runner is dead.
+    if (engine::Animator* animator = player ? player->animator.Get() : nullptr) animator->SetTrigger(HitHash());
+
+    if (runner->currentLife() > 0) {
+        if (player) PlayOnce(player->hitSound);
+        StartCoroutine(InvincibleTimer(k_DefaultInvinsibleTime));
+    } else {
+        if (player) PlayOnce(player->deathSound);
+        RecordDeath(hit);
+    }
+}
+
+void CharacterCollider::RecordDeath(const engine::GameObject& hit) {
+    const CharacterInputController* runner = controller.Get();
+    const Character* player = runner ? runner->character.Get() : nullptr;
+    const TrackManager* track = runner ? runner->trackManager.Get() : nullptr;
+    const Obstacle* obstacle = hit.GetComponent<Obstacle>();
+    const ThemeData* theme = track ? track->currentTheme() : nullptr;
+
+    m_DeathData.character = player ? player->characterName : std::string();
+    // Every obstacle the track lays names its kind; any other object on the obstacle layer
+    // has no kind, so the record keeps the object's own name to tell what it was.
+    m_DeathData.obstacleType = obstacle ? std::string(obstacle->kindName()) : hit.name();
+    m_DeathData.themeUsed = theme ? theme->themeName : std::string();
+    m_DeathData.coins = runner ? runner->coins() : 0;
+    m_DeathData.premium = runner ? runner->premium() : 0;
+    m_DeathData.score = track ? track->score().Get() : 0;
+    m_DeathData.worldDistance = track ? track->worldDistance() : 0.0f;
+}
 
 void CharacterCollider::PickUpPowerup(engine::Collider& other) {
     CharacterInputController* runner = controller.Get();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -21,6 +23,17 @@ class CharacterInputController;
 // power-ups, pulls magnetised coins in and keeps the blinking invincibility after a hit.
 class CharacterCollider : public engine::Component {
 public:
+    // How a run ended, recorded on the hit that took the last life.
+    struct DeathEvent {
+        std::string character;     // the run's character
+        std::string obstacleType;  // the kind of obstacle that was hit ("SimpleBarricade" ...)
+        std::string themeUsed;
+        int coins = 0;    // picked up in this run
+        int premium = 0;  // picked up in this run
+        int score = 0;
+        float worldDistance = 0.0f;
+    };
+
     engine::Handle<CharacterInputController> controller;
     engine::Handle<engine::GameObject> koParticle;  // knock-out effect, hidden at each run start
     std::shared_ptr<const engine::AudioClip> coinSound;     // for each ordinary coin
@@ -47,9 +60,11 @@ public:
     float blinkingValue() const { return m_BlinkingValue; }  // what the runner's materials read
 
     engine::BoxCollider* collider() const { return m_Collider.Get(); }
-    // The source the pickup sounds and the power-up use sound play on.
+    // The source the pickup sounds, the power-up use sound and the hit sounds play on.
     engine::AudioSource* audio() const { return m_Audio.Get(); }
     bool IsMagnetised(const engine::GameObject& coin) const;
+    // The record of the last fatal hit (a copy).
+    DeathEvent deathData() const { return m_DeathData; }
 
     // The runner's box, relative to this object.
     glm::vec3 boxCenter() const { return m_BoxCenter; }
@@ -72,12 +87,15 @@ private:
     engine::Routine InvincibleTimer(float timer);
     void ApplyBox();
     void SetBlinkingValue(float value);
+    void RecordDeath(const engine::GameObject& hit);
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;
     void ReleaseMagnetCoins();
+    static int32_t HitHash();
 
     static inline int s_BlinkingValueID = -1;
     engine::Handle<engine::BoxCollider> m_Collider;
     engine::Handle<engine::AudioSource> m_Audio;
+    DeathEvent m_DeathData;
     bool m_Invincible = false;
     float m_BlinkingValue = 0.0f;
     glm::vec3 m_BoxCenter{0.0f, 0.5f, 0.0f};

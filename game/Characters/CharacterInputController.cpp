@@ -65,7 +65,12 @@ void CharacterInputController::Begin() {
     // A run that ended (or was lost) mid-slide or mid-jump must not hand the next one a half
     // box, a stale start distance or a refused down key.
     StopJumpAndSlide();
-    if (Character* player = character.Get()) player->SetAnimatorBool("Dead", false);
+    if (Character* player = character.Get()) {
+        player->SetAnimatorBool("Dead", false);
+        // The last hit's trigger went unused while the runner fell; left set, a continued run
+        // would play the hit and set the world going in the middle of its countdown.
+        if (engine::Animator* animator = player->animator.Get()) animator->ResetTrigger("Hit");
+    }
     if (CharacterCollider* collider = characterCollider.Get()) collider->Init();
     m_ActiveConsumables.clear();
 }

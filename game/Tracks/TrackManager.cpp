@@ -14,9 +14,9 @@
 #include "engine/render/RenderSettings.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Consumable/ConsumableDatabase.h"
+#include "game/Obstacles/Obstacle.h"
 #include "game/World/Coin.h"
 #include "game/World/Layers.h"
-#include "game/World/Obstacle.h"
 
 namespace game {
 
@@ -469,6 +469,17 @@ bool TrackManager::SpawnNewSegment() {
 }
 
 void TrackManager::SpawnObstacle(TrackSegment& segment) {
+    // One template drawn for each position; the obstacle's own draws follow its template's.
+    const auto& possible = segment.possibleObstacles;
+    if (!possible.empty()) {
+        const int count = static_cast<int>(possible.size());
+        for (const float t : segment.obstaclePositions) {
+            engine::Template* chosen = possible[static_cast<size_t>(engine::Random::Range(0, count))];
+            // An empty entry, or a template that is no obstacle, places nothing.
+            Obstacle* obstacle = chosen ? chosen->PrototypeComponent<Obstacle>() : nullptr;
+            if (obstacle) obstacle->Spawn(segment, t);
+        }
+    }
     SpawnCoinAndPowerup(segment);
 }
 

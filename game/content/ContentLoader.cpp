@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <tuple>
 
@@ -81,10 +82,9 @@ AccessoryDesc ReadAccessory(const engine::JsonFields& fields, const std::set<std
     return accessory;
 }
 
-SoundRecipe ReadSound(const engine::JsonFields& sounds, const char* key) {
-    const engine::JsonFields fields = sounds.Object(key);
+SoundRecipe ReadSoundRecipe(const engine::JsonFields& fields, std::string name) {
     SoundRecipe recipe;
-    recipe.name = key;
+    recipe.name = std::move(name);
     recipe.fromHz = fields.Float("fromHz", recipe.fromHz);
     recipe.toHz = fields.Float("toHz", recipe.fromHz);
     recipe.seconds = fields.Float("seconds", recipe.seconds);
@@ -126,22 +126,30 @@ ParticleDesc ReadParticle(const engine::JsonFields& fields) {
     return particle;
 }
 
-// The runner drives these parameters and plays these states; a graph without them is broken.
-void CheckRunnerGraph(const engine::AnimatorGraph& graph, const std::string& file) {
-    const std::array<std::pair<const char*, engine::AnimatorParameterType>, 6> parameters{{
-        {"Moving", engine::AnimatorParameterType::Bool},
-        {"Jumping", engine::AnimatorParameterType::Bool},
-        {"Sliding", engine::AnimatorParameterType::Bool},
-        {"Dead", engine::AnimatorParameterType::Bool},
-        {"JumpSpeed", engine::AnimatorParameterType::Float},
-        {"Hit", engine::AnimatorParameterType::Trigger},
-    }};
+SoundRecipe ReadSound(const engine::JsonFields& sounds, const char* key) {
+    return ReadSoundRecipe(sounds.Object(key), key);
+}
+
+// A graph must offer the parameters its obstacle drives, with their types.
+void CheckGraphParameters(const engine::AnimatorGraph& graph, const std::string& file,
+                          std::initializer_list<std::pair<const char*, engine::AnimatorParameterType>> parameters) {
     for (const auto& [name, type] : parameters) {
         const int index = graph.FindParameter(name);
         if (index < 0) throw engine::ContentError(file, "parameters", std::string("needs the parameter \"") + name + "\"");
         if (graph.parameters()[static_cast<size_t>(index)].type != type)
             throw engine::ContentError(file, "parameters", std::string("\"") + name + "\" has the wrong type");
     }
+}
+
+// The runner drives these parameters and plays these states; a graph without them is broken.
+void CheckRunnerGraph(const engine::AnimatorGraph& graph, const std::string& file) {
+    CheckGraphParameters(graph, file,
+                         {{"Moving", engine::AnimatorParameterType::Bool},
+                          {"Jumping", engine::AnimatorParameterType::Bool},
+                          {"Sliding", engine::AnimatorParameterType::Bool},
+                          {"Dead", engine::AnimatorParameterType::Bool},
+                          {"JumpSpeed", engine::AnimatorParameterType::Float},
+                          {"Hit", engine::AnimatorParameterType::Trigger}});
     for (const char* state : {"Start", "runStart", "Hit", "Dead"})
         if (graph.FindState(state) < 0)
             throw engine::ContentError(file, "states", std::string("needs the state \"") + state + "\"");
@@ -191,9 +199,58 @@ std::vector<ObstacleDesc> ContentLoader::LoadObstacles(const std::string& file) 
         obstacle.kind = entry.String("kind");
         if (!OneOf(obstacle.kind, k_ObstacleKinds)) entry.Fail("kind", "unknown obstacle kind '" + obstacle.kind + "'");
         obstacle.shapes = ReadShapes(entry, "shapes", true);
+        ReadObstacleBehaviour(file, entry, obstacle);
         obstacles.push_back(std::move(obstacle));
     }
     return obstacles;
+}
+
+void ContentLoader::ReadObstacleBehaviour(const std::string& file, const engine::JsonFields& entry,
+                                          ObstacleDesc& obstacle) const {
+    // The runner hits the box, so it must have a size.
+    const engine::JsonFields box = entry.Object("collider");
+    obstacle.collider.center = box.Vec3("center", glm::vec3(0.0f));
+    obstacle.collider.size = box.Vec3("size", glm::vec3(0.0f));
+    const glm::vec3& size = obstacle.collider.size;
+    if (size.x <= 0.0f || size.y <= 0.0f || size.z <= 0.0f) box.Fail("size", "every edge must be longer than 0");
+
+    const engine::JsonFields sounds = entry.Object("sounds");
+    obstacle.impactedSound = ReadSound(sounds, "impacted");
+    obstacle.impactSeconds = entry.Float("impactSeconds", 0.0f);
+    if (obstacle.impactSeconds < 0.0f || obstacle.impactSeconds > 10.0f)
+        entry.Fail("impactSeconds", "must lie between 0 and 10");
+
+    const bool patrols = obstacle.kind == "PatrollingObstacle";
+    const bool flies = obstacle.kind == "Missile";
+    if (const char* loopKey = patrols ? "patrolling" : flies ? "moving" : nullptr) {
+        size_t i = 0;
+        for (const engine::JsonFields& recipe : sounds.Objects(loopKey))
+            obstacle.loopSounds.push_back(ReadSoundRecipe(recipe, std::string(loopKey) + std::to_string(i++)));
+    }
+    if (patrols) {
+        obstacle.minTime = entry.Float("minTime", obstacle.minTime);
+        obstacle.maxTime = entry.Float("maxTime", obstacle.maxTime);
+        if (obstacle.minTime <= 0.0f) entry.Fail("minTime", "must be above 0");
+        if (obstacle.maxTime < obstacle.minTime) entry.Fail("maxTime", "must not be below minTime");
+    }
+    if ((patrols || flies) && entry.Has("animator")) {
+        obstacle.animatorGraph = Sibling(file, entry.String("animator"));
+        obstacle.graph = engine::AnimatorGraph::FromJson(engine::ReadJsonFile(m_Folder, obstacle.animatorGraph),
+                                                         obstacle.animatorGraph);
+        if (patrols) {
+            CheckGraphParameters(*obstacle.graph, obstacle.animatorGraph,
+                                 {{"SpeedRatio", engine::AnimatorParameterType::Float},
+                                  {"Dead", engine::AnimatorParameterType::Trigger}});
+            // Its pace comes from the clip it plays when it is set up, which must be a loop.
+            const auto& walk = obstacle.graph->states()[static_cast<size_t>(obstacle.graph->defaultState())];
+            if (!walk.loop || walk.length <= 0.0f)
+                throw engine::ContentError(obstacle.animatorGraph, "defaultState", "the patrol's first state must loop");
+        } else {
+            CheckGraphParameters(*obstacle.graph, obstacle.animatorGraph,
+                                 {{"Run", engine::AnimatorParameterType::Trigger},
+                                  {"Death", engine::AnimatorParameterType::Trigger}});
+        }
+    }
 }
 
 SegmentDesc ContentLoader::LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,

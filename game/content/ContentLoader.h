@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/Result.h"
+#include "engine/data/JsonFields.h"
 #include "game/content/ContentTypes.h"
 
 namespace game::content {
@@ -29,6 +30,9 @@ public:
     static std::string DefaultFolder();
 
 private:
+    // The colliders, sounds, impact clip, patrol times and animator of an obstacle entry.
+    void ReadObstacleBehaviour(const std::string& file, const engine::JsonFields& entry, ObstacleDesc& obstacle) const;
+
     std::string m_Folder;
 };
 

@@ -3,21 +3,30 @@
 #include <cmath>
 #include <map>
 
+#include "engine/animation/Animator.h"
+#include "engine/animation/SimpleAnimation.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/effects/ParticleSystem.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Characters/Character.h"
-#include "game/World/Layers.h"
 #include "game/Characters/CharacterAccessories.h"
-#include "game/Tracks/TrackSegment.h"
-#include "game/World/Coin.h"
 #include "game/Characters/CharacterPose.h"
 #include "game/Consumable/Types/CoinMagnet.h"
 #include "game/Consumable/Types/ExtraLife.h"
 #include "game/Consumable/Types/Invincibility.h"
 #include "game/Consumable/Types/Score2Multiplier.h"
+#include "game/Obstacles/AllLaneObstacle.h"
+#include "game/Obstacles/Missile.h"
+#include "game/Obstacles/ObstaclePose.h"
+#include "game/Obstacles/PatrollingObstacle.h"
+#include "game/Obstacles/SimpleBarricade.h"
+#include "game/Tracks/TrackSegment.h"
+#include "game/World/Coin.h"
+#include "game/World/Layers.h"
 #include "game/content/ModelBuilder.h"
 #include "game/content/SoundSynth.h"
 
@@ -131,6 +140,61 @@ void BuildParticle(engine::GameObject& root, const ParticleDesc& desc) {
     particle.endColor = desc.endColor;
 }
 
+struct ObstacleSounds {
+    std::shared_ptr<const engine::AudioClip> impacted;
+    std::vector<std::shared_ptr<const engine::AudioClip>> loops;
+};
+
+Obstacle& AddObstacleKind(engine::GameObject& root, const std::string& kind) {
+    if (kind == "SimpleBarricade") return root.AddComponent<SimpleBarricade>();
+    if (kind == "AllLaneObstacle") return root.AddComponent<AllLaneObstacle>();
+    if (kind == "PatrollingObstacle") return root.AddComponent<PatrollingObstacle>();
+    return root.AddComponent<Missile>();  // the loader lets no other kind through
+}
+
+// An obstacle on the obstacle layer: its kind's component, one trigger box the runner hits,
+// an audio source for its sounds, its model under "Model" (which its animations pose), the
+// clip that tips it over when hit and the graph of the kinds that have one.
+void BuildObstacle(engine::World& world, engine::GameObject& root, const ObstacleDesc& desc, const ObstacleSounds& sounds) {
+    root.SetLayer(Layers::k_Obstacle);
+    Obstacle& obstacle = AddObstacleKind(root, desc.kind);
+    obstacle.sourceTemplate = world.System<engine::TemplateRegistry>().Find(desc.name);
+    obstacle.impactedSound = sounds.impacted;
+
+    auto& box = root.AddComponent<engine::BoxCollider>();
+    box.SetIsTrigger(true);
+    box.SetCenter(desc.collider.center);
+    box.SetSize(desc.collider.size);
+    root.AddComponent<engine::AudioSource>();
+
+    engine::GameObject& model = root.CreateChild("Model");
+    ModelBuilder::BuildShapes(model, desc.shapes);
+    auto& pose = root.AddComponent<ObstaclePose>();
+    pose.model = &model;
+
+    if (desc.impactSeconds > 0.0f) {
+        auto& clip = model.AddComponent<engine::SimpleAnimation>();
+        clip.clips.push_back({"Impact", desc.impactSeconds, false});
+        pose.impact = &clip;
+    }
+
+    engine::Animator* animator = nullptr;
+    if (desc.graph) {
+        animator = &root.AddComponent<engine::Animator>();
+        animator->SetGraph(desc.graph);
+        pose.animator = animator;
+    }
+    if (auto* patrol = dynamic_cast<PatrollingObstacle*>(&obstacle)) {
+        patrol->minTime = desc.minTime;
+        patrol->maxTime = desc.maxTime;
+        patrol->animator = animator;
+        patrol->patrollingSound = sounds.loops;
+    } else if (auto* missile = dynamic_cast<Missile*>(&obstacle)) {
+        missile->animator = animator;
+        missile->movingSound = sounds.loops;
+    }
+}
+
 void BuildAccessories(engine::GameObject& root, const std::map<std::string, engine::GameObject*>& parts,
                       const std::vector<AccessoryDesc>& descs, Character::AccessoryList& list) {
     for (const AccessoryDesc& desc : descs) {
@@ -206,6 +270,16 @@ RunnerSounds RegisteredContent::FindRunnerSounds(std::string_view name) const {
 
 RegisteredContent ContentTemplates::Register(engine::World& world, const GameContent& content, float laneOffset) {
     RegisteredContent registered;
+
+    // Obstacles first: a segment finds the templates it may carry by name as it is built.
+    for (const ObstacleDesc& obstacleDesc : content.obstacles) {
+        auto desc = std::make_shared<const ObstacleDesc>(obstacleDesc);
+        ObstacleSounds sounds{SynthesizeSound(obstacleDesc.impactedSound), {}};
+        for (const SoundRecipe& recipe : obstacleDesc.loopSounds) sounds.loops.push_back(SynthesizeSound(recipe));
+        RegisterOnce(world, obstacleDesc.name, [&world, desc, sounds](engine::GameObject& root) {
+            BuildObstacle(world, root, *desc, sounds);
+        });
+    }
 
     for (const ThemeDesc& themeDesc : content.themes) {
         auto theme = std::make_shared<ThemeData>();

@@ -86,12 +86,6 @@ struct ThemeDesc {
     float fogEnd = 120.0f;
 };
 
-// An obstacle template that segments may name; its behaviour kind and its model.
-struct ObstacleDesc {
-    std::string name;
-    std::string kind;  // "SimpleBarricade", "AllLaneObstacle", "PatrollingObstacle" or "Missile"
-    std::vector<ShapeDesc> shapes;
-};
 
 // A body part of a character: a node under its parent part, with shapes of its own.
 struct BodyPartDesc {
@@ -129,6 +123,28 @@ struct SoundRecipe {
     float seconds = 0.2f;
     float noise = 0.0f;   // share of white noise, 0 to 1
     float volume = 0.6f;
+};
+
+// A box the runner collides with, in the obstacle's own space.
+struct BoxDesc {
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};
+};
+
+// An obstacle template that segments may name: its behaviour kind, its model and colliders,
+// its sounds and animations.
+struct ObstacleDesc {
+    std::string name;
+    std::string kind;  // "SimpleBarricade", "AllLaneObstacle", "PatrollingObstacle" or "Missile"
+    std::vector<ShapeDesc> shapes;
+    BoxDesc collider;  // one box, so that a hit that switches it off leaves nothing else to hit
+    SoundRecipe impactedSound;
+    std::vector<SoundRecipe> loopSounds;  // the patrol's or the flight's, one looped at a time
+    float impactSeconds = 0.0f;  // length of the clip played when hit (it falls over); 0: none
+    float minTime = 2.0f;        // patrol cycle bounds, in seconds
+    float maxTime = 5.0f;
+    std::string animatorGraph;   // path of the graph file, relative to the content folder; empty: none
+    std::shared_ptr<const engine::AnimatorGraph> graph;
 };
 
 struct CharacterDesc {

@@ -31,33 +31,18 @@ struct SwipeInProgress {
     int frame = -1;  // -1: none
 };
 
-// The death record of the runner's collider, for a collider that keeps one.
-template <class Collider>
-std::optional<DeathRecord> ReadDeath(const Collider& collider) {
-    if constexpr (requires { collider.deathData(); }) {
-        const auto death = collider.deathData();
-        DeathRecord record;
-        if constexpr (requires { death.character; }) record.character = death.character;
-        if constexpr (requires { death.obstacleType; }) record.obstacle = death.obstacleType;
-        if constexpr (requires { death.themeUsed; }) record.theme = death.themeUsed;
-        if constexpr (requires { death.coins; }) record.coins = static_cast<int32_t>(death.coins);
-        if constexpr (requires { death.premium; }) record.premium = static_cast<int32_t>(death.premium);
-        if constexpr (requires { death.score; }) record.score = static_cast<int32_t>(death.score);
-        if constexpr (requires { death.worldDistance; }) record.distance = static_cast<float>(death.worldDistance);
-        return record;
-    } else {
-        (void)collider;
-        return std::nullopt;
-    }
-}
-
-// How many power-ups are in effect on the runner, for a runner that keeps them.
-template <class Controller>
-int ActivePowerups(const Controller& controller) {
-    if constexpr (requires { controller.consumables().size(); })
-        return static_cast<int>(controller.consumables().size());
-    else
-        return 0;
+// The collider's record of the last fatal hit, in the report's terms.
+DeathRecord ReadDeath(const CharacterCollider& collider) {
+    const CharacterCollider::DeathEvent death = collider.deathData();
+    DeathRecord record;
+    record.character = death.character;
+    record.obstacle = death.obstacleType;
+    record.theme = death.themeUsed;
+    record.coins = death.coins;
+    record.premium = death.premium;
+    record.score = death.score;
+    record.distance = death.worldDistance;
+    return record;
 }
 
 }  // namespace
@@ -212,6 +197,8 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
         else
             playScript(now);
         engine.Step(options.frameSeconds);
+        // The run begins on the first frame, which also clears the switch.
+        if (frame == 0 && options.passThroughObstacles) controller.CheatInvincible(true);
 
         if (controller.isJumping() && !wasJumping) ++result.jumps;
         if (controller.isSliding() && !wasSliding) ++result.slides;
@@ -224,7 +211,7 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
         // A life less is a hit; the last one ends the run.
         const int lives = controller.currentLife();
         if (lives < livesBefore) result.hits += livesBefore - lives;
-        const int powerups = ActivePowerups(controller);
+        const int powerups = static_cast<int>(controller.consumables().size());
         if (powerups > powerupsBefore) result.powerupsUsed += powerups - powerupsBefore;
         powerupsBefore = powerups;
         if (track.isLoaded && livesBefore > 0 && lives <= 0) {

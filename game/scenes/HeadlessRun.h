@@ -23,6 +23,7 @@ struct HeadlessRunOptions {
     std::string contentFolder;  // empty: the game's own content
     std::vector<ScriptedInput> script;  // played when autoplay is off
     bool autoplay = false;              // the autoplay bot plays the run
+    bool passThroughObstacles = false;  // the runner's debug switch: obstacles neither stop nor hurt it
 };
 
 // A segment as it was laid: the template it was copied from and whether it was mirrored.

@@ -1,5 +1,6 @@
 #include "game/scenes/RunPreviewScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -48,7 +49,17 @@ protected:
             powerups.Clear(runner);
             BeginRun();
         }
-        if (manager->isLoaded && runner) powerups.Tick(*runner);
+        // The last life gone: the power-ups end, the runner falls, the knock-out shows, and the
+        // run stays where it ended until Enter begins a new one.
+        if (runner && manager->isLoaded && !m_Finished && runner->currentLife() <= 0) {
+            m_Finished = true;
+            runner->CleanConsumable();
+            powerups.Clear(runner);
+            if (Character* player = runner->character.Get()) player->SetAnimatorBool("Dead", true);
+            if (CharacterCollider* collider = runner->characterCollider.Get())
+                if (engine::GameObject* ko = collider->koParticle.Get()) ko->SetActive(true);
+        }
+        if (manager->isLoaded && runner && !m_Finished) powerups.Tick(*runner);
         if (engine::Text* text = countdown.Get()) {
             const float left = manager->timeToStart();
             text->text = left >= 0.0f ? std::to_string(static_cast<int>(std::ceil(left))) : std::string();
@@ -56,13 +67,14 @@ protected:
         if (engine::Text* text = figures.Get()) {
             // Written again only when one of its figures changed, not sixty times a second
             // (the distance rounds as the text does).
+            const int lives = runner ? std::max(runner->currentLife(), 0) : 0;
             const Figures now{manager->score().Get(), manager->multiplier(),
                               static_cast<long>(std::nearbyint(static_cast<double>(manager->worldDistance()))),
-                              runner ? runner->coins() : 0, runner ? runner->premium() : 0};
+                              runner ? runner->coins() : 0, runner ? runner->premium() : 0, lives};
             if (now != m_Shown || text->text.empty()) {
                 char line[160];
-                std::snprintf(line, sizeof line, "%d  x%d   %.0f m   coins %d  premium %d", now.score, now.multiplier,
-                              manager->worldDistance(), now.coins, now.premium);
+                std::snprintf(line, sizeof line, "%d  x%d   %.0f m   coins %d  premium %d  lives %d", now.score,
+                              now.multiplier, manager->worldDistance(), now.coins, now.premium, now.lives);
                 text->text = line;
                 m_Shown = now;
             }
@@ -76,6 +88,7 @@ private:
         long distance = -1;
         int coins = 0;
         int premium = 0;
+        int lives = 0;
         bool operator==(const Figures&) const = default;
     };
     Figures m_Shown;
@@ -86,7 +99,10 @@ private:
         if (seed != -1) manager->SetTrackSeed(seed);
         manager->SetRerun(false);
         manager->Begin();
+        m_Finished = false;
     }
+
+    bool m_Finished = false;  // the run ended with its last life
 };
 
 engine::Text& AddText(engine::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 size, int fontSize) {

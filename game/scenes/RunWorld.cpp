@@ -1,6 +1,7 @@
 #include "game/scenes/RunWorld.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/effects/ParticleSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -34,6 +35,24 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     box.SetSize({0.5f, 1.5f, 0.5f});
     auto& collider = colliderObject.AddComponent<CharacterCollider>();
     colliderObject.AddComponent<engine::AudioSource>();
+    // The knock-out: a puff of stars over the fallen runner, hidden until the last life goes.
+    engine::GameObject& knockOut = colliderObject.CreateChild("KnockOut");
+    knockOut.transform().SetLocalPosition({0.0f, 0.9f, 0.0f});
+    auto& stars = knockOut.AddComponent<engine::ParticleSystem>();
+    stars.loop = true;
+    stars.duration = 0.6f;
+    stars.burstCount = 24;
+    stars.emissionRate = 12.0f;
+    stars.maxParticles = 64;
+    stars.startLifetime = 0.9f;
+    stars.startSpeed = 2.2f;
+    stars.spread = 1.0f;
+    stars.gravity = 2.0f;
+    stars.startSize = 0.14f;
+    stars.startColor = {1.0f, 0.95f, 0.35f, 1.0f};
+    stars.endColor = {1.0f, 0.45f, 0.1f, 0.0f};
+    knockOut.SetActive(false);
+    collider.koParticle = &knockOut;
     collider.controller = &controller;
     controller.characterCollider = &collider;
     controller.laneChangeSpeed = 10.0f;

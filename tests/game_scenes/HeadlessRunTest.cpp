@@ -15,6 +15,7 @@ using namespace game::scenes;
 TEST(HeadlessRun, TheSeedDecidesTheRunAndTheWorldStaysNearTheOrigin) {
     HeadlessRunOptions options;
     options.seconds = 40.0f;
+    options.passThroughObstacles = true;  // forty seconds of track, whatever lies on it
     auto script = ParseScript("12:swipe-up,5:left,6:swipe-right,7:up,9:swipe-down,11:right");
     ASSERT_TRUE(script);
     options.script = script.value();

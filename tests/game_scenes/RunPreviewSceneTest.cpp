@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "engine/harness/HeadlessGame.h"
 #include "game/Characters/CharacterInputController.h"
@@ -35,4 +38,76 @@ TEST(RunPreviewScene, CountsDownFiveToOneThenTheHeroRunsAndSteers) {
     game.Seconds(2.0);
     EXPECT_GT(track->worldDistance(), 10.0f);
     EXPECT_NE(game.TextOf("Canvas/Figures").value_or("").find(" m"), std::string::npos);
+}
+
+// Left alone in the middle lane, the runner loses its three lives on the first obstacles
+// after the two empty segments a run starts with; the run then stays where it ended, the
+// runner down and knocked out, until Enter begins a new one.
+TEST(RunPreviewScene, WithoutInputTheRunEndsOnTheFirstObstaclesAfterTheEmptySegments) {
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        engine::HeadlessGame game;
+        game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, seed)});
+        ASSERT_TRUE(game.LoadScene("Main"));
+        game.Frames(2);  // the run begins, then the track is laid
+        auto* track = game.Get<TrackManager>("TrackManager");
+        auto* runner = game.Get<CharacterInputController>("CharacterSlot");
+        ASSERT_TRUE(track && runner);
+        ASSERT_GE(track->segments().size(), 3u);
+        const float empty = track->segments()[0]->worldLength() + track->segments()[1]->worldLength() -
+                            TrackManager::k_StartingSegmentDistance;
+        std::vector<float> hits;
+        int lives = runner->currentLife();
+        ASSERT_EQ(lives, 3);
+        for (int frame = 0; frame < 60 * 120 && lives > 0; ++frame) {
+            game.Frames(1);
+            if (runner->currentLife() < lives) hits.push_back(track->worldDistance());
+            lives = runner->currentLife();
+        }
+        ASSERT_EQ(lives, 0) << "two minutes without dying";
+        ASSERT_EQ(hits.size(), 3u);
+        EXPECT_GT(hits.front(), empty) << "nothing on the empty segments";
+        EXPECT_LT(hits.back(), empty + 100.0f) << "within the first few obstacles";
+        std::printf("seed %d: hits at %.1f, %.1f, %.1f m (empty segments end at %.1f m), on %s\n", seed, hits[0], hits[1],
+                    hits[2], empty, runner->characterCollider->deathData().obstacleType.c_str());
+
+        const float distance = track->worldDistance();
+        game.Seconds(3.0);
+        EXPECT_FALSE(track->isMoving());
+        EXPECT_EQ(track->worldDistance(), distance) << "the world stands after the last life";
+        EXPECT_EQ(runner->character->animator->currentStateName(), "Dead");
+        EXPECT_TRUE(runner->characterCollider->koParticle->activeInHierarchy());
+        EXPECT_NE(game.TextOf("Canvas/Figures").value_or("").find("lives 0"), std::string::npos);
+
+        game.PressKey(engine::KeyCode::Return);
+        EXPECT_EQ(runner->currentLife(), 3) << "Enter begins a new run";
+        EXPECT_FALSE(runner->characterCollider->koParticle->activeInHierarchy());
+    }
+}
+
+// The last hit's "Hit" trigger goes unused (the runner falls instead). A second chance must not
+// find it waiting: the hit state would end within the countdown and set the world going early.
+TEST(RunPreviewScene, ASecondChanceAfterTheLastHitWaitsForItsCountdown) {
+    engine::HeadlessGame game;
+    game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, 1)});
+    ASSERT_TRUE(game.LoadScene("Main"));
+    game.Frames(2);
+    auto* track = game.Get<TrackManager>("TrackManager");
+    auto* runner = game.Get<CharacterInputController>("CharacterSlot");
+    ASSERT_TRUE(track && runner);
+    for (int frame = 0; frame < 60 * 120 && runner->currentLife() > 0; ++frame) game.Frames(1);
+    ASSERT_EQ(runner->currentLife(), 0);
+    game.Seconds(1.0);
+    ASSERT_EQ(runner->character->animator->currentStateName(), "Dead");
+
+    runner->SetCurrentLife(1);
+    track->SetRerun(true);
+    track->Begin();
+    int frames = 0;
+    while (track->timeToStart() != -1.0f || !track->isMoving()) {
+        ASSERT_FALSE(track->isMoving()) << "moving with " << track->timeToStart() << " s of countdown left";
+        ASSERT_LT(++frames, 600);
+        game.Frames(1);
+    }
+    EXPECT_TRUE(runner->characterCollider->invincible()) << "the continuation blinks";
 }

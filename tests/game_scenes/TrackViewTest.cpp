@@ -17,6 +17,8 @@
 #include "engine/render/MeshPrimitives.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ShaderGlobals.h"
+#include "game/Characters/CharacterInputController.h"
+#include "game/Obstacles/Obstacle.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/scenes/RunPreviewScene.h"
@@ -39,7 +41,22 @@ struct TrackViewTest : tarnwick_test::WindowFixture {
         host->RunFrames(engine, 1, k_Frame);
         game::TrackManager* track = game::TrackManager::instance();
         EXPECT_NE(track, nullptr);
+        // The road is what is looked at here: the runner passes through whatever lies on it.
+        if (track && track->characterController) track->characterController->CheatInvincible(true);
         return *track;
+    }
+
+    // Takes the obstacles off the track, those laid and those to come: they would stand in
+    // front of the lane lines.
+    static void ClearObstacles(game::TrackManager& track) {
+        auto clear = [](game::TrackSegment& segment) {
+            if (engine::GameObject* root = segment.objectRoot.Get())
+                for (const auto& child : root->children())
+                    if (child->GetComponent<game::Obstacle>()) child->SetActive(false);
+        };
+        for (const auto& segment : track.segments())
+            if (game::TrackSegment* laid = segment.Get()) clear(*laid);
+        track.newSegmentCreated = clear;
     }
 
     void Step() {
@@ -90,6 +107,7 @@ TEST_F(TrackViewTest, TheGroundBehindTheRunnerStaysUnderTheCamera) {
 // road.
 TEST_F(TrackViewTest, TheRoadTurnsWithTheRunnerThroughBends) {
     game::TrackManager& track = StartRun(1);
+    ClearObstacles(track);
     int bendFrames = 0;
     int mirroredBendFrames = 0;
     const glm::ivec2 size = host->frameSize();

@@ -72,6 +72,12 @@ const std::vector<Placement>& Placements() {
 struct AutoplayBotFixture : RunFixture {
     AutoplayBotFixture() : RunFixture(5, true) {}
 
+    // Only the boxes a test places stand in the way.
+    void SetUp() override {
+        RunFixture::SetUp();
+        if (!HasFatalFailure()) ClearTheRoad();
+    }
+
     // Puts the boxes `ahead` of the runner, on the last segment so they go with the track.
     void Place(const Placement& placement, float ahead) {
         glm::vec3 road;

@@ -8,20 +8,17 @@
 #include "engine/physics/BoxCollider.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Missions/BarrierJumpMission.h"
+#include "game/Obstacles/AllLaneObstacle.h"
+#include "game/Obstacles/SimpleBarricade.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/World/Layers.h"
-#include "game/World/Obstacle.h"
 
 using namespace game;
 
 namespace {
 
-// Stands in for the barrier across all three lanes and for any other kind.
-class TestBarrier : public Obstacle {
-public:
-    bool spansAllLanes() const override { return true; }
-};
-class TestBarricade : public Obstacle {};
+using TestBarrier = AllLaneObstacle;
+using TestBarricade = SimpleBarricade;
 
 struct BarrierJumpMissionTest : RunFixture {
     BarrierJumpMissionTest() : RunFixture(3, true) {}
@@ -79,4 +76,47 @@ TEST_F(BarrierJumpMissionTest, OnlyABarrierOnTheObstacleLayerUnderAJumpCountsAnd
     mission.Update(track());
     EXPECT_EQ(mission.progress, 2.0f);
     under.SetActive(false);
+}
+
+namespace {
+
+// A real run whose runner is hit by what it does not clear.
+struct BarrierJumpOnTheTrackTest : RunFixture {
+    BarrierJumpOnTheTrackTest() : RunFixture(8, true, false) {}
+};
+
+}  // namespace
+
+// The game's own templates on the road: only a jump that clears the beam across all lanes
+// counts, through the track's box query and the engine's physics.
+TEST_F(BarrierJumpOnTheTrackTest, AJumpOverTheBeamAcrossAllLanesCountsAndNothingElseDoes) {
+    BarrierJumpMission mission;
+    mission.max = 20;
+    mission.RunStart(track());
+    struct Case {
+        const char* obstacle;
+        bool jump;  // else a slide
+        float counted;
+    };
+    const Case cases[] = {{"LowBeam", true, 1}, {"Barricade", true, 0}, {"HighBar", false, 0}, {"LowBeam", true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.obstacle);
+        const engine::Transform& root = runner().transform();
+        engine::GameObject& obstacle = world.System<engine::TemplateRegistry>().Find(c.obstacle)->Instantiate(
+            root.position() + root.forward() * 8.0f, root.rotation());
+        auto ahead = [&] { return glm::dot(obstacle.transform().position() - root.position(), root.forward()); };
+        const float before = mission.progress;
+        bool moved = false;
+        while (ahead() > -2.0f && track().isMoving()) {
+            const float jumpHalf = runner().jumpLength * (1.0f + track().speedRatio()) * 0.5f;
+            if (!moved && c.jump && ahead() <= jumpHalf) moved = true, runner().Jump();
+            if (!moved && !c.jump && ahead() <= 1.0f) moved = true, runner().Slide();
+            Frames(1);
+            mission.Update(track());
+        }
+        ASSERT_TRUE(track().isMoving()) << "the runner got past";
+        EXPECT_EQ(mission.progress - before, c.counted);
+        world.Destroy(obstacle);
+        Frames(30);
+    }
 }

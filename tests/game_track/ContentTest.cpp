@@ -1,6 +1,9 @@
 #include "TrackFixture.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <fstream>
 #include <optional>
 
@@ -35,6 +38,18 @@ private:
 
 const char* const k_Theme = "themes/Day/theme.json";
 const char* const k_Straight = "themes/Day/segments/straight30.json";
+const char* const k_Obstacles = "obstacles/obstacles.json";
+
+// Where fraction t of a path lies, in units along it: t is spread evenly over the nodes.
+float DistanceAlong(const SegmentDesc& segment, float t) {
+    const size_t n = segment.path.size();
+    const float s = t * static_cast<float>(n - 1);
+    const size_t i = std::min(static_cast<size_t>(s), n - 1);
+    float distance = 0.0f;
+    for (size_t k = 1; k <= i; ++k) distance += glm::length(segment.path[k].position - segment.path[k - 1].position);
+    if (i + 1 < n) distance += (s - static_cast<float>(i)) * glm::length(segment.path[i + 1].position - segment.path[i].position);
+    return distance;
+}
 
 }  // namespace
 
@@ -78,6 +93,34 @@ TEST(Content, TheGamesContentLoadsWithWhatARunNeeds) {
         EXPECT_GE(hero.graph->FindState(state), 0) << state;
 }
 
+// A runner at full speed (10 units a second) gets at least 1.2 seconds from one obstacle to the
+// next, also from the end of one segment into the next whichever follows; every kind is laid.
+TEST(Content, TheDaySegmentsSpaceTheirObstaclesForAReactionAndCarryEveryKind) {
+    constexpr float k_MinimumGap = 12.0f;
+    const GameContent content = ContentLoader(ContentLoader::DefaultFolder()).LoadAll();
+    std::map<std::string, std::string> kinds;
+    for (const ObstacleDesc& obstacle : content.obstacles) kinds[obstacle.name] = obstacle.kind;
+    std::set<std::string> laid;
+    float nearestStart = 1e9f, nearestEnd = 1e9f;
+    for (const auto& [name, segment] : content.themes.at(0).segments) {
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(segment.obstaclePositions.empty());
+        ASSERT_FALSE(segment.possibleObstacles.empty());
+        for (const std::string& obstacle : segment.possibleObstacles) laid.insert(kinds.at(obstacle));
+        const float length = DistanceAlong(segment, 1.0f);
+        float previous = -1e9f;
+        for (float t : segment.obstaclePositions) {
+            const float at = DistanceAlong(segment, t);
+            EXPECT_GE(at - previous, k_MinimumGap) << "at " << t;
+            previous = at;
+        }
+        nearestStart = std::min(nearestStart, DistanceAlong(segment, segment.obstaclePositions.front()));
+        nearestEnd = std::min(nearestEnd, length - previous);
+    }
+    EXPECT_GE(nearestStart + nearestEnd, k_MinimumGap) << "from one segment into the next";
+    EXPECT_EQ(laid, (std::set<std::string>{"SimpleBarricade", "AllLaneObstacle", "PatrollingObstacle", "Missile"}));
+}
+
 TEST(Content, BrokenFieldsAreReportedWithFileAndField) {
     struct Case {
         const char* name;
@@ -119,6 +162,24 @@ TEST(Content, BrokenFieldsAreReportedWithFileAndField) {
          "characters/Quillan/animator.json: parameters: \"Moving\" has the wrong type"},
         {"graph that does not parse", "characters/Quillan/animator.json",
          [](json& d) { d["transitions"][0]["to"] = "Nowhere"; }, "characters/Quillan/animator.json: transitions[0].to"},
+        {"obstacle without a collider", k_Obstacles, [](json& d) { d["obstacles"][0].erase("collider"); },
+         "obstacles/obstacles.json: obstacles[0].collider: is missing"},
+        {"flat collider", k_Obstacles, [](json& d) { d["obstacles"][1]["collider"]["size"] = {3, 0, 0.3}; },
+         "obstacles/obstacles.json: obstacles[1].collider.size: every edge must be longer than 0"},
+        {"obstacle without an impact sound", k_Obstacles, [](json& d) { d["obstacles"][2]["sounds"].erase("impacted"); },
+         "obstacles/obstacles.json: obstacles[2].sounds.impacted: is missing"},
+        {"patrol whose longest cycle is shorter than its shortest", k_Obstacles,
+         [](json& d) { d["obstacles"][3]["maxTime"] = 1.0; }, "obstacles/obstacles.json: obstacles[3].maxTime: must not be below minTime"},
+        {"patrol of no time", k_Obstacles, [](json& d) { d["obstacles"][3]["minTime"] = 0; },
+         "obstacles/obstacles.json: obstacles[3].minTime: must be above 0"},
+        {"patroller's graph without its pace", "obstacles/rat.animator.json",
+         [](json& d) { d["parameters"][0]["name"] = "Pace"; d["states"][0].erase("speedParameter"); },
+         "obstacles/rat.animator.json: parameters: needs the parameter \"SpeedRatio\""},
+        {"patroller's graph starting in a state that ends", "obstacles/rat.animator.json",
+         [](json& d) { d["states"][0]["loop"] = false; }, "obstacles/rat.animator.json: defaultState: the patrol's first state must loop"},
+        {"missile's graph with a flag for a trigger", "obstacles/missile.animator.json",
+         [](json& d) { d["parameters"][1] = {{"name", "Death"}, {"type", "bool"}}; d["transitions"][0]["conditions"][0]["mode"] = "true"; },
+         "obstacles/missile.animator.json: parameters: \"Death\" has the wrong type"},
     };
     for (const Case& c : cases) {
         ContentCopy copy;

@@ -212,7 +212,7 @@ TEST_F(RunnerControlTest, ARunLeftMidSlideStartsTheNextOneStandingAndRunning) {
             track().End();
             Frames(1);
         }
-        track().Begin();
+        BeginRun();
         EXPECT_FALSE(runner().isSliding());
         EXPECT_FALSE(runner().isJumping());
         EXPECT_EQ(run.characterCollider->boxCenter(), center);

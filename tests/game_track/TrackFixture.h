@@ -16,6 +16,7 @@
 #include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
+#include "game/World/Layers.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunWorld.h"
 
@@ -70,9 +71,12 @@ struct TrackFixture : ::testing::Test {
 };
 
 // The game's own run on local services, built for each test with its track seeded; with
-// `moving`, the run has begun and the runner is moving when the test starts.
+// `moving`, the run has begun and the runner is moving when the test starts. Unless told
+// otherwise the runner passes through obstacles (the runner control's debug switch), so that
+// a test of what goes on while the world moves is not cut short by the first barricade.
 struct RunFixture : TrackFixture {
-    RunFixture(int seed, bool moving) : m_Seed(seed), m_Moving(moving) {}
+    RunFixture(int seed, bool moving, bool passThroughObstacles = true)
+        : m_Seed(seed), m_Moving(moving), m_PassThrough(passThroughObstacles) {}
 
     game::LocalRunServices services;
     game::scenes::RunWorld run;
@@ -83,8 +87,32 @@ struct RunFixture : TrackFixture {
         if (HasFatalFailure()) return;
         track().SetTrackSeed(m_Seed);
         if (!m_Moving) return;
-        track().Begin();
+        BeginRun();
         while (!track().isMoving()) Frames(1);
+    }
+
+    // A fresh run (or the continuation when isRerun is set) with the fixture's obstacle rule.
+    void BeginRun() {
+        track().Begin();
+        runner().CheatInvincible(m_PassThrough);
+    }
+
+    // Takes everything laid on the road off the track, obstacles and pickups, those laid and
+    // those to come, for a test that puts its own in the way.
+    void ClearTheRoad() {
+        auto clear = [](game::TrackSegment& segment) {
+            for (engine::GameObject* holder : {segment.objectRoot.Get(), segment.collectibleTransform.Get(), &segment.gameObject()}) {
+                if (!holder) continue;
+                for (const auto& child : holder->children()) {
+                    const int layer = child->layer();
+                    if (layer == game::Layers::k_Obstacle || layer == game::Layers::k_Pickups || layer == game::Layers::k_Powerups)
+                        child->SetActive(false);
+                }
+            }
+        };
+        for (const auto& segment : track().segments())
+            if (game::TrackSegment* laid = segment.Get()) clear(*laid);
+        track().newSegmentCreated = clear;
     }
 
     game::TrackManager& track() { return *run.trackManager; }
@@ -93,4 +121,5 @@ struct RunFixture : TrackFixture {
 private:
     int m_Seed;
     bool m_Moving;
+    bool m_PassThrough;
 };

@@ -51,7 +51,7 @@ struct TrackManagerTest : RunFixture {
 }  // namespace
 
 TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromFive) {
-    track().Begin();
+    BeginRun();
     EXPECT_TRUE(track().isLoaded);
     EXPECT_EQ(TrackManager::instance(), &track());
     EXPECT_EQ(track().worldDistance(), 0.0f);
@@ -85,7 +85,7 @@ TEST_F(TrackManagerTest, AFreshRunStartsAtRestWithTheTrackLaidAndCountsDownFromF
 
 TEST_F(TrackManagerTest, SegmentsJoinEndToStartAndTheFirstStartsAtTheManager) {
     track().transform().SetPosition({0, 0, 0});
-    track().Begin();
+    BeginRun();
     Frames(1);
     const auto& segments = track().segments();
     glm::vec3 pos, end;
@@ -108,7 +108,7 @@ TEST_F(TrackManagerTest, SegmentsJoinEndToStartAndTheFirstStartsAtTheManager) {
 }
 
 TEST_F(TrackManagerTest, SpeedRisesToItsMaximumInTwentyFiveSecondsAndTheMultiplierWithIt) {
-    track().Begin();
+    BeginRun();
     RunCountdown();
     struct Sample {
         float seconds;
@@ -131,7 +131,7 @@ TEST_F(TrackManagerTest, SpeedRisesToItsMaximumInTwentyFiveSecondsAndTheMultipli
 }
 
 TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractionsCarryOver) {
-    track().Begin();
+    BeginRun();
     RunCountdown();
     Frames(60);  // one second at speed 5 to 5.2, multiplier 1
     EXPECT_NEAR(track().worldDistance(), 5.1f, 0.05f);
@@ -148,7 +148,7 @@ TEST_F(TrackManagerTest, ScoreIsWholeUnitsOfDistanceTimesTheMultiplierAndFractio
 
 TEST_F(TrackManagerTest, AMemoryEditorThatFindsTheScoreCannotChangeIt) {
     platform::TamperGuard::Instance().Reset();
-    track().Begin();
+    BeginRun();
     RunCountdown();
     Frames(60 * 12);
     runner().StopMoving();
@@ -174,7 +174,7 @@ TEST_F(TrackManagerTest, AMemoryEditorThatFindsTheScoreCannotChangeIt) {
 }
 
 TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnTheSegment) {
-    track().Begin();
+    BeginRun();
     RunCountdown();
     int shifts = 0;
     float lastDistance = track().worldDistance();
@@ -214,7 +214,7 @@ TEST_F(TrackManagerTest, TheWorldShiftsBackWithoutJumpsInDistanceScoreOrPlaceOnT
 TEST_F(TrackManagerTest, PastSegmentsGoOnceTheirEndIsThirtyUnitsBehindAndTheRankRisesEveryThreeHundred) {
     int changes = 0;
     track().currentSegementChanged = [&](TrackSegment&) { ++changes; };
-    track().Begin();
+    BeginRun();
     RunCountdown();
     std::vector<int> rankAt;
     while (track().worldDistance() < 620.0f) {
@@ -239,7 +239,7 @@ TEST_F(TrackManagerTest, PastSegmentsGoOnceTheirEndIsThirtyUnitsBehindAndTheRank
 }
 
 TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBlinks) {
-    track().Begin();
+    BeginRun();
     RunCountdown();
     Frames(600);
     const int32_t score = track().score();
@@ -248,7 +248,7 @@ TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBl
 
     runner().StopMoving();
     track().SetRerun(true);
-    track().Begin();
+    BeginRun();
     RunCountdown();
     EXPECT_EQ(track().score().Get(), score);
     EXPECT_NEAR(track().worldDistance(), distance, 0.2f);
@@ -271,7 +271,7 @@ TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBl
 
 TEST_F(TrackManagerTest, EndTearsTheRunDown) {
     const glm::vec3 cameraAt = run.mainCamera->transform().position();
-    track().Begin();
+    BeginRun();
     RunCountdown();
     Frames(300);
     std::vector<engine::Handle<TrackSegment>> segments = track().segments();
@@ -290,7 +290,7 @@ TEST_F(TrackManagerTest, EndTearsTheRunDown) {
 
     // The next fresh run starts over.
     EXPECT_TRUE(services.returnedConsumables.empty()) << "nothing was carried";
-    track().Begin();
+    BeginRun();
     Frames(1);
     EXPECT_EQ(track().segments().size(), 10u);
     EXPECT_EQ(track().worldDistance(), 0.0f);
@@ -299,7 +299,7 @@ TEST_F(TrackManagerTest, EndTearsTheRunDown) {
 TEST_F(TrackManagerTest, ZonesDrawTheirTemplatesWithoutRepeatsAndFollowInACircle) {
     ThemeData theme = TestTheme({{100, {10.0f}}, {50, {10.0f, 12.0f}}, {30, {14.0f, 16.0f, 18.0f}}});
     track().m_CurrentThemeData = &theme;
-    track().Begin();
+    BeginRun();
     Frames(1);
 
     auto templateOf = [](const TrackSegment& segment) { return segment.worldLength(); };
@@ -325,7 +325,7 @@ TEST_F(TrackManagerTest, ZonesDrawTheirTemplatesWithoutRepeatsAndFollowInACircle
 TEST_F(TrackManagerTest, AZoneIsLeftAtTheFirstPlacementAfterItsLength) {
     ThemeData theme = TestTheme({{100, {10.0f}}, {100, {20.0f}}});
     track().m_CurrentThemeData = &theme;
-    track().Begin();
+    BeginRun();
     Frames(1);
     RunCountdown();
     // 10 segments of 10 units lie ahead; the zone changes with the first placement after
@@ -348,7 +348,7 @@ TEST_F(TrackManagerTest, EmptyTemplateEntriesNeitherShortenTheTrackNorHangTheClo
     some.zones[0].prefabList.insert(some.zones[0].prefabList.begin() + 1, nullptr);
     some.cloudPrefabs = {nullptr, &cloud};
     track().m_CurrentThemeData = &some;
-    track().Begin();
+    BeginRun();
     Frames(1);
     EXPECT_EQ(track().segments().size(), static_cast<size_t>(TrackManager::k_DesiredSegmentCount));
     EXPECT_EQ(track().liveCloudCount(), some.cloudNumber);
@@ -369,14 +369,14 @@ TEST_F(TrackManagerTest, EmptyTemplateEntriesNeitherShortenTheTrackNorHangTheClo
     none.zones.push_back(ThemeZone{100, {nullptr}});
     none.cloudPrefabs = {nullptr, nullptr};
     track().m_CurrentThemeData = &none;
-    track().Begin();
+    BeginRun();
     Frames(2);
     EXPECT_TRUE(track().segments().empty());
     EXPECT_EQ(track().liveCloudCount(), 0);
 }
 
 TEST_F(TrackManagerTest, CloudsAreKeptAtTheirNumberAndFollowHalfTheRunnersMove) {
-    track().Begin();
+    BeginRun();
     Frames(1);
     const ThemeData& theme = *track().currentTheme();
     EXPECT_EQ(track().liveCloudCount(), theme.cloudNumber);
@@ -406,7 +406,7 @@ TEST_F(TrackManagerTest, TheWornAccessoriesShowAndTheStartEventNamesThem) {
     services.head = 1;
     services.neck = -1;
     services.hand = 7;  // beyond the list
-    track().Begin();
+    BeginRun();
     Character* hero = runner().character.Get();
     ASSERT_NE(hero, nullptr);
     EXPECT_FALSE(hero->headAccessories[0]->gameObject().activeSelf());
@@ -424,7 +424,7 @@ TEST_F(TrackManagerTest, APowerUpCarriedAndNotUsedGoesBackIntoTheStock) {
     auto& magnet = carried.AddComponent<CoinMagnet>();
     world.EndAssembly();
     carried.SetActive(false);
-    track().Begin();
+    BeginRun();
     runner().inventory = &magnet;
     RunCountdown();
     runner().StopMoving();
@@ -442,7 +442,7 @@ TEST_F(TrackManagerTest, TheProfileWearsItsAccessoriesAndRisesInRank) {
     PlayerData::instance()->gameData.rank = 4;
     ProfileRunServices profile;
     track().services = &profile;
-    track().Begin();
+    BeginRun();
     Character* hero = runner().character.Get();
     ASSERT_NE(hero, nullptr);
     EXPECT_TRUE(hero->neckAccessories[0]->gameObject().activeSelf());
