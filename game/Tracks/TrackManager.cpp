@@ -56,7 +56,10 @@ void TrackManager::Begin() {
     }
 
     if (!m_Rerun) {
-        if (engine::GameObject* camera = mainCamera.Get()) m_CameraOriginalPos = camera->transform().position();
+        if (engine::GameObject* camera = mainCamera.Get()) {
+            m_CameraOriginalPos = camera->transform().position();
+            m_CameraOriginalRotation = camera->transform().rotation();
+        }
 
         engine::Random::InitState(m_TrackSeed != -1 ? static_cast<uint32_t>(m_TrackSeed) : ClockSeed());
 
@@ -181,7 +184,7 @@ void TrackManager::End() {
 
     if (engine::GameObject* camera = mainCamera.Get()) {
         camera->SetParent(nullptr, true);
-        camera->transform().SetPosition(m_CameraOriginalPos);
+        camera->transform().SetPositionAndRotation(m_CameraOriginalPos, m_CameraOriginalRotation);
     }
 
     if (controller) controller->gameObject().SetActive(false);

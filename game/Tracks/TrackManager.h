@@ -172,6 +172,7 @@ private:
     float m_ScoreAccum = 0.0f;
     bool m_Rerun = false;
     glm::vec3 m_CameraOriginalPos{0.0f};
+    glm::quat m_CameraOriginalRotation{1.0f, 0.0f, 0.0f, 0.0f};  // a run that ends on a bend must not leave the view askew
 
     int32_t _parallaxRootChildren = 0;                        // (sic) live clouds
     int32_t _spawnedSegments = 0;                             // (sic) segments ahead of the runner

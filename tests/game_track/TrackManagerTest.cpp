@@ -269,6 +269,21 @@ TEST_F(TrackManagerTest, AContinuationKeepsScoreAndDistanceRestartsTheSpeedAndBl
     EXPECT_EQ(engine::ShaderGlobals::GetGlobalFloat("_BlinkingValue"), 0.0f);
 }
 
+// A run that ends on a bend leaves the runner turned; the camera that followed it must come
+// back as it was, or every later run is watched from askew.
+TEST_F(TrackManagerTest, EndPutsTheCameraBackTurnedAsItWas) {
+    const glm::quat cameraTurn = run.mainCamera->transform().rotation();
+    BeginRun();
+    RunCountdown();
+    Frames(30);
+    runner().transform().SetRotation(glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0)));
+    runner().StopMoving();
+    track().End();
+    Frames(1);
+    const glm::quat now = run.mainCamera->transform().rotation();
+    EXPECT_NEAR(std::abs(glm::dot(now, cameraTurn)), 1.0f, 1e-5f);
+}
+
 TEST_F(TrackManagerTest, EndTearsTheRunDown) {
     const glm::vec3 cameraAt = run.mainCamera->transform().position();
     BeginRun();
