@@ -66,6 +66,7 @@ void AdminApi::Stats(const httplib::Request& request, httplib::Response& respons
                         {"sessions", counts.sessions},
                         {"cloudItems", counts.cloudItems},
                         {"analyticsEvents", counts.analyticsEvents},
+                        {"analyticsBytes", m_Context.storage.AnalyticsBytes()},
                         {"analyticsByName", counts.analyticsByName},
                         {"leaderboards", boards}});
 }
