@@ -189,9 +189,19 @@ int main(int argc, char** argv) {
             http.set_tcp_nodelay(true);
             for (size_t i; (i = next++) < players;) {
                 std::string name = "bench" + run + "_" + std::to_string(i);
-                auto answer = http.Post("/v1/accounts/sign-up",
-                                        json{{"username", name}, {"password", "Bench.Pass1"}}.dump(), "application/json");
-                if (!answer || answer->status != 201) throw std::runtime_error("sign-up failed during set-up");
+                const std::string credentials = json{{"username", name}, {"password", "Bench.Pass1"}}.dump();
+                auto answer = http.Post("/v1/accounts/sign-up", credentials, "application/json");
+                // The hash pool turns sign-ups away while it is full; those come again.
+                for (int retry = 0; answer && answer->status == 503 && retry < 100; ++retry) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    answer = http.Post("/v1/accounts/sign-up", credentials, "application/json");
+                }
+                if (!answer || answer->status != 201) {
+                    std::fprintf(stderr, "sign-up failed during set-up: %s\n",
+                                 answer ? (std::to_string(answer->status) + " " + answer->body).c_str()
+                                        : httplib::to_string(answer.error()).c_str());
+                    std::exit(1);
+                }
                 tokens[i] = json::parse(answer->body)["sessionToken"];
                 http.Post("/v1/leaderboards/Tarnwick/scores", {{"Authorization", "Bearer " + tokens[i]}},
                           json{{"score", (i * 7919) % 100000}}.dump(), "application/json");

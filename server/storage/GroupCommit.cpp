@@ -17,7 +17,7 @@ bool GroupCommit::Run(const Write& write) {
         if (!m_Leading) {
             Lead(lock);
         } else {
-            m_Done.wait(lock);
+            pending.wake.wait(lock);
         }
     }
     if (pending.failure) std::rethrow_exception(pending.failure);
@@ -61,7 +61,10 @@ void GroupCommit::Lead(std::unique_lock<std::mutex>& lock) {
     ++m_Commits;
     m_Writes += group.size();
     m_Leading = false;
-    m_Done.notify_all();
+    for (Pending* pending : group) pending->wake.notify_one();
+    // The first that waited since leads the next group (if it is not leading already: a
+    // new arrival may have found no leader and taken over).
+    if (!m_Queue.empty()) m_Queue.front()->wake.notify_one();
 }
 
 size_t GroupCommit::commits() const {

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -40,6 +41,7 @@ private:
     struct Pending {
         explicit Pending(const Write* what) : write(what) {}
         const Write* write;
+        std::condition_variable wake;  // its own, so that a commit wakes only those it concerns
         bool done = false;
         bool kept = false;
         std::exception_ptr failure;
@@ -49,8 +51,7 @@ private:
     Transaction m_Transaction;
     size_t m_MaxGroup;
     mutable std::mutex m_Mutex;
-    std::condition_variable m_Done;
-    std::vector<Pending*> m_Queue;
+    std::deque<Pending*> m_Queue;
     bool m_Leading = false;
     size_t m_Commits = 0;
     size_t m_Writes = 0;

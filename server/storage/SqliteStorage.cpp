@@ -358,7 +358,6 @@ std::int64_t SqliteStorage::ResetBoard(const std::string& boardId, TimeMs now) {
 
 LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
     const double rankKey = post.descending ? -post.score : post.score;
-    std::optional<LeaderboardEntryRecord> entry;
     m_Group.Run([&](SqliteConnection& db) {
         std::optional<double> storedKey;
         {
@@ -381,10 +380,15 @@ LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
                 .BindAll(post.boardId, post.playerId, post.metadataJson)
                 .Run();
         }
-        entry = FindEntry(db, post.boardId, post.playerId);
         return true;
     });
-    if (!entry) throw StorageError("score entry vanished");
+    // The rank is counted after the commit, on a reader: counting is the slow part, and
+    // readers run side by side while writers take turns.
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, false);
+    auto entry = FindEntry(*db, post.boardId, post.playerId);
+    transaction.Commit();
+    if (!entry) throw StorageError("score entry vanished");  // an operator's reset came in between
     return *entry;
 }
 
