@@ -95,6 +95,17 @@ Result Drive(const std::string& url, size_t clients, std::chrono::seconds durati
     return result;
 }
 
+// True for the expected status; the first few failures are told on stderr, to say why.
+bool Succeeded(const httplib::Result& answer, int status) {
+    if (answer && answer->status == status) return true;
+    static std::atomic<int> told{0};
+    if (told++ < 5)
+        std::fprintf(stderr, "failed request: %s\n",
+                     answer ? (std::to_string(answer->status) + " " + answer->body.substr(0, 200)).c_str()
+                            : ("no answer: " + httplib::to_string(answer.error())).c_str());
+    return false;
+}
+
 void Print(const char* name, Result result) {
     double p50 = Percentile(result.latenciesMs, 0.50);
     double p99 = Percentile(result.latenciesMs, 0.99);
@@ -220,16 +231,16 @@ int main(int argc, char** argv) {
               json body{{"score", static_cast<double>((c * 1000003 + s * 7919) % 200000)},
                         {"metadata", {{"Email", "runner@example.com"}, {"Instagram", "runner_gram"}}}};
               auto answer = http.Post("/v1/leaderboards/Tarnwick/scores", auth(c, s), body.dump(), "application/json");
-              return answer && answer->status == 200;
+              return Succeeded(answer, 200);
           }));
     Print("top-100 page read", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Get("/v1/leaderboards/Tarnwick/tiers/normal/scores?offset=0&limit=100", auth(c, s));
-              return answer && answer->status == 200;
+              return Succeeded(answer, 200);
           }));
     const std::string saveBody = json{{"items", {{"saveData", profile}}}}.dump();
     Print("cloud save write", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Put("/v1/cloudsave/items", auth(c, s), saveBody, "application/json");
-              return answer && answer->status == 200;
+              return Succeeded(answer, 200);
           }));
     std::printf("(cloud save body %zu bytes)\n", saveBody.size());
 
