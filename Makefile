@@ -5,7 +5,7 @@ DEBUG_DIR ?= build-debug
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test test-debug build build-debug setup configure bench clean
+.PHONY: play test test-debug build build-debug setup configure bench fuzz clean
 
 setup:
 	@bash scripts/setup.sh
@@ -33,6 +33,12 @@ test-debug: build-debug
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick-bench
+
+FUZZ_SECONDS ?= 60
+# Both fuzz targets (request parser, JSON bodies) side by side, FUZZ_SECONDS each. New inputs
+# they find stay in the build tree's corpora; the seeds in the source tree are only read.
+fuzz: build-debug
+	@TARNWICK_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(DEBUG_DIR) -L fuzz -j 2 --output-on-failure
 
 clean:
 	@rm -rf $(BUILD_DIR) $(DEBUG_DIR)

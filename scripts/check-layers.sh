@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a layer above its own, or a window or HTTP
-# library outside the layers that wrap them. The build already refuses most of these (each
+# library outside the layers that wrap them (the HTTP server library only in server/). The build already refuses most of these (each
 # layer only sees what it links); this names every offending line at once, including those in
 # headers nothing compiles yet. Runs as the `layers` test.
 #   scripts/check-layers.sh [repository root]
@@ -21,10 +21,12 @@ declare -A allowed=(
 declare -A wrapped=(
   [window]='SDL|SDL2/|epoxy/|GL/|GLES|EGL/|imgui|stb_'
   [http]='httplib'
+  [http-server]='boost/asio|boost/beast'
 )
 declare -A wrappers=(
   [window]="host app"
   [http]="platform server"
+  [http-server]="server"
 )
 
 failures=0

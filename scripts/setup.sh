@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config ninja-build
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libglm-dev
   libimgui-dev libstb-dev fonts-dejavu-core
-  nlohmann-json3-dev libcpp-httplib-dev libssl-dev
+  nlohmann-json3-dev libcpp-httplib-dev libssl-dev libboost-dev zlib1g-dev
   libsodium-dev libsqlite3-dev libpq-dev libpqxx-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl1 libgles2 mesa-utils

@@ -7,8 +7,9 @@ ServerConfig EmbeddedServer::DefaultConfig(const std::filesystem::path& playerDa
     config.host = "127.0.0.1";
     config.port = 0;
     config.dataFolder = playerDataFolder / "server";
-    config.threads = 4;  // one player: a few connections at most
-    config.keepAliveSeconds = 2;  // quitting the game waits for idle connections this long at most
+    config.threads = 4;    // one player: a few requests at a time at most
+    config.ioThreads = 1;
+    config.keepAliveSeconds = 2;
     config.ApplyEnvironment();
     return config;
 }

@@ -1,10 +1,6 @@
 #include "server/Server.h"
 
-#include <httplib.h>
-
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 #include "engine/log/Log.h"
 #include "server/api/AccountsApi.h"
@@ -14,9 +10,42 @@
 #include "server/api/HttpJson.h"
 #include "server/api/LeaderboardApi.h"
 #include "server/api/RemoteDocumentApi.h"
+#include "server/http/HttpServer.h"
+#include "server/http/Router.h"
 #include "server/storage/SqliteStorage.h"
 
 namespace server {
+
+namespace {
+
+// The answers the transport gives by itself, in the API's JSON error shape.
+void Refuse(HttpResponse& response, int status) {
+    switch (status) {
+        case 404: HttpJson::SendError(response, 404, "not_found", "There is nothing at this address."); break;
+        case 405:
+            HttpJson::SendError(response, 405, "method_not_allowed", "This address does not take that method.");
+            break;
+        case 413: HttpJson::SendError(response, 413, "payload_too_large", "The request body is too large."); break;
+        case 415:
+            HttpJson::SendError(response, 415, "unsupported_encoding", "Send the request body without a Content-Encoding.");
+            break;
+        case 431:
+            HttpJson::SendError(response, 431, "headers_too_large", "The request has too many or too large headers.");
+            break;
+        case 500:
+            HttpJson::SendError(response, 500, "internal_error", "Something went wrong on the server. Please try again.");
+            break;
+        case 501:
+            HttpJson::SendError(response, 501, "not_implemented", "The server does not take that transfer coding.");
+            break;
+        case 503:
+            HttpJson::SendError(response, 503, "server_busy", "The server is busy. Please try again in a few seconds.");
+            break;
+        default: HttpJson::SendError(response, status, "bad_request", "The request could not be read.");
+    }
+}
+
+}  // namespace
 
 Server::Server(ServerConfig config) : m_Config(std::move(config)) {}
 
@@ -38,70 +67,49 @@ void Server::Start() {
     m_Leaderboards = std::make_unique<LeaderboardApi>(context);
     m_RemoteDocument = std::make_unique<RemoteDocumentApi>(context);
     m_Analytics = std::make_unique<AnalyticsApi>(context);
-    m_Admin = std::make_unique<AdminApi>(context, *m_Leaderboards);
+    m_Admin = std::make_unique<AdminApi>(context, *m_Leaderboards, *m_RemoteDocument);
 
-    m_Http = std::make_unique<httplib::Server>();
+    m_Router = std::make_unique<Router>();
     Route();
-    int port = m_Config.port == 0 ? m_Http->bind_to_any_port(m_Config.host)
-                                  : (m_Http->bind_to_port(m_Config.host, m_Config.port) ? m_Config.port : -1);
-    if (port <= 0) {
-        m_Http.reset();
-        throw std::runtime_error("cannot listen on " + m_Config.host + ":" + std::to_string(m_Config.port) +
-                                 " (in use, or not an address of this machine)");
-    }
-    m_Port = port;
-    // The socket listens already; connections wait in its queue until the loop takes them.
-    m_Listener = std::thread([http = m_Http.get()] { http->listen_after_bind(); });
-    // Stop only works on a running loop, so wait until the loop has begun (microseconds).
-    while (!m_Http->is_running()) std::this_thread::sleep_for(std::chrono::microseconds(50));
+
+    HttpServer::Settings settings;
+    settings.host = m_Config.host;
+    settings.port = m_Config.port;
+    settings.ioThreads = m_Config.ioThreads;
+    settings.workerThreads = m_Config.threads;
+    settings.idleTimeout = std::chrono::seconds(m_Config.keepAliveSeconds);
+    settings.headTimeout = m_Config.connections.headTimeout;
+    settings.bodyTimeout = m_Config.connections.bodyTimeout;
+    settings.writeTimeout = m_Config.connections.writeTimeout;
+    settings.maxConnections = m_Config.connections.maxConnections;
+    settings.request.maxHeaders = m_Config.connections.maxHeaders;
+    settings.request.maxHeadBytes = m_Config.connections.maxHeadBytes;
+    settings.request.maxBodyBytes = m_Config.limits.maxBodyBytes;
+    auto http = std::make_unique<HttpServer>(settings, *m_Router, Refuse);
+    m_RemoteDocument->SetBackgroundRunner([pool = http.get()](std::function<void()> job) { return pool->Post(std::move(job)); });
+    http->Start();
+    m_Port = http->port();
+    m_Http = std::move(http);
 }
 
 void Server::Route() {
-    httplib::Server& http = *m_Http;
-    const unsigned threads = m_Config.threads;
-    http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http.set_payload_max_length(m_Config.limits.maxBodyBytes);
-    http.set_read_timeout(10, 0);
-    http.set_write_timeout(10, 0);
-    http.set_keep_alive_timeout(m_Config.keepAliveSeconds);
-    http.set_tcp_nodelay(true);
-    http.set_default_headers({{"Cache-Control", "no-store"}});
-
+    Router& http = *m_Router;
     m_Accounts->Register(http);
     m_CloudSave->Register(http);
     m_Leaderboards->Register(http);
     m_RemoteDocument->Register(http);
     m_Analytics->Register(http);
     m_Admin->Register(http);
-    http.Get("/v1/health", [](const httplib::Request&, httplib::Response& response) {
+    http.Get("/v1/health", [](const HttpRequest&, HttpResponse& response) {
         HttpJson::Send(response, 200, nlohmann::json{{"status", "ok"}});
-    });
-
-    // Whatever ends without a body of ours (no such route, body too large, unreadable
-    // request) still answers with a JSON error.
-    http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& response) {
-        if (!response.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        switch (response.status) {
-            case 404: HttpJson::SendError(response, 404, "not_found", "There is nothing at this address."); break;
-            case 413:
-                HttpJson::SendError(response, 413, "payload_too_large", "The request body is too large.");
-                break;
-            default:
-                HttpJson::SendError(response, response.status, "bad_request", "The request could not be read.");
-        }
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    http.set_exception_handler([](const httplib::Request& request, httplib::Response& response, std::exception_ptr) {
-        engine::Log::Error(std::string("Unexpected failure on ") + request.method + " " + request.path);
-        HttpJson::SendError(response, 500, "internal_error", "Something went wrong on the server. Please try again.");
-    });
+    }, Router::Work::Quick);
 }
 
 void Server::Stop() {
     if (!m_Http) return;
-    m_Http->stop();
-    if (m_Listener.joinable()) m_Listener.join();
+    m_Http->Stop();
     m_Http.reset();
+    m_Router.reset();
     m_Admin.reset();
     m_Analytics.reset();
     m_RemoteDocument.reset();

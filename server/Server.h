@@ -2,17 +2,14 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "server/ServerConfig.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 class Storage;
+class Router;
+class HttpServer;
 class AccountsApi;
 class CloudSaveApi;
 class LeaderboardApi;
@@ -45,14 +42,14 @@ private:
 
     ServerConfig m_Config;
     std::unique_ptr<Storage> m_Storage;
-    std::unique_ptr<httplib::Server> m_Http;
+    std::unique_ptr<Router> m_Router;
+    std::unique_ptr<HttpServer> m_Http;
     std::unique_ptr<AccountsApi> m_Accounts;
     std::unique_ptr<CloudSaveApi> m_CloudSave;
     std::unique_ptr<LeaderboardApi> m_Leaderboards;
     std::unique_ptr<RemoteDocumentApi> m_RemoteDocument;
     std::unique_ptr<AnalyticsApi> m_Analytics;
     std::unique_ptr<AdminApi> m_Admin;
-    std::thread m_Listener;
     int m_Port = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "protocol/Fields.h"
 #include "server/api/JsonLimits.h"
@@ -20,11 +21,20 @@ void RejectUnknown(const json& object, const std::set<std::string>& known, const
 
 template <class T>
 void Read(const json& object, const char* key, T& target) {
-    if (object.contains(key)) target = object.at(key).get<T>();
+    if (!object.contains(key)) return;
+    // The JSON library would turn -1 into a huge count without a word.
+    if constexpr (std::is_unsigned_v<T>)
+        if (!object.at(key).is_number_unsigned())
+            throw std::runtime_error(std::string(key) + " is a whole number, 0 or more");
+    target = object.at(key).get<T>();
 }
 
+// Durations are whole seconds, 0 or more.
 void ReadSeconds(const json& object, const char* key, std::chrono::seconds& target) {
-    if (object.contains(key)) target = std::chrono::seconds(object.at(key).get<std::int64_t>());
+    if (!object.contains(key)) return;
+    std::int64_t seconds = object.at(key).get<std::int64_t>();
+    if (seconds < 0) throw std::runtime_error(std::string(key) + " is 0 or more");
+    target = std::chrono::seconds(seconds);
 }
 
 // One optional setting of a section: its key and the field it sets.
@@ -122,8 +132,8 @@ void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
-                   "sessionLifetimeHours", "threads", "keepAliveSeconds", "durability", "boards", "limits",
-                   "rateLimits", "analytics", "permissionDocument"},
+                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "connections", "durability",
+                   "boards", "limits", "rateLimits", "analytics", "permissionDocument"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
@@ -140,6 +150,7 @@ void ServerConfig::Apply(const json& settings) {
     Read(settings, "hashThreads", hashThreads);
     Read(settings, "hashQueue", hashQueue);
     if (hashThreads < 1 || hashThreads > 256) throw std::runtime_error("hashThreads is 1 to 256");
+    if (hashQueue > 4096) throw std::runtime_error("hashQueue is 0 to 4096");
     if (settings.contains("sessionLifetimeHours")) {
         double hours = settings.at("sessionLifetimeHours").get<double>();
         if (!(hours > 0)) throw std::runtime_error("sessionLifetimeHours is above 0");
@@ -147,6 +158,8 @@ void ServerConfig::Apply(const json& settings) {
     }
     Read(settings, "threads", threads);
     if (threads < 1 || threads > 1024) throw std::runtime_error("threads is 1 to 1024");
+    Read(settings, "ioThreads", ioThreads);
+    if (ioThreads < 1 || ioThreads > 64) throw std::runtime_error("ioThreads is 1 to 64");
     Read(settings, "keepAliveSeconds", keepAliveSeconds);
     if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
     if (settings.contains("durability")) {
@@ -179,6 +192,26 @@ void ServerConfig::Apply(const json& settings) {
                     Setting{"maxAnalyticsEventBytes", limits.maxAnalyticsEventBytes},
                     Setting{"maxDocumentBytes", limits.maxDocumentBytes});
     }
+    if (settings.contains("connections")) {
+        const json& c = settings.at("connections");
+        ConnectionLimits& limit = connections;
+        int headSeconds = static_cast<int>(limit.headTimeout.count());
+        int bodySeconds = static_cast<int>(limit.bodyTimeout.count());
+        int writeSeconds = static_cast<int>(limit.writeTimeout.count());
+        ReadSection(c, "connections", Setting{"headTimeoutSeconds", headSeconds},
+                    Setting{"bodyTimeoutSeconds", bodySeconds}, Setting{"writeTimeoutSeconds", writeSeconds},
+                    Setting{"maxConnections", limit.maxConnections}, Setting{"maxHeaders", limit.maxHeaders},
+                    Setting{"maxHeadBytes", limit.maxHeadBytes});
+        for (int seconds : {headSeconds, bodySeconds, writeSeconds})
+            if (seconds < 1 || seconds > 3600) throw std::runtime_error("connection time-outs are 1 to 3600 seconds");
+        if (limit.maxConnections < 1) throw std::runtime_error("maxConnections is at least 1");
+        if (limit.maxHeaders < 1) throw std::runtime_error("maxHeaders is at least 1");
+        if (limit.maxHeadBytes < 1024 || limit.maxHeadBytes > (1u << 24))
+            throw std::runtime_error("maxHeadBytes is 1024 to 16777216");
+        limit.headTimeout = std::chrono::seconds(headSeconds);
+        limit.bodyTimeout = std::chrono::seconds(bodySeconds);
+        limit.writeTimeout = std::chrono::seconds(writeSeconds);
+    }
     if (settings.contains("rateLimits")) {
         const json& r = settings.at("rateLimits");
         RejectUnknown(r,
@@ -192,6 +225,9 @@ void ServerConfig::Apply(const json& settings) {
         ReadSeconds(r, "windowSeconds", rateLimits.window);
         Read(r, "trustedProxies", rateLimits.trustedProxies);
         Read(r, "maxTrackedKeys", rateLimits.maxTrackedKeys);
+        if (rateLimits.failuresPerUsername < 0 || rateLimits.attemptsPerAddress < 0)
+            throw std::runtime_error("rateLimits: failuresPerUsername and attemptsPerAddress are 0 (off) or more");
+        if (rateLimits.window.count() < 1) throw std::runtime_error("rateLimits: windowSeconds is at least 1");
         if (rateLimits.longestDelay < rateLimits.firstDelay)
             throw std::runtime_error("rateLimits: longestDelaySeconds is at least firstDelaySeconds");
         if (rateLimits.maxTrackedKeys < 1) throw std::runtime_error("rateLimits: maxTrackedKeys is at least 1");
@@ -209,6 +245,9 @@ void ServerConfig::Apply(const json& settings) {
         Read(a, "retentionDays", analytics.retentionDays);
         Read(a, "maxStoredBytes", analytics.maxStoredBytes);
         ReadSeconds(a, "sweepSeconds", analytics.sweepEvery);
+        if (analytics.eventsPerAddress < 0 || analytics.eventsPerPlayer < 0)
+            throw std::runtime_error("analytics: eventsPerAddress and eventsPerPlayer are 0 (off) or more");
+        if (analytics.maxBatchBytes < 1) throw std::runtime_error("analytics: maxBatchBytes is at least 1");
         if (analytics.period.count() < 1) throw std::runtime_error("analytics: periodSeconds is at least 1");
         if (analytics.sweepEvery.count() < 1) throw std::runtime_error("analytics: sweepSeconds is at least 1");
         if (analytics.retentionDays < 0 || analytics.maxStoredBytes < 0)

@@ -61,6 +61,16 @@ struct AnalyticsSettings {
     std::chrono::seconds sweepEvery{60};  // the table is also swept at once when it is over size
 };
 
+// How the HTTP side holds connections, so that slow or idle clients cannot hold the service.
+struct ConnectionLimits {
+    std::chrono::seconds headTimeout{10};   // request line and headers, from their first byte
+    std::chrono::seconds bodyTimeout{30};   // the body, once the headers are in
+    std::chrono::seconds writeTimeout{10};  // an answer to a client that does not read it
+    size_t maxConnections = 10000;          // past it the longest idle one closes, or a new one is refused
+    size_t maxHeaders = 100;                // header fields of one request
+    size_t maxHeadBytes = 16 * 1024;        // request line and headers together
+};
+
 // Everything the service is told at start: from the built-in defaults, then a JSON config
 // file, then the environment, then command-line flags.
 struct ServerConfig {
@@ -70,15 +80,19 @@ struct ServerConfig {
     std::string adminToken;  // empty: the operators' API is closed
     PasswordHasher::Cost hashCost = PasswordHasher::Cost::Interactive;
     // Password hashes run on their own threads, at most this many at once (each takes the
-    // cost's memory); sign-ups and sign-ins beyond `hashThreads + hashQueue` get a 503.
+    // cost's memory); sign-ups and sign-ins beyond `hashThreads + hashQueue` get a 503. Each
+    // waits for its hash on a worker thread, so both are also held to half of `threads`
+    // together, leaving the other half to the rest of the requests.
     unsigned hashThreads = 2;
     unsigned hashQueue = 16;
     std::chrono::seconds sessionLifetime{30 * 24 * 60 * 60};
-    unsigned threads = 16;  // request threads; each keep-alive connection holds one
-    bool fullSync = true;   // every commit also survives a power cut
-    int keepAliveSeconds = 5;  // idle connections close after this; Stop waits for them
+    unsigned threads = 16;   // worker threads for handlers (storage, password hashes)
+    unsigned ioThreads = 2;  // threads that hold the connections
+    bool fullSync = true;    // every commit also survives a power cut
+    int keepAliveSeconds = 5;  // an idle connection closes after this
     std::vector<BoardConfig> boards = DefaultBoards();
     RequestLimits limits;
+    ConnectionLimits connections;
     RateLimits rateLimits;
     AnalyticsSettings analytics;
     // Served at /permissionData.json until an operator stores another.

@@ -5,6 +5,8 @@
 // Settings come from the built-in defaults, then the config file, then the environment
 // (TARNWICK_ADMIN_TOKEN), then the flags. It serves until SIGINT or SIGTERM.
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -18,14 +20,16 @@ int main(int argc, char** argv) {
     CLI::App app{"Tarnwick's backend: accounts, cloud save, leaderboards, remote document, analytics"};
     std::string configFile, host, dataFolder, hashCost, durability;
     int port = -1;
-    unsigned threads = 0;
+    unsigned threads = 0, ioThreads = 0;
     app.add_option("--config", configFile, "JSON config file")->check(CLI::ExistingFile);
     app.add_option("--host", host, "address to listen on (default 127.0.0.1)");
     app.add_option("--port", port, "port to listen on; 0 picks a free one and prints it")->check(CLI::Range(0, 65535));
     app.add_option("--data", dataFolder, "folder of the database");
     app.add_option("--hash-cost", hashCost, "password hash cost: interactive, moderate, sensitive or minimum")
         ->check(CLI::IsMember({"minimum", "interactive", "moderate", "sensitive"}));
-    app.add_option("--threads", threads, "request threads")->check(CLI::Range(1, 1024));
+    app.add_option("--threads", threads, "worker threads for handlers (storage, password hashes)")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--io-threads", ioThreads, "threads that hold the connections")->check(CLI::Range(1, 64));
     app.add_option("--durability", durability, "full (survives power cuts) or normal (survives crashes)")
         ->check(CLI::IsMember({"full", "normal"}));
     CLI11_PARSE(app, argc, argv);
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
         if (!dataFolder.empty()) config.dataFolder = dataFolder;
         if (!hashCost.empty()) config.hashCost = server::PasswordHasher::ParseCost(hashCost);
         if (threads > 0) config.threads = threads;
+        if (ioThreads > 0) config.ioThreads = ioThreads;
         if (!durability.empty()) config.fullSync = durability == "full";
     } catch (const std::exception& e) {
         std::cerr << "tarnwick-server: " << e.what() << "\n";
@@ -52,6 +57,14 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // Every connection is a descriptor: take as many as the system allows this process,
+    // so that the connection cap, not the descriptor limit, decides.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     server::Server service(config);
     try {

@@ -2,6 +2,7 @@
 // to the headless mode. --screenshot draws off-screen, with no display.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ struct Options {
     bool headless = false;
     int seed = -1;               // -1: a new track every run (headless runs default to 1)
     std::string input;           // scripted input for --headless, "4.0:left,5.5:swipe-up"
+    bool autoplay = false;       // the bot plays the --headless run
+    std::string report;          // where the --headless run's JSON report goes ("-": stdout)
     double seconds = 5.0;
     std::string screenshot;
     int frames = 60;
@@ -61,12 +64,25 @@ int RunHeadless(const Options& options) {
         return 1;
     }
     run.script = std::move(script).value();
+    run.autoplay = options.autoplay;
     auto result = game::scenes::RunHeadless(run);
     if (!result) {
         std::cerr << "tarnwick: the run did not start: " << result.error() << "\n";
         return 1;
     }
+    if (options.report == "-") {
+        std::cout << result.value().ReportJson();
+        return 0;
+    }
     std::cout << result.value().Summary();
+    if (!options.report.empty()) {
+        std::ofstream file(options.report, std::ios::binary | std::ios::trunc);
+        file << result.value().ReportJson();
+        if (!file.flush()) {
+            std::cerr << "tarnwick: --report: cannot write " << options.report << "\n";
+            return 1;
+        }
+    }
     return 0;
 }
 
@@ -117,6 +133,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 2147483647));
     app.add_option("--input", options.input, "Scripted input for --headless, such as \"4.0:left,5.5:swipe-up\"");
     app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
+    auto* autoplay = app.add_flag("--autoplay", options.autoplay, "Let the autoplay bot play the --headless run");
+    app.get_option("--input")->excludes(autoplay);
+    app.add_option("--report", options.report, "Write the --headless run's report as JSON to this file (- for stdout)");
     app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
     app.add_option("--frames", options.frames, "Frames to render for --screenshot")
         ->check(CLI::PositiveNumber);

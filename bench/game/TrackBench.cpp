@@ -1,10 +1,17 @@
-// One frame of a moving run in steady state (track manager, runner, world curve) and one
-// segment placement, on the game's own content.
+// One frame of a moving run in steady state (track manager, runner, world curve), the same
+// with the autoplay bot playing, and one segment placement, on the game's own content. Each
+// frame benchmark also reports the heap allocations a frame makes.
 #include <benchmark/benchmark.h>
+
+#include <optional>
+
+#include "AllocationCount.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/input/InputSystem.h"
+#include "game/Autoplay/AutoplayBot.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunWorld.h"
@@ -31,12 +38,41 @@ struct MovingRun {
     }
 };
 
+// Frames of the run, with or without the bot; counts what they allocate.
+void RunFrames(benchmark::State& state, MovingRun& run, game::AutoplayBot* bot) {
+    const uint64_t allocationsBefore = AllocationCount::total();
+    for (auto _ : state) {
+        if (bot) bot->BeforeFrame();
+        run.engine.Step(1.0f / 60.0f);
+    }
+    const uint64_t allocations = AllocationCount::total() - allocationsBefore;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["distance"] = run.run.trackManager->worldDistance();
+    // Simulated seconds per wall-clock second, at 60 frames a simulated second.
+    state.counters["times_real_time"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / 60.0, benchmark::Counter::kIsRate);
+}
+
 void BM_MovingRunFrame(benchmark::State& state) {
     MovingRun run;
-    for (auto _ : state) run.engine.Step(1.0f / 60.0f);
-    state.counters["distance"] = run.run.trackManager->worldDistance();
+    RunFrames(state, run, nullptr);
 }
 BENCHMARK(BM_MovingRunFrame)->Unit(benchmark::kMicrosecond);
+
+// The run in full swing with the bot looking down the road and playing.
+void BM_AutoplayRunFrame(benchmark::State& state) {
+    MovingRun run;
+    game::AutoplayBot bot(*run.run.trackManager, *run.run.characterController,
+                          run.world.System<engine::InputSystem>());
+    for (int i = 0; i < 60; ++i) {  // its first looks
+        bot.BeforeFrame();
+        run.engine.Step(1.0f / 60.0f);
+    }
+    RunFrames(state, run, &bot);
+    state.counters["bot_scans"] = bot.counters().scans;
+}
+BENCHMARK(BM_AutoplayRunFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_SpawnNewSegment(benchmark::State& state) {
     MovingRun run;

@@ -1,22 +1,31 @@
 // tarnwick-server-bench: drives a server over loopback with concurrent clients and prints
 // requests per second and p50/p99 latency for a score post, a top-100 page read and a
-// cloud save write; then times the embedded server's start.
+// cloud save write; then, in the same run, the same work against well-known peers when they
+// are installed (redis-server with every write synced, nginx serving the permission document
+// as a file, both driven the same way and started here on loopback ports), and times the
+// embedded server's start.
 //
 //   tarnwick-server-bench [--clients 16] [--seconds 3] [--players 2000] [--durability full]
+//                         [--io-threads 2] [--connections 256] [--no-peers]
 //   tarnwick-server-bench --url http://127.0.0.1:8080   (a server that is running already;
 //                                                      it must accept sign-ups)
-// Every loop is bounded by time and by count, and only loopback addresses are used.
+// Every loop is bounded by time and by count, and only loopback addresses are used. Peers
+// are this process's children, stopped by their pid.
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -24,6 +33,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "PeerProcess.h"
 #include "engine/log/Log.h"
 #include "server/EmbeddedServer.h"
 #include "server/Server.h"
@@ -106,11 +116,131 @@ bool Succeeded(const httplib::Result& answer, int status) {
     return false;
 }
 
-void Print(const char* name, Result result) {
+// Requests per second and the 99th percentile latency of one scenario.
+struct Rate {
+    double perSecond = 0;
+    double p99Ms = 0;
+};
+
+Rate Print(const char* name, Result result) {
     double p50 = Percentile(result.latenciesMs, 0.50);
     double p99 = Percentile(result.latenciesMs, 0.99);
-    std::printf("%-28s %9.0f req/s   p50 %7.3f ms   p99 %7.3f ms   (%zu requests, %zu failed)\n", name,
-                static_cast<double>(result.requests) / result.seconds, p50, p99, result.requests, result.failures);
+    double perSecond = static_cast<double>(result.requests) / result.seconds;
+    std::printf("%-28s %9.0f req/s   p50 %7.3f ms   p99 %7.3f ms   (%zu requests, %zu failed)\n", name, perSecond, p50,
+                p99, result.requests, result.failures);
+    return Rate{perSecond, p99};
+}
+
+std::string RunCommand(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char chunk[4096];
+        while (size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// "1.23ms" -> 1.23; wrk writes us, ms or s.
+double Milliseconds(const std::string& text) {
+    double value = std::atof(text.c_str());
+    if (text.find("us") != std::string::npos) return value / 1000;
+    if (text.find("ms") != std::string::npos) return value;
+    if (text.find('s') != std::string::npos) return value * 1000;
+    return value;
+}
+
+// wrk's requests per second and p99 for GETs of one address.
+std::optional<Rate> Wrk(const std::filesystem::path& wrk, const std::string& url, int connections, int seconds) {
+    const int threads = std::min(4, connections);
+    std::string output = RunCommand(wrk.string() + " -t " + std::to_string(threads) + " -c " + std::to_string(connections) +
+                                    " -d " + std::to_string(seconds) + "s --latency " + url);
+    Rate rate;
+    size_t at = output.find("Requests/sec:");
+    size_t p99 = output.find(" 99%");
+    if (at == std::string::npos || p99 == std::string::npos) {
+        std::fprintf(stderr, "wrk gave no figures:\n%s\n", output.c_str());
+        return std::nullopt;
+    }
+    rate.perSecond = std::atof(output.c_str() + at + 13);
+    size_t value = output.find_first_not_of(' ', p99 + 4);
+    rate.p99Ms = Milliseconds(output.substr(value, output.find('\n', value) - value));
+    if (output.find("Non-2xx") != std::string::npos) std::fprintf(stderr, "wrk saw failures:\n%s\n", output.c_str());
+    return rate;
+}
+
+void Ratio(const char* what, const Rate& ours, const char* peer, const Rate& theirs) {
+    std::printf("  %-26s %9.0f req/s p99 %6.2f ms | %-34s %9.0f req/s p99 %6.2f ms | %.2fx\n", what, ours.perSecond,
+                ours.p99Ms, peer, theirs.perSecond, theirs.p99Ms, theirs.perSecond > 0 ? ours.perSecond / theirs.perSecond : 0);
+}
+
+// redis-server with its append-only file synced on every write, ZADD from `clients` clients.
+std::optional<Rate> RedisZadd(const std::filesystem::path& folder, size_t clients, int seconds) {
+    auto server = PeerProcess::Find("redis-server");
+    auto benchmark = PeerProcess::Find("redis-benchmark");
+    if (!server || !benchmark) {
+        std::printf("  (redis-server or redis-benchmark is not installed: apt-get install -y redis-server)\n");
+        return std::nullopt;
+    }
+    const int port = PeerProcess::FreePort();
+    std::filesystem::create_directories(folder / "redis");
+    PeerProcess redis(*server,
+                      {"--port", std::to_string(port), "--bind", "127.0.0.1", "--dir", (folder / "redis").string(),
+                       "--appendonly", "yes", "--appendfsync", "always", "--save", "", "--daemonize", "no"},
+                      folder / "redis.log", port);
+    // About as many requests as the seconds allow at the rates seen here, so the run stays bounded.
+    const int requests = std::max(10000, 40000 * seconds);
+    std::string output = RunCommand(benchmark->string() + " -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
+                                    std::to_string(clients) + " -n " + std::to_string(requests) +
+                                    " -r 100000 -t zadd --csv");
+    redis.Stop();
+    size_t at = output.find("\"ZADD\",\"");
+    if (at == std::string::npos) {
+        std::fprintf(stderr, "redis-benchmark gave no figures:\n%s\n", output.c_str());
+        return std::nullopt;
+    }
+    Rate rate;
+    rate.perSecond = std::atof(output.c_str() + at + 8);
+    // The csv columns after the rate: avg, min, p50, p95, p99, max (ms).
+    std::stringstream columns(output.substr(at));
+    std::string column;
+    for (int i = 0; i < 7 && std::getline(columns, column, ','); ++i)
+        if (i == 6) rate.p99Ms = std::atof(column.c_str() + (column.front() == '"' ? 1 : 0));
+    return rate;
+}
+
+// nginx serving `document` as a static file with `workers` worker processes.
+std::optional<Rate> NginxDocument(const std::filesystem::path& folder, const std::string& document, unsigned workers,
+                                  const std::filesystem::path& wrk, int connections, int seconds) {
+    auto nginx = PeerProcess::Find("nginx");
+    if (!nginx) {
+        std::printf("  (nginx is not installed: apt-get install -y nginx)\n");
+        return std::nullopt;
+    }
+    const std::filesystem::path root = folder / "nginx";
+    std::filesystem::create_directories(root / "www");
+    std::ofstream(root / "www" / "permissionData.json") << document;
+    // nginx's workers may run as another user; they read the file through these folders.
+    for (const auto& path : {folder, root, root / "www"}) ::chmod(path.c_str(), 0755);
+    ::chmod((root / "www" / "permissionData.json").c_str(), 0644);
+    const int port = PeerProcess::FreePort();
+    std::ofstream(root / "nginx.conf") << "daemon off;\nworker_processes " << workers << ";\npid " << (root / "nginx.pid").string()
+                                       << ";\nerror_log " << (root / "error.log").string()
+                                       << ";\nevents { worker_connections 4096; }\nhttp {\n  access_log off;\n"
+                                       << "  client_body_temp_path " << (root / "body").string() << ";\n"
+                                       << "  proxy_temp_path " << (root / "proxy").string() << ";\n"
+                                       << "  fastcgi_temp_path " << (root / "fastcgi").string() << ";\n"
+                                       << "  uwsgi_temp_path " << (root / "uwsgi").string() << ";\n"
+                                       << "  scgi_temp_path " << (root / "scgi").string() << ";\n"
+                                       << "  default_type application/json;\n  server {\n    listen 127.0.0.1:" << port
+                                       << ";\n    root " << (root / "www").string()
+                                       << ";\n    location = /permissionData.json { add_header Cache-Control no-cache; }\n  }\n}\n";
+    PeerProcess server(*nginx,
+                       {"-p", root.string(), "-c", (root / "nginx.conf").string(), "-e", (root / "error.log").string()},
+                       root / "nginx.log", port);
+    auto rate = Wrk(wrk, "http://127.0.0.1:" + std::to_string(port) + "/permissionData.json", connections, seconds);
+    server.Stop();
+    return rate;
 }
 
 std::string ProfileText() {
@@ -152,13 +282,20 @@ int main(int argc, char** argv) {
     CLI::App app{"Load benchmark of tarnwick-server over loopback"};
     std::string url, durability = "full";
     size_t clients = 16, players = 2000;
-    int seconds = 3;
+    int seconds = 3, connections = 256;
+    unsigned ioThreads = 2;
+    bool noPeers = false;
     app.add_option("--url", url, "a running server on loopback (default: start one in this process)");
     app.add_option("--clients", clients, "concurrent clients")->check(CLI::Range(1, 256));
     app.add_option("--seconds", seconds, "length of each scenario")->check(CLI::Range(1, 60));
     app.add_option("--players", players, "accounts with a score on the board before the run")->check(CLI::Range(1, 100000));
     app.add_option("--durability", durability, "full or normal (in-process server only)")
         ->check(CLI::IsMember({"full", "normal"}));
+    app.add_option("--io-threads", ioThreads, "the in-process server's I/O threads, and nginx's workers")
+        ->check(CLI::Range(1, 64));
+    app.add_option("--connections", connections, "connections for the document read against nginx")
+        ->check(CLI::Range(1, 4096));
+    app.add_flag("--no-peers", noPeers, "skip the side-by-side runs against redis and nginx");
     CLI11_PARSE(app, argc, argv);
     engine::Log::SetConsoleMinimumLevel(engine::LogLevel::Warning);
 
@@ -171,6 +308,7 @@ int main(int argc, char** argv) {
         config.dataFolder = folder;
         config.hashCost = server::PasswordHasher::Cost::Minimum;  // sign-ups are set-up, not measured
         config.threads = static_cast<unsigned>(clients + 4);
+        config.ioThreads = ioThreads;
         config.fullSync = durability == "full";
         config.rateLimits.attemptsPerAddress = 0;  // every bench account signs up from one address
         local = std::make_unique<server::Server>(config);
@@ -227,7 +365,7 @@ int main(int argc, char** argv) {
         return httplib::Headers{{"Authorization", "Bearer " + tokens[(client + sequence * clients) % players]}};
     };
 
-    Print("score post", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
+    Rate scorePost = Print("score post", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               json body{{"score", static_cast<double>((c * 1000003 + s * 7919) % 200000)},
                         {"metadata", {{"Email", "runner@example.com"}, {"Instagram", "runner_gram"}}}};
               auto answer = http.Post("/v1/leaderboards/Tarnwick/scores", auth(c, s), body.dump(), "application/json");
@@ -238,11 +376,34 @@ int main(int argc, char** argv) {
               return Succeeded(answer, 200);
           }));
     const std::string saveBody = json{{"items", {{"saveData", profile}}}}.dump();
-    Print("cloud save write", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
+    Rate cloudSave = Print("cloud save write", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Put("/v1/cloudsave/items", auth(c, s), saveBody, "application/json");
               return Succeeded(answer, 200);
           }));
     std::printf("(cloud save body %zu bytes)\n", saveBody.size());
+
+    if (!noPeers) {
+        std::printf("side by side, measured in this run:\n");
+        const std::filesystem::path peerFolder = MakeTempFolder();
+        if (auto redis = RedisZadd(peerFolder, clients, seconds)) {
+            Ratio("score post", scorePost, ("redis ZADD, fsync always, " + std::to_string(clients) + " cl.").c_str(), *redis);
+            Ratio("cloud save write", cloudSave, "the same redis ZADD", *redis);
+        }
+        if (auto wrk = PeerProcess::Find("wrk")) {
+            httplib::Client http(url);
+            auto document = http.Get("/permissionData.json");
+            auto ours = Wrk(*wrk, url + "/permissionData.json", connections, seconds);
+            auto nginx = document && ours ? NginxDocument(peerFolder, document->body,
+                                                          ioThreads, *wrk, connections, seconds)
+                                          : std::nullopt;
+            std::string what = "document read, " + std::to_string(connections) + " conn.";
+            if (ours && nginx) Ratio(what.c_str(), *ours, "nginx, the same file", *nginx);
+            else if (ours) std::printf("  %-26s %9.0f req/s p99 %6.2f ms\n", what.c_str(), ours->perSecond, ours->p99Ms);
+        } else {
+            std::printf("  (wrk is not installed: apt-get install -y wrk; the document read is not compared)\n");
+        }
+        std::filesystem::remove_all(peerFolder);
+    }
 
     if (local) {
         local->Stop();

@@ -16,6 +16,12 @@ void MainThreadQueue::Post(std::function<void()> work) {
 }
 
 size_t MainThreadQueue::RunPending() {
+    // Most frames have nothing queued: they must not pay for a batch (a deque allocates even
+    // when empty).
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Work.empty()) return 0;
+    }
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard lock(m_Mutex);

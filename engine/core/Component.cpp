@@ -37,7 +37,10 @@ void Component::RefreshActivation() {
         m_Live = true;
         World& world = World::Current();
         world.List(*this);
-        if (!m_Started) world.QueueStart(*this);
+        if (!m_Started)
+            world.QueueStart(*this);
+        else
+            world.Relist(*this);
         OnEnable();
     } else if (!shouldBeLive && m_Live) {
         m_Live = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -74,6 +75,7 @@ private:
     friend class GameObject;
     friend class World;
     friend class ComponentList;
+    friend class CreationOrderList;
 
     // Lifecycle steps driven by GameObject and World.
     void RefreshActivation();
@@ -89,6 +91,7 @@ private:
     bool m_HasFixedUpdate = true;  // cleared by the base OnFixedUpdate
     int m_ListKind = -1;  // the list of live components it joins (World::Components); -1: none
     size_t m_ListSlot = ComponentList::k_NotListed;  // its index there while live
+    uint64_t m_Sequence = 0;  // creation order within its world, given when it is attached
 };
 
 }  // namespace engine

@@ -62,6 +62,8 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     glm::quat worldRotation = m_Transform.rotation();
     glm::vec3 worldScale = m_Transform.lossyScale();
 
+    const uint64_t versionBefore = m_Transform.changeVersion();
+    m_Transform.MoveWatchesTo(newParent ? &newParent->transform() : nullptr);
     std::unique_ptr<GameObject> self;
     if (m_Parent) {
         auto& siblings = m_Parent->m_Children;
@@ -86,6 +88,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     } else {
         m_Transform.MarkWorldDirty();
     }
+    m_Transform.KeepVersionGrowing(versionBefore);
     RefreshActiveInHierarchy();
 }
 

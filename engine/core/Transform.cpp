@@ -110,6 +110,38 @@ void Transform::TakeChangedWatched(std::vector<GameObject*>& out) {
     ChangeFeed().clear();
 }
 
+// A transform's version counts its own changes on top of its parent's, so a change reaches
+// every descendant's version without visiting them.
+uint64_t Transform::changeVersion() const {
+    const Transform* up = parent();
+    return up ? m_ChangeVersion + up->changeVersion() : m_ChangeVersion;
+}
+
+void Transform::AddChangeWatch() {
+    ++m_WatchCount;
+    for (Transform* t = this; t; t = t->parent()) ++t->m_WatchedBelow;
+}
+
+void Transform::RemoveChangeWatch() {
+    if (m_WatchCount == 0) return;
+    --m_WatchCount;
+    for (Transform* t = this; t; t = t->parent()) --t->m_WatchedBelow;
+}
+
+void Transform::MoveWatchesTo(Transform* newParent) {
+    // The ancestors it leaves stop counting its watches; the ones it joins start.
+    if (m_WatchedBelow > 0) {
+        for (Transform* t = parent(); t; t = t->parent()) t->m_WatchedBelow -= m_WatchedBelow;
+        for (Transform* t = newParent; t; t = t->parent()) t->m_WatchedBelow += m_WatchedBelow;
+    }
+}
+
+void Transform::KeepVersionGrowing(uint64_t versionBefore) {
+    // Under a new parent the sum of versions may have shrunk: its own part makes up for it.
+    const uint64_t now = changeVersion();
+    if (now <= versionBefore) m_ChangeVersion += versionBefore - now + 1;
+}
+
 void Transform::MarkWorldDirty() {
     m_WorldDirty = true;
     ++m_ChangeVersion;
@@ -117,7 +149,13 @@ void Transform::MarkWorldDirty() {
         m_ChangeQueued = true;
         ChangeFeed().emplace_back(&m_Owner);
     }
-    for (const auto& child : m_Owner.children()) child->transform().MarkWorldDirty();
+    // Below a transform that is dirty already everything is dirty too (a world matrix is only
+    // worked out after its parent's), so such a subtree needs a visit only to queue its watches.
+    for (const auto& child : m_Owner.children()) {
+        Transform& below = child->transform();
+        if (below.m_WorldDirty && below.m_WatchedBelow == 0) continue;
+        below.MarkWorldDirty();
+    }
 }
 
 }  // namespace engine

@@ -61,15 +61,13 @@ public:
 
     // Grows whenever the world placement of this transform changes; lets physics and the
     // renderer notice moved objects without comparing matrices.
-    uint64_t changeVersion() const { return m_ChangeVersion; }
+    uint64_t changeVersion() const;
 
     // A change feed for systems that mirror transforms (physics): while a transform is
     // watched, the first change of its world placement since the feed was last drained
     // queues its object, so the watcher visits only what moved.
-    void AddChangeWatch() { ++m_WatchCount; }
-    void RemoveChangeWatch() {
-        if (m_WatchCount > 0) --m_WatchCount;
-    }
+    void AddChangeWatch();
+    void RemoveChangeWatch();
     // Moves the queued objects into `out` (cleared first); their transforms queue again on
     // their next change.
     static void TakeChangedWatched(std::vector<GameObject*>& out);
@@ -77,6 +75,10 @@ public:
 private:
     friend class GameObject;
     void MarkWorldDirty();
+    // Re-parenting, done by GameObject: the watch counts follow the subtree, and its version
+    // still grows.
+    void MoveWatchesTo(Transform* newParent);
+    void KeepVersionGrowing(uint64_t versionBefore);
 
     GameObject& m_Owner;
     glm::vec3 m_LocalPosition{0.0f};
@@ -86,6 +88,7 @@ private:
     mutable bool m_WorldDirty = true;
     uint64_t m_ChangeVersion = 1;
     uint32_t m_WatchCount = 0;
+    uint32_t m_WatchedBelow = 0;  // watches in this subtree, its own included
     bool m_ChangeQueued = false;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/core/Time.h"
@@ -25,10 +26,17 @@ World::~World() {
     m_Routines.Clear();
     for (auto& scene : m_Scenes) scene->m_Roots.clear();
     m_Scenes.clear();
+    m_SystemsByKind.clear();
     m_Systems.clear();
+    m_SystemsByKind.clear();  // a system going may have asked for another one
     // Last: the systems stop watching their lists as they go.
     m_ComponentLists.clear();
     s_Current = nullptr;
+}
+
+int World::NextSystemKind() {
+    static std::atomic<int> next{0};
+    return next++;
 }
 
 World& World::Current() {
@@ -50,16 +58,26 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 }
 
 void World::Register(Component& component) {
-    m_Components.emplace_back(&component);
-    m_UpdateList.emplace_back(&component);
-    m_FixedUpdateList.emplace_back(&component);
+    component.m_Sequence = ++m_LastSequence;
+    m_Components.Insert(component);
     ++m_LiveComponents;
 }
 
-void World::Unregister(Component&) {
-    // Its handles read null from now on; the lists are swept after the frame's destroys.
+void World::Unregister(Component& component) {
+    m_Components.Remove(component);
+    m_UpdateList.Remove(component);
+    m_FixedUpdateList.Remove(component);
     m_ListsHaveHoles = true;
     --m_LiveComponents;
+}
+
+void World::ListForCalls(Component& component) {
+    if (component.m_HasUpdate) m_UpdateList.Insert(component);
+    if (component.m_HasFixedUpdate) m_FixedUpdateList.Insert(component);
+}
+
+void World::Relist(Component& component) {
+    if (component.m_Started && !component.m_DestroyRequested) ListForCalls(component);
 }
 
 void World::Destroy(GameObject& object) {
@@ -126,19 +144,16 @@ void World::RunSystemsBeginFrame() {
     for (size_t i = 0; i < m_Systems.size(); ++i) m_Systems[i]->BeginFrame();
 }
 
-void World::CallEach(std::vector<Handle<Component>>& list, void (Component::*call)(), bool Component::*stillWanted) {
-    // Only the components there when the pass began; a component whose base method ran (it
-    // does not override it) leaves the list, which is compacted outside these passes.
-    const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* component = list[i].Get();
-        if (!component || !component->m_Live || !component->m_Started || component->m_DestroyRequested) continue;
-        (component->*call)();
-        if (!(component->*stillWanted)) {
-            list[i].Reset();
-            m_ListsHaveHoles = true;
-        }
-    }
+void World::CallEach(CreationOrderList& list, void (Component::*call)(), bool Component::*stillWanted) {
+    // A component whose base method ran (it does not override it) leaves for good; one that
+    // is not live leaves until it is live again. Components started during the pass join
+    // the next one.
+    list.ForEach([&](Component& component) {
+        if (component.m_DestroyRequested) return true;  // it leaves when it is destroyed
+        if (!component.m_Live) return false;
+        (component.*call)();
+        return component.*stillWanted;
+    });
 }
 
 void World::RunFixedUpdate() {
@@ -156,7 +171,10 @@ void World::RunStartAndUpdate() {
     starting.swap(m_PendingStart);
     for (const auto& handle : starting) {
         Component* component = handle.Get();
-        if (component && component->m_Live && !component->m_Started) component->RunStart();
+        if (component && component->m_Live && !component->m_Started) {
+            ListForCalls(*component);
+            component->RunStart();
+        }
     }
     // Anything queued while those started waits for the next frame; keep the buffer.
     if (m_PendingStart.empty()) {
@@ -232,13 +250,14 @@ void World::FlushDestroyed() {
         for (auto& handle : objects)
             if (GameObject* object = handle.Get()) DestroyNow(*object);
     }
-    if (m_ListsHaveHoles && m_Iterating == 0) {
-        auto gone = [](const Handle<Component>& handle) { return !handle; };
-        std::erase_if(m_Components, gone);
-        std::erase_if(m_UpdateList, gone);
-        std::erase_if(m_FixedUpdateList, gone);
-        std::erase_if(m_PendingStart, gone);
-        m_ListsHaveHoles = false;
+    if (m_Iterating == 0) {
+        m_Components.Compact();
+        m_UpdateList.Compact();
+        m_FixedUpdateList.Compact();
+        if (m_ListsHaveHoles) {
+            std::erase_if(m_PendingStart, [](const Handle<Component>& handle) { return !handle; });
+            m_ListsHaveHoles = false;
+        }
     }
 }
 
@@ -393,7 +412,7 @@ template <class Call>
 void World::ForEachLive(Call call) {
     ++m_Iterating;
     for (size_t i = 0; i < m_Components.size(); ++i)
-        if (Component* component = m_Components[i].Get(); component && component->m_Live) call(*component);
+        if (Component* component = m_Components.at(i); component && component->m_Live) call(*component);
     --m_Iterating;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/base/Id.h"
 #include "engine/core/ComponentList.h"
+#include "engine/core/CreationOrderList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/Scene.h"
@@ -140,11 +141,15 @@ private:
     friend class GameObject;
     friend class Component;
 
-    // Calls `call` on each live, started component of `list`, dropping those whose `stillWanted` it cleared.
-    void CallEach(std::vector<Handle<Component>>& list, void (Component::*call)(), bool Component::*stillWanted);
+    // Calls `call` on each live component of `list`, dropping those whose `stillWanted` it
+    // cleared and those no longer live (they come back when they are live again).
+    void CallEach(CreationOrderList& list, void (Component::*call)(), bool Component::*stillWanted);
 
     void Register(Component& component);
     void Unregister(Component& component);
+    // A started component that is live again rejoins the frame's calls it still wants.
+    void Relist(Component& component);
+    void ListForCalls(Component& component);
     void QueueWake(Component& component) { m_PendingWake.emplace_back(&component); }
     void QueueStart(Component& component) { m_PendingStart.emplace_back(&component); }
     void DestroyNow(GameObject& object);
@@ -169,12 +174,14 @@ private:
     Scene* m_TargetScene = nullptr;  // where new objects go while a scene is being built
     std::vector<SceneRecipe> m_BuildList;
 
-    // Components in creation order: all of them, those with a per-frame or a physics-step
-    // hook, and those waiting for their OnStart. Entries of destroyed components read null
-    // and are swept out between frames.
-    std::vector<Handle<Component>> m_Components;
-    std::vector<Handle<Component>> m_UpdateList;
-    std::vector<Handle<Component>> m_FixedUpdateList;
+    // Components in creation order: all of them, and the live, started ones with a per-frame
+    // or a physics-step hook (so the passes never walk the pooled, inactive or finished
+    // ones). A component leaves them when it is destroyed.
+    CreationOrderList m_Components;
+    CreationOrderList m_UpdateList;
+    CreationOrderList m_FixedUpdateList;
+    uint64_t m_LastSequence = 0;
+    // Waiting for their OnStart; entries of destroyed components read null.
     std::vector<Handle<Component>> m_PendingStart;
     size_t m_LiveComponents = 0;
     bool m_ListsHaveHoles = false;
@@ -195,6 +202,14 @@ private:
 
     RoutineScheduler m_Routines;
     std::vector<std::unique_ptr<EngineSystem>> m_Systems;
+    mutable std::vector<void*> m_SystemsByKind;  // FindSystem's answers, by SystemKind<T>()
+
+    static int NextSystemKind();
+    template <class T>
+    static int SystemKind() {
+        static const int kind = NextSystemKind();
+        return kind;
+    }
 };
 
 template <class T>
@@ -208,8 +223,15 @@ T& World::System() {
 
 template <class T>
 T* World::FindSystem() const {
+    // Asked for many times a frame (input, physics, templates): the first answer is kept.
+    const size_t kind = static_cast<size_t>(SystemKind<T>());
+    if (kind < m_SystemsByKind.size() && m_SystemsByKind[kind]) return static_cast<T*>(m_SystemsByKind[kind]);
     for (const auto& system : m_Systems)
-        if (auto* typed = dynamic_cast<T*>(system.get())) return typed;
+        if (auto* typed = dynamic_cast<T*>(system.get())) {
+            if (kind >= m_SystemsByKind.size()) m_SystemsByKind.resize(kind + 1, nullptr);
+            m_SystemsByKind[kind] = typed;
+            return typed;
+        }
     return nullptr;
 }
 
@@ -236,8 +258,8 @@ void World::VisitComponents(bool includeInactive, Visit visit) const {
             }
         }
     }
-    for (const auto& handle : m_Components) {
-        Component* component = handle.Get();
+    for (size_t i = 0; i < m_Components.size(); ++i) {
+        Component* component = m_Components.at(i);
         if (!component || component->isDestroyed()) continue;
         if (!includeInactive && !component->gameObject().activeInHierarchy()) continue;
         if (auto* typed = dynamic_cast<T*>(component)) {

@@ -1,12 +1,34 @@
 #include "game/Characters/CharacterCollider.h"
 
+#include <algorithm>
+
+#include "engine/base/Saturating.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/render/ShaderGlobals.h"
+#include "game/Characters/CharacterInputController.h"
+#include "game/Consumable/Consumable.h"
+#include "game/Tracks/TrackManager.h"
+#include "game/World/Coin.h"
 
 namespace game {
 
+namespace {
+
+// Room for the coins a magnet gathers before they arrive, so that pulling allocates nothing.
+constexpr size_t k_ExpectedMagnetCoins = 64;
+
+RunServices* ServicesOf(const CharacterInputController* runner) {
+    const TrackManager* manager = runner ? runner->trackManager.Get() : nullptr;
+    return manager ? manager->services : nullptr;
+}
+
+}  // namespace
+
 void CharacterCollider::OnCreate() {
+    magnetCoins.reserve(k_ExpectedMagnetCoins);
+    m_Audio = GetComponent<engine::AudioSource>();
     m_Collider = GetComponent<engine::BoxCollider>();
     if (engine::BoxCollider* box = m_Collider.Get()) {
         m_BoxCenter = box->center();
@@ -23,13 +45,77 @@ void CharacterCollider::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void CharacterCollider::PickUpCollectible(engine::Collider& /*other*/) {}
+void CharacterCollider::OnUpdate() {
+    const glm::vec3 target = transform().position();
+    const float step = k_MagnetSpeed * engine::Time::deltaTime();
+    for (const auto& handle : magnetCoins) {
+        engine::GameObject* coin = handle.Get();
+        if (!coin) continue;
+        const glm::vec3 from = coin->transform().position();
+        const glm::vec3 delta = target - from;
+        const float distance = glm::length(delta);
+        coin->transform().SetPosition(distance <= step || distance == 0.0f ? target : from + delta / distance * step);
+    }
+}
+
+bool CharacterCollider::IsMagnetised(const engine::GameObject& coin) const {
+    return std::any_of(magnetCoins.begin(), magnetCoins.end(),
+                       [&coin](const engine::Handle<engine::GameObject>& handle) { return handle.Get() == &coin; });
+}
+
+void CharacterCollider::PickUpCollectible(engine::Collider& other) {
+    engine::GameObject& object = other.gameObject();
+    // Off the magnet's list first: a coin back in the pool must never be pulled again.
+    std::erase_if(magnetCoins, [&object](const engine::Handle<engine::GameObject>& handle) {
+        return !handle || handle.Get() == &object;
+    });
+
+    const Coin* coin = object.GetComponent<Coin>();
+    if (!coin) return;
+    CharacterInputController* runner = controller.Get();
+    RunServices* services = ServicesOf(runner);
+    if (coin->isPremium) {
+        world().Destroy(object);
+        if (services) services->CreditPremium();
+        if (runner) runner->SetPremium(engine::SaturatingAdd(runner->premium(), 1));
+        PlayOnce(premiumSound);
+    } else {
+        if (Pooler* pool = Coin::coinPool())
+            pool->Free(object);
+        else
+            world().Destroy(object);
+        if (services) {
+            services->CreditCoin();
+            services->RaiseDiamondBoardScore();
+        }
+        if (runner) runner->SetCoins(engine::SaturatingAdd(runner->coins(), 1));
+        PlayOnce(coinSound);
+    }
+}
 
 void CharacterCollider::HitObstacle(engine::Collider& /*other*/) {}
 
-void CharacterCollider::PickUpPowerup(engine::Collider& /*other*/) {}
+void CharacterCollider::PickUpPowerup(engine::Collider& other) {
+    CharacterInputController* runner = controller.Get();
+    if (Consumable* consumable = other.gameObject().GetComponent<Consumable>(); consumable && runner)
+        runner->UseConsumable(*consumable);
+}
+
+void CharacterCollider::PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const {
+    engine::AudioSource* source = m_Audio.Get();
+    if (source && clip && source->isActiveAndEnabled()) source->PlayOneShot(clip);
+}
+
+void CharacterCollider::ReleaseMagnetCoins() {
+    // A run starts with no coin on its way in: those left over were handed out by the pool of a
+    // run that is over, which a fresh run replaces.
+    for (const auto& handle : magnetCoins)
+        if (engine::GameObject* coin = handle.Get()) world().Destroy(*coin);
+    magnetCoins.clear();
+}
 
 void CharacterCollider::Init() {
+    ReleaseMagnetCoins();
     if (engine::GameObject* ko = koParticle.Get()) ko->SetActive(false);
     s_BlinkingValueID = engine::ShaderGlobals::PropertyToID("_BlinkingValue");
     m_Invincible = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/Time.h"
@@ -32,9 +33,14 @@ bool Approximately(float a, float b) {
     return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), 1e-6f * 8.0f);
 }
 
+// More than the four kinds can ever be in effect at once.
+constexpr size_t k_ExpectedPowerups = 8;
+
 }  // namespace
 
 void CharacterInputController::OnCreate() {
+    m_ActiveConsumables.reserve(k_ExpectedPowerups);
+    m_EndingConsumables.reserve(k_ExpectedPowerups);
     m_IsRunning = false;
     m_Premium = 0;
     m_CurrentLife = 0;
@@ -61,6 +67,7 @@ void CharacterInputController::Begin() {
     StopJumpAndSlide();
     if (Character* player = character.Get()) player->SetAnimatorBool("Dead", false);
     if (CharacterCollider* collider = characterCollider.Get()) collider->Init();
+    m_ActiveConsumables.clear();
 }
 
 void CharacterInputController::StartRunning() {
@@ -79,7 +86,10 @@ void CharacterInputController::StopMoving() {
     if (Character* player = character.Get()) player->SetAnimatorBool("Moving", false);
 }
 
-void CharacterInputController::End() { StopJumpAndSlide(); }
+void CharacterInputController::End() {
+    StopJumpAndSlide();
+    CleanConsumable();
+}
 
 void CharacterInputController::StopJumpAndSlide() {
     StopJumping();
@@ -146,6 +156,56 @@ void CharacterInputController::StopSliding() {
     if (Character* player = character.Get()) player->SetAnimatorBool("Sliding", false);
     m_Sliding = false;
     if (CharacterCollider* collider = characterCollider.Get()) collider->Slide(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Power-ups
+
+void CharacterInputController::UseConsumable(Consumable& c) {
+    if (CharacterCollider* collider = characterCollider.Get()) {
+        engine::AudioSource* source = collider->audio();
+        if (source && powerUpUseSound && source->isActiveAndEnabled()) source->PlayOneShot(powerUpUseSound);
+    }
+
+    // The same kind again restarts the one in effect instead of stacking.
+    for (const auto& handle : m_ActiveConsumables) {
+        Consumable* active = handle.Get();
+        if (active && active != &c && typeid(*active) == typeid(c)) {
+            active->ResetTime();
+            world().Destroy(c.gameObject());
+            return;
+        }
+    }
+
+    c.gameObject().SetParent(&gameObject(), false);
+    c.gameObject().SetActive(false);
+    m_ActiveConsumables.emplace_back(&c);
+    c.Started(*this);
+}
+
+void CharacterInputController::UseInventory() {
+    Consumable* carried = inventory.Get();
+    if (!carried || !carried->CanBeUsed(*this)) return;
+    UseConsumable(*carried);
+    inventory.Reset();
+}
+
+void CharacterInputController::CleanConsumable() {
+    // Out of the list before they end: an ending power-up brings back the sound of the others
+    // still in the list, and these are all going.
+    m_EndingConsumables.swap(m_ActiveConsumables);
+    m_ActiveConsumables.clear();
+    for (const auto& handle : m_EndingConsumables) {
+        Consumable* consumable = handle.Get();
+        if (!consumable) continue;
+        consumable->Ended(*this);
+        world().Destroy(consumable->gameObject());
+    }
+    m_EndingConsumables.clear();
+}
+
+void CharacterInputController::RemoveConsumable(const Consumable& c) {
+    std::erase_if(m_ActiveConsumables, [&c](const engine::Handle<Consumable>& handle) { return handle.Get() == &c; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -86,6 +87,18 @@ public:
     void Slide();
     void StopSliding();
 
+    // Power-ups. The active ones are in the order they started; the run ticks them.
+    const std::vector<engine::Handle<Consumable>>& consumables() const { return m_ActiveConsumables; }
+    // Starts a power-up (a pickup touched, or the carried one): the same kind already in effect
+    // starts its time again instead, and `c` goes.
+    void UseConsumable(Consumable& c);
+    // Uses the carried power-up when it may be used now; the run screen's inventory button.
+    void UseInventory();
+    // Ends every active power-up in order, destroys them and empties the list.
+    void CleanConsumable();
+    // Takes an ended power-up out of the list (the run does it once it destroyed it).
+    void RemoveConsumable(const Consumable& c);
+
     void CheatInvincible(bool invincible) { m_IsInvincible = invincible; }
     bool IsCheatInvincible() const { return m_IsInvincible; }
 
@@ -110,6 +123,8 @@ private:
     bool isListenerPaused() const;
     void PlayOnce(const std::shared_ptr<const engine::AudioClip>& clip) const;
 
+    std::vector<engine::Handle<Consumable>> m_ActiveConsumables;
+    std::vector<engine::Handle<Consumable>> m_EndingConsumables;  // those CleanConsumable is ending
     int m_Coins = 0;
     int m_Premium = 0;
     int m_CurrentLife = 0;

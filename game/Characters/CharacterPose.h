@@ -33,7 +33,20 @@ protected:
     void OnUpdate() override;
 
 private:
+    // Where a part goes in the pose shown: swinging (+1 or -1, as legs and arms do) or still.
+    struct Target {
+        engine::Handle<engine::GameObject> node;
+        glm::vec3 position{0.0f};
+        glm::vec3 rotation{0.0f};  // Euler degrees, before the swing
+        glm::quat still{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::quat stillAsKept{1.0f, 0.0f, 0.0f, 0.0f};
+        float swing = 0.0f;
+    };
+
     std::string m_Shown;
+    std::vector<Target> m_Targets;
+    const content::PoseDesc* m_TargetsPose = nullptr;
+    size_t m_TargetsPoseCount = 0;
 };
 
 }  // namespace game

@@ -22,6 +22,9 @@ public:
     std::vector<std::string> customEvents;
     float lastSpeedRatio = 0.0f;
     std::map<ConsumableType, int> returnedConsumables;
+    int coins = 0;             // the profile's, as the pickups credit it
+    int premium = 0;
+    int diamondBoardScore = 0;
 
     int usedHeadAccessory() const override { return head; }
     int usedNeckAccessory() const override { return neck; }
@@ -39,6 +42,9 @@ public:
     void LevelUp(int newLevel, const AnalyticsParameters&) override { lastLevelUp = newLevel; }
     void UpdateVolumes(float speedRatio) override { lastSpeedRatio = speedRatio; }
     void AddConsumable(ConsumableType type) override { ++returnedConsumables[type]; }
+    void CreditCoin() override { ++coins; }
+    void CreditPremium() override { ++premium; }
+    void RaiseDiamondBoardScore() override { ++diamondBoardScore; }
 };
 
 }  // namespace game

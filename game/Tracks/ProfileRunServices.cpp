@@ -1,5 +1,6 @@
 #include "game/Tracks/ProfileRunServices.h"
 
+#include "engine/base/Saturating.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/TrackManager.h"
 
@@ -36,6 +37,16 @@ void ProfileRunServices::UpdateVolumes(float /*speedRatio*/) {
 
 void ProfileRunServices::AddConsumable(ConsumableType type) {
     if (PlayerData* profile = Profile()) profile->Add(type);
+}
+
+// Kept in memory only; the profile is saved when the run is over.
+void ProfileRunServices::CreditCoin() {
+    if (PlayerData* profile = Profile()) profile->gameData.coins = engine::SaturatingAdd(profile->gameData.coins, 1);
+}
+
+void ProfileRunServices::CreditPremium() {
+    if (PlayerData* profile = Profile())
+        profile->gameData.premium = engine::SaturatingAdd(profile->gameData.premium, 1);
 }
 
 }  // namespace game

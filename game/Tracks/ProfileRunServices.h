@@ -5,7 +5,7 @@
 namespace game {
 
 // The run's services in the game: the profile singleton (worn accessories, level, missions,
-// power-up stock) and the game's analytics. Without a profile the run wears nothing and
+// power-up stock, the currencies the pickups pay) and the game's analytics. Without a profile the run wears nothing and
 // counts no level; without analytics no event goes out.
 class ProfileRunServices : public RunServices {
 public:
@@ -21,6 +21,11 @@ public:
     IAnalytics* analytics() override { return m_Analytics; }
     void UpdateVolumes(float speedRatio) override;
     void AddConsumable(ConsumableType type) override;
+    void CreditCoin() override;
+    void CreditPremium() override;
+    // Nothing yet: the diamond board's value lives in the leaderboard client, which is not in
+    // the game yet.
+    void RaiseDiamondBoardScore() override {}
 
 private:
     IAnalytics* m_Analytics;

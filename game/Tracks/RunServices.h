@@ -34,6 +34,14 @@ public:
 
     // A power-up carried into the run and not used goes back into the player's stock.
     virtual void AddConsumable(ConsumableType type) = 0;
+
+    // Pickups are credited the moment the runner touches them: one ordinary pickup to the
+    // profile's coins, one premium pickup to its premium.
+    virtual void CreditCoin() = 0;
+    virtual void CreditPremium() = 0;
+    // The diamond board's value goes up by one with every ordinary pickup; the leaderboard
+    // client keeps it.
+    virtual void RaiseDiamondBoardScore() = 0;
 };
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderSettings.h"
 #include "game/Characters/CharacterInputController.h"
+#include "game/Consumable/ConsumableDatabase.h"
 #include "game/World/Coin.h"
 #include "game/World/Layers.h"
 #include "game/World/Obstacle.h"
@@ -369,6 +370,12 @@ void TrackManager::RemoveClouds(float runnerZ) {
 }
 
 void TrackManager::RemovePastSegments(float runnerZ) {
+    // Along z, a track that has turned far enough leaves segments "ahead" of the runner that it
+    // ran long ago; those would pile up (and be looked at every frame) for the rest of the run.
+    while (m_PastSegments.size() > k_MaxPastSegments) {
+        if (TrackSegment* oldest = m_PastSegments.front().Get()) oldest->Cleanup();
+        m_PastSegments.erase(m_PastSegments.begin());
+    }
     for (size_t i = 0; i < m_PastSegments.size();) {
         TrackSegment* past = m_PastSegments[i].Get();
         if (!past) {
@@ -465,7 +472,78 @@ void TrackManager::SpawnObstacle(TrackSegment& segment) {
     SpawnCoinAndPowerup(segment);
 }
 
-void TrackManager::SpawnCoinAndPowerup(TrackSegment& /*segment*/) {}
+float TrackManager::PowerupChance(float secondsWithout) {
+    constexpr float k_PowerupChancePerSecond = 0.5f * 0.001f;
+    return std::clamp(std::floor(secondsWithout) * k_PowerupChancePerSecond, 0.0f, 1.0f);
+}
+
+float TrackManager::PremiumChance(float secondsWithout) {
+    constexpr float k_PremiumChancePerSecond = 0.5f * 0.0001f;
+    return std::clamp(std::floor(secondsWithout) * k_PremiumChancePerSecond, 0.0f, 1.0f);
+}
+
+void TrackManager::SpawnCoinAndPowerup(TrackSegment& segment) {
+    constexpr int k_LaneCount = 3;
+    constexpr float k_CollectibleSpacing = 1.5f;
+    constexpr float k_LaneTestRadius = 0.4f;
+    constexpr uint32_t k_LaneTestMask = 1u << Layers::k_Obstacle;
+
+    int lane = engine::Random::Range(0, k_LaneCount);
+
+    const float length = segment.worldLength();
+    if (!(length > 0.0f)) return;
+
+    // The chances grow with the time since the last one was laid; fixed for this segment, but
+    // each drops to nothing once its item lies on it. Without a catalogue there is nothing to draw.
+    const std::vector<engine::Template*>* powerups = consumableDatabase ? &consumableDatabase->consumbales : nullptr;
+    const bool anyPowerup = powerups && !powerups->empty();
+    float powerupChance = anyPowerup ? PowerupChance(m_TimeSincePowerup) : 0.0f;
+    float premiumChance = PremiumChance(m_TimeSinceLastPremium);
+
+    engine::GameObject& segmentObject = segment.gameObject();
+    engine::GameObject* collectibles = segment.collectibleTransform.Get();
+    for (float d = 0.0f; d < length; d += k_CollectibleSpacing) {
+        glm::vec3 p;
+        glm::quat rot;
+        segment.GetPointAt(d / length, p, rot);
+        const glm::vec3 right = rot * glm::vec3(1.0f, 0.0f, 0.0f);
+        auto lanePosition = [&](int k) { return p + right * (laneOffset * static_cast<float>(k - 1)); };
+
+        // The line steps aside for obstacles; with every lane blocked this distance stays empty
+        // and the line goes on in its lane.
+        const int startLane = lane;
+        bool blocked = false;
+        while (engine::Physics::CheckSphere(lanePosition(lane), k_LaneTestRadius, k_LaneTestMask)) {
+            lane = (lane + 1) % k_LaneCount;
+            if (lane == startLane) {
+                blocked = true;
+                break;
+            }
+        }
+        if (blocked) continue;
+        const glm::vec3 q = lanePosition(lane);
+
+        if (engine::Random::value() < powerupChance) {
+            const int index = engine::Random::Range(0, static_cast<int>(powerups->size()));
+            engine::Template* powerup = (*powerups)[static_cast<size_t>(index)];
+            const Consumable* kind = powerup ? powerup->PrototypeComponent<Consumable>() : nullptr;
+            // A kind the track may not lay leaves its place empty, and the clock runs on.
+            if (kind && kind->canBeSpawned) {
+                m_TimeSincePowerup = 0.0f;
+                powerupChance = 0.0f;
+                powerup->Instantiate(q, rot, &segmentObject);
+            }
+        } else if (engine::Random::value() < premiumChance) {
+            m_TimeSinceLastPremium = 0.0f;
+            premiumChance = 0.0f;
+            if (engine::Template* premium = m_CurrentThemeData->premiumCollectible)
+                premium->Instantiate(q, rot, &segmentObject);
+        } else if (Pooler* pool = Coin::coinPool()) {
+            engine::GameObject& coin = pool->Get(q, rot);
+            coin.SetParent(collectibles ? collectibles : &segmentObject, true);
+        }
+    }
+}
 
 void TrackManager::ApplyThemeLook() {
     if (engine::MeshFilter* sky = skyMeshFilter.Get()) sky->SetMesh(m_CurrentThemeData->skyMesh);

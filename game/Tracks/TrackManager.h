@@ -21,6 +21,7 @@
 namespace game {
 
 class CharacterInputController;
+class ConsumableDatabase;
 
 // A collider found by a box query, as the missions see it: the obstacle component on its
 // object (none when it carries no obstacle) and whether that obstacle is a barrier across
@@ -72,6 +73,16 @@ public:
     int32_t safeSegmentsLeft() const { return m_SafeSegementLeft; }
     int32_t previousSegment() const { return m_PreviousSegment; }
     float currentZoneDistance() const { return m_CurrentZoneDistance; }
+    // Seconds of movement since a power-up, and since a premium pickup, was last laid; they
+    // carry over from run to run.
+    float timeSincePowerup() const { return m_TimeSincePowerup; }
+    void SetTimeSincePowerup(float seconds) { m_TimeSincePowerup = seconds; }
+    float timeSinceLastPremium() const { return m_TimeSinceLastPremium; }
+    void SetTimeSinceLastPremium(float seconds) { m_TimeSinceLastPremium = seconds; }
+    // The chance of a power-up, and of a premium pickup, at each place of a segment laid that
+    // many seconds after the last one: it grows with every whole second, up to 1.
+    static float PowerupChance(float secondsWithout);
+    static float PremiumChance(float secondsWithout);
     int32_t liveCloudCount() const { return _parallaxRootChildren; }
 
     // The runner as the missions read it.
@@ -91,6 +102,7 @@ public:
     float maxSpeed = 10.0f;
     int32_t speedStep = 4;
     float laneOffset = 1.0f;
+    const ConsumableDatabase* consumableDatabase = nullptr;  // the power-ups the track may lay
     engine::Handle<engine::MeshFilter> skyMeshFilter;  // receives the theme's sky mesh
     engine::Handle<engine::GameObject> parallaxRoot;  // parent of the clouds; none: no clouds
     float parallaxRatio = 0.5f;
@@ -114,6 +126,7 @@ public:
     static constexpr float k_SegmentRemovalDistance = -30.0f;  // from a past segment's far end to the runner
     static constexpr float k_Acceleration = 0.2f;
     static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
+    static constexpr size_t k_MaxPastSegments = 8;     // kept behind the runner at most, whatever their z
 
     // The run's frame step (also called by the engine each frame while the manager is active).
     void FrameStep();

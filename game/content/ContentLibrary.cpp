@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "game/Characters/CharacterDatabase.h"
+#include "game/Consumable/ConsumableDatabase.h"
 #include "game/Themes/ThemeDatabase.h"
 #include "game/content/ContentLoader.h"
 
@@ -47,6 +48,8 @@ engine::Result<const RegisteredContent*> ContentLibrary::Ensure(engine::World& w
         std::vector<Character*> characters;
         for (engine::Template* hero : m_Registered.characters) characters.push_back(hero->PrototypeComponent<Character>());
         CharacterDatabase::Fill(characters);
+        // The power-up lookup is built again from this world's catalogue at its next Load.
+        ConsumableDatabase::Unload();
     }
     return static_cast<const RegisteredContent*>(&m_Registered);
 }
@@ -60,6 +63,7 @@ void ContentLibrary::Reset() {
     m_Registered = {};
     ThemeDatabase::Clear();
     CharacterDatabase::Clear();
+    ConsumableDatabase::Unload();
 }
 
 }  // namespace game::content

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <map>
 #include <tuple>
 
 #include "engine/data/ContentError.h"
 #include "engine/data/JsonFields.h"
 #include "game/Characters/RandomAnimation.h"
+#include "game/Consumable/ConsumableType.h"
 
 namespace game::content {
 
@@ -95,6 +97,35 @@ SoundRecipe ReadSound(const engine::JsonFields& sounds, const char* key) {
     return recipe;
 }
 
+float Positive(const engine::JsonFields& fields, const char* key, float fallback) {
+    const float value = fields.Float(key, fallback);
+    if (!(value > 0.0f)) fields.Fail(key, "must be above 0");
+    return value;
+}
+
+ParticleDesc ReadParticle(const engine::JsonFields& fields) {
+    ParticleDesc particle;
+    particle.position = fields.Vec3("position", particle.position);
+    particle.duration = Positive(fields, "duration", particle.duration);
+    particle.loop = fields.Bool("loop", particle.loop);
+    particle.emissionRate = fields.Float("emissionRate", particle.emissionRate);
+    if (particle.emissionRate < 0.0f) fields.Fail("emissionRate", "must not be negative");
+    particle.burstCount = NonNegative(fields, "burstCount", particle.burstCount);
+    // Every system keeps a pool of its own this big.
+    particle.maxParticles = fields.Int("maxParticles", particle.maxParticles);
+    if (particle.maxParticles < 1 || particle.maxParticles > 1024)
+        fields.Fail("maxParticles", "must lie between 1 and 1024");
+    particle.startLifetime = Positive(fields, "startLifetime", particle.startLifetime);
+    particle.startSpeed = fields.Float("startSpeed", particle.startSpeed);
+    particle.spread = fields.Float("spread", particle.spread);
+    if (particle.spread < 0.0f || particle.spread > 1.0f) fields.Fail("spread", "must lie between 0 and 1");
+    particle.gravity = fields.Float("gravity", particle.gravity);
+    particle.startSize = Positive(fields, "startSize", particle.startSize);
+    particle.startColor = fields.Color("startColor", particle.startColor);
+    particle.endColor = fields.Color("endColor", particle.endColor);
+    return particle;
+}
+
 // The runner drives these parameters and plays these states; a graph without them is broken.
 void CheckRunnerGraph(const engine::AnimatorGraph& graph, const std::string& file) {
     const std::array<std::pair<const char*, engine::AnimatorParameterType>, 6> parameters{{
@@ -134,6 +165,7 @@ GameContent ContentLoader::LoadAll() const {
     GameContent content;
     content.folder = m_Folder;
     content.obstacles = LoadObstacles(fields.String("obstacles"));
+    content.powerups = LoadPowerups(fields.String("powerups"));
     std::set<std::string> known;
     for (const auto& obstacle : content.obstacles) known.insert(obstacle.name);
 
@@ -300,6 +332,8 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
     character.deathSound = ReadSound(sounds, "death");
     character.slideSound = ReadSound(sounds, "slide");
     character.powerUpSound = ReadSound(sounds, "powerUp");
+    character.coinSound = ReadSound(sounds, "coin");
+    character.premiumSound = ReadSound(sounds, "premium");
 
     character.animatorGraph = Sibling(file, fields.String("animator"));
     RegisterCharacterBehaviours();
@@ -323,6 +357,43 @@ CharacterDesc ContentLoader::LoadCharacter(const std::string& file) const {
         character.poses.push_back(std::move(pose));
     }
     return character;
+}
+
+std::vector<PowerupDesc> ContentLoader::LoadPowerups(const std::string& file) const {
+    const nlohmann::json document = engine::ReadJsonFile(m_Folder, file);
+    engine::JsonFields fields(document, file);
+    std::vector<PowerupDesc> powerups;
+    std::set<std::string> names;
+    std::map<ConsumableType, std::string> kinds;
+    for (const engine::JsonFields& entry : fields.Objects("powerups", true)) {
+        PowerupDesc powerup;
+        powerup.name = entry.String("name");
+        if (powerup.name.empty()) entry.Fail("name", "must not be empty");
+        if (!names.insert(powerup.name).second) entry.Fail("name", "'" + powerup.name + "' is listed twice");
+
+        powerup.kind = entry.String("kind");
+        const std::optional<ConsumableType> kind = ConsumableTypeFromName(powerup.kind);
+        if (!kind || *kind == ConsumableType::NONE || *kind == ConsumableType::MAX_COUNT)
+            entry.Fail("kind", "unknown power-up kind '" + powerup.kind +
+                                   "' (COIN_MAG, SCORE_MULTIPLAYER, INVINCIBILITY or EXTRALIFE)");
+        // The catalogue finds a template by its kind, so each kind has one.
+        if (auto [place, added] = kinds.emplace(*kind, powerup.name); !added)
+            entry.Fail("kind", "a second " + powerup.kind + " after '" + place->second + "'");
+
+        powerup.duration = entry.Float("duration");
+        if (!(powerup.duration > 0.0f) || powerup.duration > 600.0f)
+            entry.Fail("duration", "must lie above 0 and at most 600 seconds");
+        powerup.icon = entry.String("icon", "");
+        powerup.canBeSpawned = entry.Bool("canBeSpawned", true);
+        if (entry.Has("activatedSound")) {
+            powerup.activatedSound = ReadSound(entry, "activatedSound");
+            powerup.activatedSound->name = powerup.name;
+        }
+        if (entry.Has("activatedParticle")) powerup.activatedParticle = ReadParticle(entry.Object("activatedParticle"));
+        powerup.shapes = ReadShapes(entry, "shapes", true);
+        powerups.push_back(std::move(powerup));
+    }
+    return powerups;
 }
 
 engine::Result<GameContent> TryLoadContent(const std::string& folder) {

@@ -11,7 +11,7 @@ namespace game::content {
 
 // Loads and checks the authored data of the game. The folder holds "manifest.json", which
 // names the obstacle list, the theme files and the character files (paths relative to the
-// folder). Every problem throws engine::ContentError naming the file and the field.
+// folder) and the power-up catalogue. Every problem throws engine::ContentError naming the file and the field.
 class ContentLoader {
 public:
     explicit ContentLoader(std::string folder) : m_Folder(std::move(folder)) {}
@@ -23,6 +23,7 @@ public:
     SegmentDesc LoadSegment(const std::string& file, const std::set<std::string>& knownObstacles,
                             const std::map<std::string, ModelDesc>& props) const;
     CharacterDesc LoadCharacter(const std::string& file) const;
+    std::vector<PowerupDesc> LoadPowerups(const std::string& file) const;
 
     // The folder the game reads when nothing else is named.
     static std::string DefaultFolder();

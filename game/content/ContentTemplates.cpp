@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/effects/ParticleSystem.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshPrimitives.h"
@@ -13,6 +14,10 @@
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
 #include "game/Characters/CharacterPose.h"
+#include "game/Consumable/Types/CoinMagnet.h"
+#include "game/Consumable/Types/ExtraLife.h"
+#include "game/Consumable/Types/Invincibility.h"
+#include "game/Consumable/Types/Score2Multiplier.h"
 #include "game/content/ModelBuilder.h"
 #include "game/content/SoundSynth.h"
 
@@ -85,6 +90,47 @@ void BuildCollectible(engine::GameObject& root, const CollectibleDesc& desc) {
     ModelBuilder::BuildShapes(root, desc.model.shapes);
 }
 
+// The component of a power-up kind; the loader let only these four through.
+Consumable& AddPowerupKind(engine::GameObject& root, const std::string& kind) {
+    if (kind == "COIN_MAG") return root.AddComponent<CoinMagnet>();
+    if (kind == "SCORE_MULTIPLAYER") return root.AddComponent<Score2Multiplier>();
+    if (kind == "INVINCIBILITY") return root.AddComponent<Invincibility>();
+    return root.AddComponent<ExtraLife>();
+}
+
+void BuildPowerup(engine::GameObject& root, const PowerupDesc& desc, std::shared_ptr<const engine::AudioClip> sound,
+                  engine::Template* particle) {
+    root.SetLayer(Layers::k_Powerups);
+    Consumable& consumable = AddPowerupKind(root, desc.kind);
+    consumable.duration = desc.duration;
+    consumable.icon = desc.icon;
+    consumable.canBeSpawned = desc.canBeSpawned;
+    consumable.activatedSound = std::move(sound);
+    consumable.activatedParticle = particle;
+    auto& trigger = root.AddComponent<engine::SphereCollider>();
+    trigger.SetIsTrigger(true);
+    trigger.SetCenter({0.0f, 0.6f, 0.0f});
+    trigger.SetRadius(0.5f);
+    ModelBuilder::BuildShapes(root, desc.shapes);
+}
+
+void BuildParticle(engine::GameObject& root, const ParticleDesc& desc) {
+    root.transform().SetLocalPosition(desc.position);
+    auto& particle = root.AddComponent<engine::ParticleSystem>();
+    particle.duration = desc.duration;
+    particle.loop = desc.loop;
+    particle.emissionRate = desc.emissionRate;
+    particle.burstCount = desc.burstCount;
+    particle.maxParticles = desc.maxParticles;
+    particle.startLifetime = desc.startLifetime;
+    particle.startSpeed = desc.startSpeed;
+    particle.spread = desc.spread;
+    particle.gravity = desc.gravity;
+    particle.startSize = desc.startSize;
+    particle.startColor = desc.startColor;
+    particle.endColor = desc.endColor;
+}
+
 void BuildAccessories(engine::GameObject& root, const std::map<std::string, engine::GameObject*>& parts,
                       const std::vector<AccessoryDesc>& descs, Character::AccessoryList& list) {
     for (const AccessoryDesc& desc : descs) {
@@ -153,6 +199,11 @@ engine::Template* RegisteredContent::FindCharacter(std::string_view name) const 
     return nullptr;
 }
 
+RunnerSounds RegisteredContent::FindRunnerSounds(std::string_view name) const {
+    auto found = runnerSounds.find(name);
+    return found == runnerSounds.end() ? RunnerSounds{} : found->second;
+}
+
 RegisteredContent ContentTemplates::Register(engine::World& world, const GameContent& content, float laneOffset) {
     RegisteredContent registered;
 
@@ -203,7 +254,26 @@ RegisteredContent ContentTemplates::Register(engine::World& world, const GameCon
         registered.themes.push_back(std::move(theme));
     }
 
+    for (const PowerupDesc& powerupDesc : content.powerups) {
+        engine::Template* particle = nullptr;
+        if (powerupDesc.activatedParticle) {
+            const ParticleDesc effect = *powerupDesc.activatedParticle;
+            particle = &RegisterOnce(world, powerupDesc.name + "Effect",
+                                     [effect](engine::GameObject& root) { BuildParticle(root, effect); });
+        }
+        auto desc = std::make_shared<const PowerupDesc>(powerupDesc);
+        std::shared_ptr<const engine::AudioClip> sound =
+            powerupDesc.activatedSound ? SynthesizeSound(*powerupDesc.activatedSound) : nullptr;
+        registered.consumables->consumbales.push_back(
+            &RegisterOnce(world, powerupDesc.name, [desc, sound, particle](engine::GameObject& root) {
+                BuildPowerup(root, *desc, sound, particle);
+            }));
+    }
+
     for (const CharacterDesc& characterDesc : content.characters) {
+        registered.runnerSounds[characterDesc.characterName] = {
+            SynthesizeSound(characterDesc.slideSound), SynthesizeSound(characterDesc.powerUpSound),
+            SynthesizeSound(characterDesc.coinSound), SynthesizeSound(characterDesc.premiumSound)};
         auto desc = std::make_shared<const CharacterDesc>(characterDesc);
         CharacterSounds sounds{SynthesizeSound(characterDesc.jumpSound), SynthesizeSound(characterDesc.hitSound),
                                SynthesizeSound(characterDesc.deathSound)};

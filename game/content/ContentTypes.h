@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,15 +146,49 @@ struct CharacterDesc {
     SoundRecipe deathSound;
     SoundRecipe slideSound;    // the runner's own sounds
     SoundRecipe powerUpSound;
+    SoundRecipe coinSound;     // its pickups
+    SoundRecipe premiumSound;
     std::string animatorGraph;  // path of the graph file, relative to the content folder
     std::shared_ptr<const engine::AnimatorGraph> graph;
     std::vector<PoseDesc> poses;
+};
+
+// A particle effect: its place relative to whatever carries it and one emission cycle.
+struct ParticleDesc {
+    glm::vec3 position{0.0f};
+    float duration = 1.0f;  // seconds of one cycle; an effect that does not loop goes after it
+    bool loop = false;
+    float emissionRate = 30.0f;
+    int burstCount = 0;
+    int maxParticles = 64;
+    float startLifetime = 0.6f;
+    float startSpeed = 2.0f;
+    float spread = 1.0f;
+    float gravity = 4.0f;
+    float startSize = 0.15f;
+    glm::vec4 startColor{1.0f, 0.9f, 0.3f, 1.0f};
+    glm::vec4 endColor{1.0f, 0.5f, 0.1f, 0.0f};
+};
+
+// A power-up template: its kind ("COIN_MAG", "SCORE_MULTIPLAYER", "INVINCIBILITY" or
+// "EXTRALIFE", one template each), how long it lasts, its icon, the sound heard and the effect
+// shown while it lasts, and the model of its pickup on the track.
+struct PowerupDesc {
+    std::string name;  // template name
+    std::string kind;
+    float duration = 0.0f;
+    std::string icon;  // sprite name
+    bool canBeSpawned = true;
+    std::optional<SoundRecipe> activatedSound;
+    std::optional<ParticleDesc> activatedParticle;
+    std::vector<ShapeDesc> shapes;
 };
 
 // Everything the run needs, loaded and checked together.
 struct GameContent {
     std::string folder;
     std::vector<ObstacleDesc> obstacles;
+    std::vector<PowerupDesc> powerups;  // the power-up catalogue, in its file's order
     std::vector<ThemeDesc> themes;
     std::vector<CharacterDesc> characters;
 };

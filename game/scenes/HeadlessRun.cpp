@@ -1,14 +1,18 @@
 #include "game/scenes/HeadlessRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
+#include "game/Autoplay/AutoplayBot.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/RunPreviewScene.h"
@@ -26,6 +30,35 @@ struct SwipeInProgress {
     glm::vec2 direction{0.0f};
     int frame = -1;  // -1: none
 };
+
+// The death record of the runner's collider, for a collider that keeps one.
+template <class Collider>
+std::optional<DeathRecord> ReadDeath(const Collider& collider) {
+    if constexpr (requires { collider.deathData(); }) {
+        const auto death = collider.deathData();
+        DeathRecord record;
+        if constexpr (requires { death.character; }) record.character = death.character;
+        if constexpr (requires { death.obstacleType; }) record.obstacle = death.obstacleType;
+        if constexpr (requires { death.themeUsed; }) record.theme = death.themeUsed;
+        if constexpr (requires { death.coins; }) record.coins = static_cast<int32_t>(death.coins);
+        if constexpr (requires { death.premium; }) record.premium = static_cast<int32_t>(death.premium);
+        if constexpr (requires { death.score; }) record.score = static_cast<int32_t>(death.score);
+        if constexpr (requires { death.worldDistance; }) record.distance = static_cast<float>(death.worldDistance);
+        return record;
+    } else {
+        (void)collider;
+        return std::nullopt;
+    }
+}
+
+// How many power-ups are in effect on the runner, for a runner that keeps them.
+template <class Controller>
+int ActivePowerups(const Controller& controller) {
+    if constexpr (requires { controller.consumables().size(); })
+        return static_cast<int>(controller.consumables().size());
+    else
+        return 0;
+}
 
 }  // namespace
 
@@ -66,6 +99,38 @@ std::string HeadlessRunResult::Summary() const {
     return text;
 }
 
+std::string HeadlessRunResult::ReportJson() const {
+    nlohmann::ordered_json report;
+    report["distance"] = distance;
+    report["score"] = score;
+    report["coins"] = coins;
+    report["premium"] = premium;
+    report["lives"] = lives;
+    report["hits"] = hits;
+    report["powerupsUsed"] = powerupsUsed;
+    report["died"] = died;
+    if (death) {
+        report["death"] = {{"character", death->character}, {"obstacle", death->obstacle}, {"theme", death->theme},
+                           {"coins", death->coins},         {"premium", death->premium},   {"score", death->score},
+                           {"distance", death->distance}};
+    } else {
+        report["death"] = nullptr;
+    }
+    report["multiplier"] = multiplier;
+    report["rank"] = rank;
+    report["speed"] = speed;
+    report["lane"] = lane;
+    report["laneChanges"] = laneChanges;
+    report["jumps"] = jumps;
+    report["slides"] = slides;
+    report["segmentsLaid"] = segmentsLaid;
+    report["frames"] = frames;
+    report["simulatedSeconds"] = simulatedSeconds;
+    report["wallSeconds"] = wallSeconds;
+    report["simulationSpeed"] = simulationSpeed;
+    return report.dump(2) + "\n";
+}
+
 engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options) {
     HeadlessRunResult result;
     engine::Time::Reset();
@@ -101,11 +166,8 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
     engine::KeyCode heldKey = engine::KeyCode::None;
     const int frames = static_cast<int>(std::ceil(options.seconds / options.frameSeconds));
     float lastZ = controller.transform().position().z;
-    for (int frame = 0; frame < frames; ++frame) {
-        const float now = static_cast<float>(frame) * options.frameSeconds;
-        const bool wasJumping = controller.isJumping(), wasSliding = controller.isSliding();
-        const int laneBefore = controller.currentLane();
-
+    // The script's next key or swipe, the way fingers would give it.
+    auto playScript = [&](float now) {
         if (heldKey != engine::KeyCode::None) {
             inputSystem.PushKey(heldKey, false);
             heldKey = engine::KeyCode::None;
@@ -133,6 +195,22 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
                 inputSystem.PushTouch(k_Finger, swipe.start, engine::TouchPhase::Began);
             }
         }
+    };
+    std::optional<AutoplayBot> bot;
+    if (options.autoplay) bot.emplace(track, controller, inputSystem);
+    int livesBefore = 0;
+    int powerupsBefore = 0;
+    const auto wallStart = std::chrono::steady_clock::now();
+    int frame = 0;
+    for (; frame < frames; ++frame) {
+        const float now = static_cast<float>(frame) * options.frameSeconds;
+        const bool wasJumping = controller.isJumping(), wasSliding = controller.isSliding();
+        const int laneBefore = controller.currentLane();
+
+        if (bot)
+            bot->BeforeFrame();
+        else
+            playScript(now);
         engine.Step(options.frameSeconds);
 
         if (controller.isJumping() && !wasJumping) ++result.jumps;
@@ -142,7 +220,25 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
         if (runner.z < lastZ - 1.0f) ++result.originShifts;
         lastZ = runner.z;
         result.largestRunnerDistanceFromOrigin = std::max(result.largestRunnerDistanceFromOrigin, glm::length(runner));
+
+        // A life less is a hit; the last one ends the run.
+        const int lives = controller.currentLife();
+        if (lives < livesBefore) result.hits += livesBefore - lives;
+        const int powerups = ActivePowerups(controller);
+        if (powerups > powerupsBefore) result.powerupsUsed += powerups - powerupsBefore;
+        powerupsBefore = powerups;
+        if (track.isLoaded && livesBefore > 0 && lives <= 0) {
+            result.died = true;
+            livesBefore = lives;
+            ++frame;
+            break;
+        }
+        livesBefore = lives;
     }
+    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    result.frames = frame;
+    result.simulatedSeconds = static_cast<double>(frame) * options.frameSeconds;
+    result.simulationSpeed = result.wallSeconds > 0.0 ? result.simulatedSeconds / result.wallSeconds : 0.0;
 
     result.distance = track.worldDistance();
     result.score = track.score();
@@ -152,6 +248,11 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
     result.liveSegments = static_cast<int>(track.segments().size());
     result.segmentsRemoved = segmentsLeft - static_cast<int>(track.pastSegments().size());
     result.lane = controller.currentLane();
+    result.coins = controller.coins();
+    result.premium = controller.premium();
+    result.lives = controller.currentLife();
+    if (result.died)
+        if (const CharacterCollider* collider = controller.characterCollider.Get()) result.death = ReadDeath(*collider);
     track.End();
     engine.Step(options.frameSeconds);
     return result;

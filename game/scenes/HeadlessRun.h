@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ struct HeadlessRunOptions {
     float seconds = 30.0f;
     float frameSeconds = 1.0f / 60.0f;
     std::string contentFolder;  // empty: the game's own content
-    std::vector<ScriptedInput> script;
+    std::vector<ScriptedInput> script;  // played when autoplay is off
+    bool autoplay = false;              // the autoplay bot plays the run
 };
 
 // A segment as it was laid: the template it was copied from and whether it was mirrored.
@@ -29,6 +31,19 @@ struct LaidSegment {
     bool mirrored = false;
 
     bool operator==(const LaidSegment&) const = default;
+};
+
+// How the run ended, as the runner's collider recorded the last hit.
+struct DeathRecord {
+    std::string character;
+    std::string obstacle;  // the kind of obstacle
+    std::string theme;
+    int32_t coins = 0;
+    int32_t premium = 0;
+    int32_t score = 0;
+    float distance = 0.0f;
+
+    bool operator==(const DeathRecord&) const = default;
 };
 
 // What happened in a headless run.
@@ -49,15 +64,31 @@ struct HeadlessRunResult {
     float largestRunnerDistanceFromOrigin = 0.0f;
     std::vector<LaidSegment> laid;  // in the order they were laid
 
+    int32_t coins = 0;  // picked up in this run
+    int32_t premium = 0;
+    int lives = 0;         // left at the end
+    int hits = 0;          // lives lost to obstacles
+    int powerupsUsed = 0;  // power-ups that took effect
+    bool died = false;     // the run ended on its last life, not at the time limit
+    std::optional<DeathRecord> death;
+    int frames = 0;                // simulated
+    double simulatedSeconds = 0.0;
+    double wallSeconds = 0.0;      // spent simulating them
+    double simulationSpeed = 0.0;  // simulated seconds per wall-clock second
+
     // A few lines that two runs of the same seed print identically.
     std::string Summary() const;
+    // The run as one JSON object; wall time and speed are the only fields two runs of the
+    // same seed and input may tell apart.
+    std::string ReportJson() const;
 };
 
 // Parses "4.0:left,5.5:swipe-up" into entries in time order; fails on an entry it cannot read.
 engine::Result<std::vector<ScriptedInput>> ParseScript(const std::string& text);
 
-// Runs the game scene's run for `seconds` of game time with a fixed frame time and the seed,
-// feeding the scripted input, and reports the run, or why it did not start.
+// Runs the game scene's run for `seconds` of game time, or until its last life is lost, with a
+// fixed frame time and the seed, played by the autoplay bot or the scripted input, and reports
+// the run, or why it did not start.
 engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options);
 
 }  // namespace game::scenes

@@ -3,10 +3,16 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/Template.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
+#include "engine/ui/VerticalList.h"
+#include "game/Consumable/ActivePowerups.h"
+#include "game/Consumable/PowerupIcon.h"
 #include "game/PlayerData/CloudSyncMark.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
@@ -16,12 +22,16 @@ namespace game::scenes {
 
 namespace {
 
-// Starts the run when the scene stands and shows the countdown and the run's figures.
+constexpr const char* k_PowerupIconName = "PowerupIcon";
+
+// Starts the run when the scene stands and shows the countdown, the run's figures and the
+// power-ups in effect.
 class RunPreviewDirector : public engine::Component {
 public:
     engine::Handle<TrackManager> track;
     engine::Handle<engine::Text> countdown;
     engine::Handle<engine::Text> figures;
+    ActivePowerups powerups;
     std::shared_ptr<RunServices> services;  // kept alive with the scene
     int seed = -1;
 
@@ -31,24 +41,45 @@ protected:
     void OnUpdate() override {
         TrackManager* manager = track.Get();
         if (!manager) return;
+        CharacterInputController* runner = manager->characterController.Get();
         if (engine::Input::GetKeyDown(engine::KeyCode::Return)) {
             manager->StopMove();
             manager->End();
+            powerups.Clear(runner);
             BeginRun();
         }
+        if (manager->isLoaded && runner) powerups.Tick(*runner);
         if (engine::Text* text = countdown.Get()) {
             const float left = manager->timeToStart();
             text->text = left >= 0.0f ? std::to_string(static_cast<int>(std::ceil(left))) : std::string();
         }
         if (engine::Text* text = figures.Get()) {
-            char line[128];
-            std::snprintf(line, sizeof line, "%d  x%d   %.0f m", manager->score().Get(), manager->multiplier(),
-                          manager->worldDistance());
-            text->text = line;
+            // Written again only when one of its figures changed, not sixty times a second
+            // (the distance rounds as the text does).
+            const Figures now{manager->score().Get(), manager->multiplier(),
+                              static_cast<long>(std::nearbyint(static_cast<double>(manager->worldDistance()))),
+                              runner ? runner->coins() : 0, runner ? runner->premium() : 0};
+            if (now != m_Shown || text->text.empty()) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%d  x%d   %.0f m   coins %d  premium %d", now.score, now.multiplier,
+                              manager->worldDistance(), now.coins, now.premium);
+                text->text = line;
+                m_Shown = now;
+            }
         }
     }
 
 private:
+    struct Figures {
+        int32_t score = 0;
+        int32_t multiplier = 0;
+        long distance = -1;
+        int coins = 0;
+        int premium = 0;
+        bool operator==(const Figures&) const = default;
+    };
+    Figures m_Shown;
+
     void BeginRun() {
         TrackManager* manager = track.Get();
         if (!manager) return;
@@ -66,6 +97,30 @@ engine::Text& AddText(engine::GameObject& parent, const char* name, glm::vec2 an
     text.alignment = engine::TextAlignment::MiddleCenter;
     text.wrap = false;
     return text;
+}
+
+// One power-up on the run screen: its picture over the bar of the time it has left.
+engine::Template& PowerupIconTemplate(engine::World& world) {
+    auto& templates = world.System<engine::TemplateRegistry>();
+    if (engine::Template* made = templates.Find(k_PowerupIconName)) return *made;
+    return templates.Register(k_PowerupIconName, [](engine::GameObject& root) {
+        auto& rect = root.AddComponent<engine::UIRect>();
+        rect.sizeDelta = {64.0f, 74.0f};
+        auto& icon = root.AddComponent<PowerupIcon>();
+
+        engine::GameObject& picture = root.CreateChild("Icon");
+        picture.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, 0.0f}, {54.0f, 54.0f});
+        auto& image = picture.AddComponent<engine::Image>();
+        image.raycastTarget = false;  // swipes over the icons still steer the runner
+        icon.icon = &image;
+
+        engine::GameObject& bar = root.CreateChild("TimeLeft");
+        bar.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 2.0f}, {60.0f, 14.0f});
+        auto& slider = bar.AddComponent<engine::Slider>();
+        slider.SetInteractable(false);
+        slider.SetValueWithoutNotify(1.0f);
+        icon.slider = &slider;
+    });
 }
 
 }  // namespace
@@ -93,7 +148,18 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 director.services = services;
                 director.seed = seed;
                 director.countdown = &AddText(canvasObject, "Countdown", {0.5f, 0.62f}, {200.0f, 120.0f}, 96);
-                director.figures = &AddText(canvasObject, "Figures", {0.5f, 0.95f}, {520.0f, 40.0f}, 24);
+                director.figures = &AddText(canvasObject, "Figures", {0.5f, 0.95f}, {720.0f, 40.0f}, 24);
+
+                // The game flow loads the power-up catalogue when it starts; this scene stands in for it.
+                content.value()->consumables->Load();
+                engine::GameObject& zone = canvasObject.CreateChild("PowerupZone");
+                auto& zoneRect = zone.AddComponent<engine::UIRect>();
+                zoneRect.anchorMin = zoneRect.anchorMax = zoneRect.pivot = {0.0f, 1.0f};
+                zoneRect.anchoredPosition = {14.0f, -70.0f};
+                zoneRect.sizeDelta = {64.0f, 340.0f};
+                zone.AddComponent<engine::VerticalList>().spacing = 8.0f;
+                director.powerups.powerupZone = &zone;
+                director.powerups.PowerupIconPrefab = &PowerupIconTemplate(world);
 
                 // Bottom right, small and grey: the profile is not the stored one yet.
                 engine::GameObject& syncObject = canvasObject.CreateChild("NotSynced");

@@ -40,6 +40,18 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     controller.jumpLength = 2.5f;
     controller.slideLength = 2.5f;
 
+    // The power-ups' sound has a source of its own: stopping it must not cut the runner's other
+    // sounds short. It goes on for as long as the power-up lasts.
+    engine::GameObject& powerupSound = runner.CreateChild("PowerupSound");
+    auto& powerupSource = powerupSound.AddComponent<engine::AudioSource>();
+    powerupSource.loop = true;
+    controller.powerupSource = &powerupSource;
+    const content::RunnerSounds sounds = content.FindRunnerSounds(k_HeroName);
+    controller.slideSound = sounds.slide;
+    controller.powerUpUseSound = sounds.powerUpUse;
+    collider.coinSound = sounds.coin;
+    collider.premiumSound = sounds.premium;
+
     engine::GameObject& shadow = world.CreateObject("BlobShadow");
     content::ModelBuilder::BuildShape(shadow, {"cylinder", {0, 0, 0}, {0, 0, 0}, {0.7f, 0.005f, 0.5f}, {0.1f, 0.1f, 0.1f, 0.5f}});
     controller.blobShadow = &shadow;
@@ -71,6 +83,7 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     curver.AddComponent<WorldCurver>();
 
     track.characterController = &controller;
+    track.consumableDatabase = content.consumables.get();
     track.m_CurrentThemeData = ThemeDatabase::GetThemeData(k_ThemeName);
     track.QuillanCharacter = content.FindCharacter(k_HeroName);
     track.mainCamera = &camera;

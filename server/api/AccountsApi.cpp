@@ -1,5 +1,7 @@
 #include "server/api/AccountsApi.h"
 
+#include <algorithm>
+
 #include "protocol/Fields.h"
 #include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
@@ -30,20 +32,31 @@ SignInDelays::Settings DelaySettings(const RateLimits& limits) {
     return settings;
 }
 
+// A password attempt waits for its hash on a handler worker. So that a sign-up flood cannot
+// take every worker, the hashes in hand (running and waiting) are held to half of them.
+unsigned HashThreads(const ServerConfig& config) {
+    return std::clamp(config.hashThreads, 1u, std::max(1u, config.threads / 2));
+}
+
+size_t HashWaiting(const ServerConfig& config) {
+    const unsigned room = std::max(1u, config.threads / 2);
+    return std::min<size_t>(config.hashQueue, room - HashThreads(config));
+}
+
 }  // namespace
 
 AccountsApi::AccountsApi(ApiContext context)
     : m_Context(context),
       m_Auth(context),
       m_Hasher(context.config.hashCost),
-      m_HashPool(context.config.hashThreads, context.config.hashQueue),
+      m_HashPool(HashThreads(context.config), HashWaiting(context.config)),
       m_UsernameDelays(DelaySettings(context.config.rateLimits)),
       m_AddressAttempts(context.config.rateLimits.attemptsPerAddress, context.config.rateLimits.window,
                         context.config.rateLimits.maxTrackedKeys) {}
 
-void AccountsApi::Register(httplib::Server& http) {
-    auto bind = [this](void (AccountsApi::*method)(const httplib::Request&, httplib::Response&)) {
-        return HttpJson::Guard([this, method](const httplib::Request& q, httplib::Response& r) { (this->*method)(q, r); });
+void AccountsApi::Register(Router& http) {
+    auto bind = [this](void (AccountsApi::*method)(const HttpRequest&, HttpResponse&)) {
+        return HttpJson::Guard([this, method](const HttpRequest& q, HttpResponse& r) { (this->*method)(q, r); });
     };
     http.Post(routes::k_SignUp, bind(&AccountsApi::SignUp));
     http.Post(routes::k_SignIn, bind(&AccountsApi::SignIn));
@@ -54,7 +67,7 @@ void AccountsApi::Register(httplib::Server& http) {
     http.Put(routes::k_PlayerName, bind(&AccountsApi::UpdateName));
 }
 
-void AccountsApi::CheckAddress(const httplib::Request& request) {
+void AccountsApi::CheckAddress(const HttpRequest& request) {
     const std::string address = ClientAddress::Of(request, m_Context.config.rateLimits.trustedProxies);
     if (auto wait = m_AddressAttempts.Take(address, m_Context.Now()))
         throw ApiError(429, "rate_limited",
@@ -95,7 +108,7 @@ AccountRecord AccountsApi::RequireAccount(const std::string& playerId) {
     return *account;
 }
 
-void AccountsApi::StartSession(const std::string& playerId, int status, httplib::Response& response) {
+void AccountsApi::StartSession(const std::string& playerId, int status, HttpResponse& response) {
     const TimeMs now = m_Context.Now();
     if (++m_SessionsSinceSweep % k_SweepEverySessions == 0) m_Context.storage.DeleteExpiredSessions(now);
     std::string token = SessionTokens::NewToken();
@@ -107,7 +120,7 @@ void AccountsApi::StartSession(const std::string& playerId, int status, httplib:
                    Json{{fields::k_PlayerId, playerId}, {fields::k_SessionToken, token}, {fields::k_ExpiresAt, session.expiresAt}});
 }
 
-void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::SignUp(const HttpRequest& request, HttpResponse& response) {
     Json body = HttpJson::ParseObject(request);
     std::string username = HttpJson::RequireString(body, fields::k_Username);
     std::string password = HttpJson::RequireString(body, fields::k_Password);
@@ -126,7 +139,7 @@ void AccountsApi::SignUp(const httplib::Request& request, httplib::Response& res
     StartSession(account.playerId, 201, response);
 }
 
-void AccountsApi::SignIn(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::SignIn(const HttpRequest& request, HttpResponse& response) {
     Json body = HttpJson::ParseObject(request);
     std::string username = HttpJson::RequireString(body, fields::k_Username);
     std::string password = HttpJson::RequireString(body, fields::k_Password);
@@ -150,13 +163,13 @@ void AccountsApi::SignIn(const httplib::Request& request, httplib::Response& res
     StartSession(account->playerId, 200, response);
 }
 
-void AccountsApi::SignOut(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::SignOut(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     m_Context.storage.DeleteSession(caller.tokenHash);
     response.status = 204;
 }
 
-void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::ChangePassword(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
     std::string current = HttpJson::RequireString(body, fields::k_CurrentPassword);
@@ -173,7 +186,7 @@ void AccountsApi::ChangePassword(const httplib::Request& request, httplib::Respo
     response.status = 204;
 }
 
-void AccountsApi::GetMe(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::GetMe(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     AccountRecord account = RequireAccount(caller.playerId);
     HttpJson::Send(response, 200,
@@ -182,7 +195,7 @@ void AccountsApi::GetMe(const httplib::Request& request, httplib::Response& resp
                         {fields::k_DisplayName, account.displayName}});
 }
 
-void AccountsApi::GetName(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::GetName(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     AccountRecord account = RequireAccount(caller.playerId);
     if (account.displayName.empty()) {
@@ -192,7 +205,7 @@ void AccountsApi::GetName(const httplib::Request& request, httplib::Response& re
     HttpJson::Send(response, 200, Json{{fields::k_Name, account.displayName}});
 }
 
-void AccountsApi::UpdateName(const httplib::Request& request, httplib::Response& response) {
+void AccountsApi::UpdateName(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     Json body = HttpJson::ParseObject(request);
     std::string name = HttpJson::RequireString(body, fields::k_Name);

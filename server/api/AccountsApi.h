@@ -2,10 +2,9 @@
 
 #include <atomic>
 
-#include <httplib.h>
-
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
+#include "server/http/Router.h"
 #include "server/security/HashPool.h"
 #include "server/security/PasswordHasher.h"
 #include "server/security/RateLimiter.h"
@@ -26,19 +25,19 @@ class AccountsApi {
 public:
     explicit AccountsApi(ApiContext context);
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
 private:
-    void SignUp(const httplib::Request& request, httplib::Response& response);
-    void SignIn(const httplib::Request& request, httplib::Response& response);
-    void SignOut(const httplib::Request& request, httplib::Response& response);
-    void ChangePassword(const httplib::Request& request, httplib::Response& response);
-    void GetMe(const httplib::Request& request, httplib::Response& response);
-    void GetName(const httplib::Request& request, httplib::Response& response);
-    void UpdateName(const httplib::Request& request, httplib::Response& response);
+    void SignUp(const HttpRequest& request, HttpResponse& response);
+    void SignIn(const HttpRequest& request, HttpResponse& response);
+    void SignOut(const HttpRequest& request, HttpResponse& response);
+    void ChangePassword(const HttpRequest& request, HttpResponse& response);
+    void GetMe(const HttpRequest& request, HttpResponse& response);
+    void GetName(const HttpRequest& request, HttpResponse& response);
+    void UpdateName(const HttpRequest& request, HttpResponse& response);
 
-    void StartSession(const std::string& playerId, int status, httplib::Response& response);
-    void CheckAddress(const httplib::Request& request);
+    void StartSession(const std::string& playerId, int status, HttpResponse& response);
+    void CheckAddress(const HttpRequest& request);
     // Lets a password attempt at the username through, counted, or answers 429.
     void BeginPasswordAttempt(const std::string& usernameKey);
     AccountRecord RequireAccount(const std::string& playerId);

@@ -11,14 +11,14 @@ namespace server {
 
 using Json = nlohmann::json;
 
-void AdminApi::Register(httplib::Server& http) {
+void AdminApi::Register(Router& http) {
     http.Post(R"(/v1/admin/leaderboards/([^/]+)/reset)",
               HttpJson::Guard([this](const auto& q, auto& r) { ResetBoard(q, r); }));
     http.Put("/v1/admin/permissionData", HttpJson::Guard([this](const auto& q, auto& r) { ReplaceDocument(q, r); }));
     http.Get("/v1/admin/stats", HttpJson::Guard([this](const auto& q, auto& r) { Stats(q, r); }));
 }
 
-void AdminApi::RequireAdmin(const httplib::Request& request) const {
+void AdminApi::RequireAdmin(const HttpRequest& request) const {
     const std::string& expected = m_Context.config.adminToken;
     if (expected.empty())
         throw ApiError(403, "admin_closed", "The operators' API is closed: no admin token is configured.");
@@ -27,9 +27,9 @@ void AdminApi::RequireAdmin(const httplib::Request& request) const {
         throw ApiError(401, "not_admin", "This needs the operators' admin token.");
 }
 
-void AdminApi::ResetBoard(const httplib::Request& request, httplib::Response& response) {
+void AdminApi::ResetBoard(const HttpRequest& request, HttpResponse& response) {
     RequireAdmin(request);
-    std::string id = request.matches[1];
+    std::string id = request.pathParams[0];
     const BoardConfig* board = m_Context.config.FindBoard(id);
     if (!board) throw ApiError(404, "unknown_leaderboard", "There is no leaderboard named \"" + id + "\".");
     m_Leaderboards.CatchUpPeriod(*board);  // a scheduled reset that is due goes first
@@ -39,16 +39,18 @@ void AdminApi::ResetBoard(const httplib::Request& request, httplib::Response& re
     HttpJson::Send(response, 200, Json{{"boardId", id}, {"archivedEntries", archived}});
 }
 
-void AdminApi::ReplaceDocument(const httplib::Request& request, httplib::Response& response) {
+void AdminApi::ReplaceDocument(const HttpRequest& request, HttpResponse& response) {
     RequireAdmin(request);
     Json document = HttpJson::ParseObject(request);
     if (auto checked = RemoteDocumentApi::Check(document, m_Context.config.limits.maxDocumentBytes); !checked)
         throw ApiError(400, "invalid_document", checked.error());
-    m_Context.storage.SaveDocument(RemoteDocumentApi::k_DocumentName, document.dump(), m_Context.Now());
+    std::string text = document.dump();
+    m_Context.storage.SaveDocument(RemoteDocumentApi::k_DocumentName, text, m_Context.Now());
+    m_RemoteDocument.Stored(std::move(text));
     HttpJson::Send(response, 200, Json{{"stored", true}});
 }
 
-void AdminApi::Stats(const httplib::Request& request, httplib::Response& response) {
+void AdminApi::Stats(const HttpRequest& request, HttpResponse& response) {
     RequireAdmin(request);
     std::vector<std::string> ids;
     for (const auto& board : m_Context.config.boards) {

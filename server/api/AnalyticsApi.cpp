@@ -19,11 +19,11 @@ AnalyticsApi::AnalyticsApi(ApiContext context)
       m_Gate(context.config.analytics, context.config.rateLimits.maxTrackedKeys),
       m_Retention(context) {}
 
-void AnalyticsApi::Register(httplib::Server& http) {
+void AnalyticsApi::Register(Router& http) {
     http.Post(routes::k_AnalyticsEvents, HttpJson::Guard([this](const auto& q, auto& r) { Ingest(q, r); }));
 }
 
-void AnalyticsApi::Ingest(const httplib::Request& request, httplib::Response& response) {
+void AnalyticsApi::Ingest(const HttpRequest& request, HttpResponse& response) {
     std::optional<Authenticator::Caller> caller;
     try {
         caller = m_Auth.Optional(request);

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <httplib.h>
-
 #include "server/analytics/AnalyticsGate.h"
 #include "server/analytics/AnalyticsRetention.h"
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -19,10 +18,10 @@ class AnalyticsApi {
 public:
     explicit AnalyticsApi(ApiContext context);
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
 private:
-    void Ingest(const httplib::Request& request, httplib::Response& response);
+    void Ingest(const HttpRequest& request, HttpResponse& response);
 
     ApiContext m_Context;
     Authenticator m_Auth;

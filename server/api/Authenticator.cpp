@@ -5,11 +5,13 @@
 
 namespace server {
 
-std::optional<std::string> Authenticator::BearerToken(const httplib::Request& request) {
-    if (!request.has_header("Authorization")) return std::nullopt;
-    std::string header = request.get_header_value("Authorization");
+std::optional<std::string> Authenticator::BearerToken(const HttpRequest& request) {
+    if (!request.HasHeader("Authorization")) return std::nullopt;
+    std::string header = request.Header("Authorization");
+    // The scheme's name is not case-sensitive: "bearer" and "BEARER" are the same scheme.
     const std::string prefix = "Bearer ";
-    if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return std::string();
+    if (header.size() <= prefix.size() || !HttpHeaders::NamesEqual(std::string_view(header).substr(0, prefix.size()), prefix))
+        return std::string();
     return header.substr(prefix.size());
 }
 
@@ -27,13 +29,13 @@ Authenticator::Caller Authenticator::Check(const std::string& token) const {
     return Caller{session->playerId, tokenHash};
 }
 
-Authenticator::Caller Authenticator::Require(const httplib::Request& request) const {
+Authenticator::Caller Authenticator::Require(const HttpRequest& request) const {
     auto token = BearerToken(request);
     if (!token) throw ApiError(401, "not_signed_in", "You are not signed in. Please sign in first.");
     return Check(*token);
 }
 
-std::optional<Authenticator::Caller> Authenticator::Optional(const httplib::Request& request) const {
+std::optional<Authenticator::Caller> Authenticator::Optional(const HttpRequest& request) const {
     auto token = BearerToken(request);
     if (!token) return std::nullopt;
     return Check(*token);

@@ -3,9 +3,8 @@
 #include <optional>
 #include <string>
 
-#include <httplib.h>
-
 #include "server/api/ApiContext.h"
+#include "server/http/HttpRequest.h"
 
 namespace server {
 
@@ -20,12 +19,12 @@ public:
     explicit Authenticator(ApiContext context) : m_Context(context) {}
 
     // The caller, or a 401 when the token is missing, unknown or expired.
-    Caller Require(const httplib::Request& request) const;
+    Caller Require(const HttpRequest& request) const;
     // The caller when a token is sent (a bad one is still a 401), nothing when none is.
-    std::optional<Caller> Optional(const httplib::Request& request) const;
+    std::optional<Caller> Optional(const HttpRequest& request) const;
 
     // The token of an "Authorization: Bearer ..." header, if there is one.
-    static std::optional<std::string> BearerToken(const httplib::Request& request);
+    static std::optional<std::string> BearerToken(const HttpRequest& request);
 
 private:
     Caller Check(const std::string& token) const;

@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 namespace fields = protocol::fields;
 namespace routes = protocol::routes;
 
-void CloudSaveApi::Register(httplib::Server& http) {
+void CloudSaveApi::Register(Router& http) {
     http.Put(routes::k_CloudSaveItems, HttpJson::Guard([this](const auto& q, auto& r) { Save(q, r); }));
     http.Get(routes::k_CloudSaveItems, HttpJson::Guard([this](const auto& q, auto& r) { Load(q, r); }));
 }
@@ -48,7 +48,7 @@ std::map<std::string, std::int64_t> CloudSaveApi::ReadExpectedVersions(const nlo
     return expected;
 }
 
-void CloudSaveApi::SendConflict(httplib::Response& response, const std::string& playerId,
+void CloudSaveApi::SendConflict(HttpResponse& response, const std::string& playerId,
                                 const std::map<std::string, std::int64_t>& expected) {
     std::vector<std::string> keys;
     for (const auto& [key, version] : expected) keys.push_back(key);
@@ -64,7 +64,7 @@ void CloudSaveApi::SendConflict(httplib::Response& response, const std::string& 
                         {fields::k_Items, items}});
 }
 
-void CloudSaveApi::Save(const httplib::Request& request, httplib::Response& response) {
+void CloudSaveApi::Save(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     const auto& limits = m_Context.config.limits;
     auto body = HttpJson::ParseOrderedObject(request);  // keeps the member order of stored objects
@@ -101,17 +101,17 @@ void CloudSaveApi::Save(const httplib::Request& request, httplib::Response& resp
     HttpJson::Send(response, 200, Json{{fields::k_Items, answer}});
 }
 
-void CloudSaveApi::Load(const httplib::Request& request, httplib::Response& response) {
+void CloudSaveApi::Load(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     const auto& limits = m_Context.config.limits;
-    size_t count = request.get_param_value_count(fields::k_Keys);
+    size_t count = request.QueryCount(fields::k_Keys);
     if (count == 0) throw ApiError(400, "invalid_request", "Name at least one key: ?keys=name");
     if (count > limits.maxKeysPerRequest)
         throw ApiError(400, "too_many_keys",
                        "At most " + std::to_string(limits.maxKeysPerRequest) + " keys can be loaded at once.");
     std::vector<std::string> keys;
     for (size_t i = 0; i < count; ++i) {
-        std::string key = request.get_param_value(fields::k_Keys, i);
+        std::string key = request.Query(fields::k_Keys, i);
         CheckKey(key);
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
     }
@@ -130,7 +130,7 @@ void CloudSaveApi::Load(const httplib::Request& request, httplib::Response& resp
     }
     out += "}}";
     response.status = 200;
-    response.set_content(out, "application/json");
+    response.SetContent(out, "application/json");
 }
 
 }  // namespace server

@@ -4,11 +4,11 @@
 #include <map>
 #include <string>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -23,14 +23,14 @@ class CloudSaveApi {
 public:
     explicit CloudSaveApi(ApiContext context) : m_Context(context), m_Auth(context) {}
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
 private:
-    void Save(const httplib::Request& request, httplib::Response& response);
-    void Load(const httplib::Request& request, httplib::Response& response);
+    void Save(const HttpRequest& request, HttpResponse& response);
+    void Load(const HttpRequest& request, HttpResponse& response);
     void CheckKey(const std::string& key) const;
     std::map<std::string, std::int64_t> ReadExpectedVersions(const nlohmann::ordered_json& body) const;
-    void SendConflict(httplib::Response& response, const std::string& playerId,
+    void SendConflict(HttpResponse& response, const std::string& playerId,
                       const std::map<std::string, std::int64_t>& expected);
 
     ApiContext m_Context;

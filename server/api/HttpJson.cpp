@@ -22,9 +22,9 @@ J RequireObject(J body) {
 
 }  // namespace
 
-Json HttpJson::ParseObject(const httplib::Request& request) { return RequireObject(JsonLimits::Parse(request.body)); }
+Json HttpJson::ParseObject(const HttpRequest& request) { return RequireObject(JsonLimits::Parse(request.body)); }
 
-nlohmann::ordered_json HttpJson::ParseOrderedObject(const httplib::Request& request) {
+nlohmann::ordered_json HttpJson::ParseOrderedObject(const HttpRequest& request) {
     return RequireObject(JsonLimits::ParseOrdered(request.body));
 }
 
@@ -41,9 +41,9 @@ std::string HttpJson::RequireString(const Json& body, const char* key) {
     return value.get<std::string>();
 }
 
-std::int64_t HttpJson::QueryInt(const httplib::Request& request, const char* key, std::int64_t fallback) {
-    if (!request.has_param(key)) return fallback;
-    std::string text = request.get_param_value(key);
+std::int64_t HttpJson::QueryInt(const HttpRequest& request, const char* key, std::int64_t fallback) {
+    if (!request.HasQuery(key)) return fallback;
+    std::string text = request.Query(key);
     std::int64_t value = 0;
     size_t used = 0;
     try {
@@ -56,23 +56,23 @@ std::int64_t HttpJson::QueryInt(const httplib::Request& request, const char* key
     return value;
 }
 
-void HttpJson::Send(httplib::Response& response, int status, const Json& body) {
+void HttpJson::Send(HttpResponse& response, int status, const Json& body) {
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    response.SetContent(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
-void HttpJson::SendOrdered(httplib::Response& response, int status, const nlohmann::ordered_json& body) {
+void HttpJson::SendOrdered(HttpResponse& response, int status, const nlohmann::ordered_json& body) {
     response.status = status;
-    response.set_content(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
+    response.SetContent(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
                          "application/json");
 }
 
-void HttpJson::SendError(httplib::Response& response, int status, const std::string& code, const std::string& message) {
+void HttpJson::SendError(HttpResponse& response, int status, const std::string& code, const std::string& message) {
     Send(response, status, Json{{protocol::fields::k_Code, code}, {protocol::fields::k_Message, message}});
 }
 
-httplib::Server::Handler HttpJson::Guard(std::function<void(const httplib::Request&, httplib::Response&)> handler) {
-    return [handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
+Router::Handler HttpJson::Guard(std::function<void(const HttpRequest&, HttpResponse&)> handler) {
+    return [handler = std::move(handler)](const HttpRequest& request, HttpResponse& response) {
         try {
             handler(request, response);
         } catch (const ApiError& e) {

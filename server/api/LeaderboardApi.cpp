@@ -27,8 +27,8 @@ Json EntryJson(const LeaderboardEntryRecord& entry, bool withMetadata) {
 
 }  // namespace
 
-void LeaderboardApi::Register(httplib::Server& http) {
-    // The board (and the tier) are the patterns' capture groups, request.matches[1] and [2].
+void LeaderboardApi::Register(Router& http) {
+    // The board (and the tier) are the patterns' capture groups, request.pathParams[0] and [2].
     const char* any = routes::k_AnySegment;
     http.Post(routes::LeaderboardScores(any), HttpJson::Guard([this](const auto& q, auto& r) { AddScore(q, r); }));
     http.Get(routes::LeaderboardOwnScore(any), HttpJson::Guard([this](const auto& q, auto& r) { GetOwnEntry(q, r); }));
@@ -83,9 +83,9 @@ std::string LeaderboardApi::CheckMetadata(const Json& body) const {
     return found->dump();
 }
 
-void LeaderboardApi::AddScore(const httplib::Request& request, httplib::Response& response) {
+void LeaderboardApi::AddScore(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
-    const BoardConfig& board = RequireBoard(request.matches[1]);
+    const BoardConfig& board = RequireBoard(request.pathParams[0]);
     Json body = HttpJson::ParseObject(request);
     const Json& score = HttpJson::RequireMember(body, fields::k_Score);
     if (!score.is_number() || !std::isfinite(score.get<double>()))
@@ -102,29 +102,29 @@ void LeaderboardApi::AddScore(const httplib::Request& request, httplib::Response
     HttpJson::Send(response, 200, EntryJson(m_Context.storage.SubmitScore(post), true));
 }
 
-void LeaderboardApi::GetOwnEntry(const httplib::Request& request, httplib::Response& response) {
+void LeaderboardApi::GetOwnEntry(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
-    const BoardConfig& board = RequireBoard(request.matches[1]);
+    const BoardConfig& board = RequireBoard(request.pathParams[0]);
     auto entry = m_Context.storage.FindEntry(board.id, caller.playerId);
     if (!entry) throw ApiError(404, "entry_not_found", "You have no score on this leaderboard yet.");
     HttpJson::Send(response, 200, EntryJson(*entry, true));
 }
 
-void LeaderboardApi::GetTierPage(const httplib::Request& request, httplib::Response& response) {
+void LeaderboardApi::GetTierPage(const HttpRequest& request, HttpResponse& response) {
     m_Auth.Require(request);
-    const BoardConfig& board = RequireBoard(request.matches[1]);
-    std::string tier = request.matches[2];
+    const BoardConfig& board = RequireBoard(request.pathParams[0]);
+    std::string tier = request.pathParams[1];
     if (!board.HasTier(tier))
         throw ApiError(404, "unknown_tier", "The leaderboard \"" + board.id + "\" has no tier \"" + tier + "\".");
     SendPage(request, response, board, tier);
 }
 
-void LeaderboardApi::GetPage(const httplib::Request& request, httplib::Response& response) {
+void LeaderboardApi::GetPage(const HttpRequest& request, HttpResponse& response) {
     m_Auth.Require(request);
-    SendPage(request, response, RequireBoard(request.matches[1]), std::nullopt);
+    SendPage(request, response, RequireBoard(request.pathParams[0]), std::nullopt);
 }
 
-void LeaderboardApi::SendPage(const httplib::Request& request, httplib::Response& response, const BoardConfig& board,
+void LeaderboardApi::SendPage(const HttpRequest& request, HttpResponse& response, const BoardConfig& board,
                               const std::optional<std::string>& tier) {
     const std::int64_t maxLimit = m_Context.config.limits.maxPageSize;
     std::int64_t offset = HttpJson::QueryInt(request, fields::k_Offset, 0);

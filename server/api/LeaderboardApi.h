@@ -3,10 +3,9 @@
 #include <map>
 #include <mutex>
 
-#include <httplib.h>
-
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
+#include "server/http/Router.h"
 
 namespace server {
 
@@ -22,7 +21,7 @@ class LeaderboardApi {
 public:
     explicit LeaderboardApi(ApiContext context) : m_Context(context), m_Auth(context) {}
 
-    void Register(httplib::Server& http);
+    void Register(Router& http);
 
     // Starts the board's new period when its schedule says so (before every use).
     void CatchUpPeriod(const BoardConfig& board);
@@ -30,13 +29,13 @@ public:
     void ForgetPeriod(const std::string& boardId);
 
 private:
-    void AddScore(const httplib::Request& request, httplib::Response& response);
-    void GetOwnEntry(const httplib::Request& request, httplib::Response& response);
-    void GetTierPage(const httplib::Request& request, httplib::Response& response);
-    void GetPage(const httplib::Request& request, httplib::Response& response);
+    void AddScore(const HttpRequest& request, HttpResponse& response);
+    void GetOwnEntry(const HttpRequest& request, HttpResponse& response);
+    void GetTierPage(const HttpRequest& request, HttpResponse& response);
+    void GetPage(const HttpRequest& request, HttpResponse& response);
 
     const BoardConfig& RequireBoard(const std::string& id);
-    void SendPage(const httplib::Request& request, httplib::Response& response, const BoardConfig& board,
+    void SendPage(const HttpRequest& request, HttpResponse& response, const BoardConfig& board,
                   const std::optional<std::string>& tier);
     std::string CheckMetadata(const nlohmann::json& body) const;
 

@@ -25,16 +25,18 @@ bool LooksLikeAddress(std::string_view text) {
 
 }  // namespace
 
-std::string ClientAddress::Of(const httplib::Request& request, const std::vector<std::string>& trustedProxies) {
-    if (trustedProxies.empty() || !request.has_header("X-Forwarded-For")) return request.remote_addr;
+std::string ClientAddress::Of(const HttpRequest& request, const std::vector<std::string>& trustedProxies) {
+    if (trustedProxies.empty() || !request.HasHeader("X-Forwarded-For")) return request.peerAddress;
     // Several X-Forwarded-For lines read as one list, in their order.
     std::string forwarded;
-    const size_t lines = request.get_header_value_count("X-Forwarded-For");
-    for (size_t i = 0; i < lines; ++i) {
-        if (i) forwarded += ',';
-        forwarded += request.get_header_value("X-Forwarded-For", i);
+    bool first = true;
+    for (const auto& [name, value] : request.headers) {
+        if (!HttpHeaders::NamesEqual(name, "X-Forwarded-For")) continue;
+        if (!first) forwarded += ',';
+        first = false;
+        forwarded += value;
     }
-    return Resolve(request.remote_addr, forwarded, trustedProxies);
+    return Resolve(request.peerAddress, forwarded, trustedProxies);
 }
 
 std::string ClientAddress::Resolve(std::string_view peer, std::string_view forwardedFor,

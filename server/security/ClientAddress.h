@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include <httplib.h>
+#include "server/http/HttpRequest.h"
 
 namespace server {
 
@@ -15,7 +15,7 @@ namespace server {
 class ClientAddress {
 public:
     // The only place that reads the request.
-    static std::string Of(const httplib::Request& request, const std::vector<std::string>& trustedProxies);
+    static std::string Of(const HttpRequest& request, const std::vector<std::string>& trustedProxies);
 
     // `peer` is the connection's address, `forwardedFor` the header's text (empty when
     // there is none). Walking the header from its right end, trusted proxies are skipped;

@@ -117,6 +117,53 @@ TEST_F(Lifecycle, DestroyAndCreateDuringIterationAreSafe) {
     EXPECT_EQ(journal, (Journal{"late:start", "late:update"}));
 }
 
+namespace {
+// Wakes its targets during its own update.
+class Reviver : public Component {
+public:
+    std::vector<Handle<GameObject>> targets;
+
+protected:
+    void OnUpdate() override {
+        for (auto& target : targets)
+            if (GameObject* object = target.Get()) object->SetActive(true);
+    }
+};
+}  // namespace
+
+TEST_F(Lifecycle, FrameCallsFollowCreationOrderWhateverOrderComponentsWakeOrComeBackIn) {
+    world.BeginAssembly();
+    GameObject& first = world.CreateObject("first");
+    GameObject& reviverObject = world.CreateObject("reviver");
+    GameObject& second = world.CreateObject("second");
+    for (GameObject* object : {&first, &reviverObject, &second}) object->SetActive(false);
+    AddRecorder(first, journal, "1");
+    auto& reviver = reviverObject.AddComponent<Reviver>();
+    AddRecorder(second, journal, "2");
+    world.EndAssembly();
+
+    // Woken in the other order, they start in that order but update in the order they were made.
+    second.SetActive(true);
+    first.SetActive(true);
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"2:create[]", "2:enable", "1:create[]", "1:enable", "2:start", "1:start", "1:update",
+                                "2:update"}));
+
+    // Both asleep for a frame; then woken during an update between them: the one made after
+    // the waker updates in that same frame, the one made before it from the next frame on.
+    first.SetActive(false);
+    second.SetActive(false);
+    engine.Step();
+    reviver.targets = {&first, &second};
+    reviverObject.SetActive(true);
+    journal.clear();
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"1:enable", "2:enable", "2:update"}));
+    journal.clear();
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"1:update", "2:update"}));
+}
+
 TEST_F(Lifecycle, DestroyingAParentTakesChildrenAndHandlesGoNull) {
     GameObject& parent = world.CreateObject("parent");
     GameObject& child = parent.CreateChild("child");

@@ -64,3 +64,47 @@ TEST(Transform, ChangeFeedQueuesEachWatchedObjectOnceUntilDrained) {
     Transform::TakeChangedWatched(moved);
     EXPECT_TRUE(moved.empty()) << "a destroyed object is not handed out";
 }
+
+TEST(Transform, StaleSubtreesStillQueueTheirWatchedObjectsAndVersionsGrowAcrossReparenting) {
+    World world;
+    std::vector<GameObject*> moved;
+    Transform::TakeChangedWatched(moved);
+    // A deep tree nobody reads the placement of: after the first move everything under the
+    // root is stale, and later moves must still reach the watched leaf and every version.
+    GameObject& runner = world.CreateObject("runner");
+    GameObject& body = runner.CreateChild("body");
+    GameObject& hand = body.CreateChild("hand");
+    GameObject& coin = world.CreateObject("coin");
+    coin.transform().AddChangeWatch();
+    coin.SetParent(&hand, false);
+    runner.transform().Translate({0, 0, 1});
+    Transform::TakeChangedWatched(moved);
+    ASSERT_EQ(moved, (std::vector<GameObject*>{&coin}));
+
+    const uint64_t handVersion = hand.transform().changeVersion();
+    runner.transform().Translate({0, 0, 1});  // the subtree is stale already
+    EXPECT_GT(hand.transform().changeVersion(), handVersion);
+    Transform::TakeChangedWatched(moved);
+    EXPECT_EQ(moved, (std::vector<GameObject*>{&coin}));
+    EXPECT_FLOAT_EQ(coin.transform().position().z, 2.0f);
+
+    // Taken off the runner, the coin is no longer reached by its moves but by its new parent's;
+    // its version keeps growing although its new parent has changed far less.
+    GameObject& segment = world.CreateObject("segment");
+    for (int i = 0; i < 5; ++i) runner.transform().Translate({0, 0, 1});
+    const uint64_t coinVersion = coin.transform().changeVersion();
+    coin.SetParent(&segment, true);
+    EXPECT_GT(coin.transform().changeVersion(), coinVersion);
+    Transform::TakeChangedWatched(moved);
+    runner.transform().Translate({0, 0, 1});
+    Transform::TakeChangedWatched(moved);
+    EXPECT_TRUE(moved.empty());
+    segment.transform().Translate({0, 0, -100});
+    Transform::TakeChangedWatched(moved);
+    EXPECT_EQ(moved, (std::vector<GameObject*>{&coin}));
+
+    coin.transform().RemoveChangeWatch();
+    segment.transform().Translate({0, 0, 1});
+    Transform::TakeChangedWatched(moved);
+    EXPECT_TRUE(moved.empty());
+}

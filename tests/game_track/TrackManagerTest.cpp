@@ -458,3 +458,37 @@ TEST_F(TrackManagerTest, TheProfileWearsItsAccessoriesAndRisesInRank) {
     EXPECT_EQ(profile.rank(), 0);
     EXPECT_EQ(profile.usedHeadAccessory(), -1);
 }
+
+TEST_F(TrackManagerTest, ATrackThatTurnsAroundStillLetsGoOfTheSegmentsBehind) {
+    // Each segment turns a quarter to the right: the track runs in a square, so many segments
+    // left behind lie ahead of the runner along z.
+    ThemeData theme;
+    theme.themeName = "Square";
+    theme.zones.push_back(ThemeZone{100000, {&world.System<engine::TemplateRegistry>().Register(
+                                               "Turn", [](engine::GameObject& root) {
+                                                   auto& segment = root.AddComponent<TrackSegment>();
+                                                   engine::GameObject& path = root.CreateChild("Path");
+                                                   const glm::vec3 nodes[] = {{0, 0, 0}, {0, 0, 10}, {10, 0, 20}};
+                                                   const float turns[] = {0.0f, 0.0f, 90.0f};
+                                                   for (int i = 0; i < 3; ++i) {
+                                                       auto& node = path.CreateChild("Node").transform();
+                                                       node.SetLocalPosition(nodes[i]);
+                                                       node.SetLocalRotation(glm::angleAxis(
+                                                           glm::radians(turns[i]), glm::vec3(0, 1, 0)));
+                                                   }
+                                                   segment.pathParent = &path;
+                                               })}});
+    track().m_CurrentThemeData = &theme;
+    track().Begin();
+    RunCountdown();
+    size_t mostBehind = 0;
+    int changes = 0;
+    track().currentSegementChanged = [&](TrackSegment&) { ++changes; };
+    while (track().worldDistance() < 1500.0f) {
+        Frames(1);
+        mostBehind = std::max(mostBehind, track().pastSegments().size());
+    }
+    EXPECT_GT(changes, 40);
+    EXPECT_LE(mostBehind, TrackManager::k_MaxPastSegments + 1);
+    EXPECT_EQ(track().segments().size(), 10u);
+}

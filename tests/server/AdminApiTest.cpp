@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "server/storage/SqliteStorage.h"
 #include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
@@ -29,6 +32,25 @@ TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
         EXPECT_TRUE(answer.json.contains("message"));
     }
     EXPECT_EQ(raw.Call("GET", "/permissionData.json").json, document);
+}
+
+// The document is served from memory; one stored by another process on the same storage
+// still reaches the players, within a few seconds.
+TEST(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
+    TestServer server;
+    RawApi raw(server.url());
+    ASSERT_EQ(raw.Call("GET", "/permissionData.json").json, server::ServerConfig::DefaultPermissionDocument());
+    const json document{{"enableGameplay", false}, {"msgMainMenu", "Back soon"}};
+    {
+        server::SqliteStorage other(server.DatabaseFile(), false, 1);
+        other.SaveDocument("permissionData", document.dump(), server.Now());
+    }
+    json served;
+    for (int attempt = 0; attempt < 100 && served != document; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        served = raw.Call("GET", "/permissionData.json").json;
+    }
+    EXPECT_EQ(served, document);
 }
 
 TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {

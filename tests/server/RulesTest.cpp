@@ -217,6 +217,28 @@ TEST(ServerConfigTest, EveryRequestLimitIsReadIntoItsOwnField) {
     }
 }
 
+TEST(ServerConfigTest, EveryConnectionLimitIsReadIntoItsOwnFieldAndChecked) {
+    server::ServerConfig config;
+    config.Apply(nlohmann::json::parse(R"({"ioThreads": 3, "connections": {"headTimeoutSeconds": 4,
+        "bodyTimeoutSeconds": 5, "writeTimeoutSeconds": 6, "maxConnections": 7, "maxHeaders": 8,
+        "maxHeadBytes": 9000}})"));
+    const server::ConnectionLimits& c = config.connections;
+    EXPECT_EQ(config.ioThreads, 3u);
+    EXPECT_EQ(c.headTimeout, std::chrono::seconds(4));
+    EXPECT_EQ(c.bodyTimeout, std::chrono::seconds(5));
+    EXPECT_EQ(c.writeTimeout, std::chrono::seconds(6));
+    EXPECT_EQ(c.maxConnections, 7u);
+    EXPECT_EQ(c.maxHeaders, 8u);
+    EXPECT_EQ(c.maxHeadBytes, 9000u);
+
+    for (std::string bad : {R"({"connections": {"headTimeoutSeconds": 0}})", R"({"connections": {"maxConnections": 0}})",
+                            R"({"connections": {"maxHeaders": 0}})", R"({"connections": {"maxHeadBytes": 100}})",
+                            R"({"connections": {"idleSeconds": 5}})", R"({"ioThreads": 0})"}) {
+        server::ServerConfig fresh;
+        EXPECT_THROW(fresh.Apply(nlohmann::json::parse(bad)), std::runtime_error) << bad;
+    }
+}
+
 TEST(ServerConfigTest, EveryHashCostIsKnownByItsName) {
     using Cost = server::PasswordHasher::Cost;
     const std::pair<const char*, Cost> costs[] = {
@@ -315,9 +337,16 @@ TEST(ServerConfigTest, ThrottlingAnalyticsAndHashSettingsLandInTheirFields) {
     EXPECT_EQ(a.sweepEvery.count(), 17);
 
     const std::string deepDocument = R"({"permissionDocument": {"x": )" + std::string(64, '[') + std::string(64, ']') + "}}";
+    // A negative count must not wrap round into a huge one.
     for (const std::string& bad : std::vector<std::string>{R"({"hashThreads": 0})", R"({"analytics": {"retentionDay": 1}})",
                             R"({"rateLimits": {"firstDelaySeconds": 10, "longestDelaySeconds": 5}})",
-                            R"({"analytics": {"maxStoredBytes": -1}})", deepDocument}) {
+                            R"({"analytics": {"maxStoredBytes": -1}})", deepDocument, R"({"hashQueue": -1})",
+                            R"({"hashQueue": 5000})", R"({"rateLimits": {"maxTrackedKeys": -1}})",
+                            R"({"rateLimits": {"firstDelaySeconds": -1, "longestDelaySeconds": 5}})",
+                            R"({"rateLimits": {"windowSeconds": 0}})", R"({"rateLimits": {"attemptsPerAddress": -1}})",
+                            R"({"analytics": {"eventsPerPlayer": -5}})", R"({"analytics": {"maxBatchBytes": 0}})",
+                            R"({"connections": {"maxConnections": -1}})", R"({"connections": {"maxHeaders": -100}})",
+                            R"({"threads": -1})"}) {
         server::ServerConfig fresh;
         EXPECT_THROW(fresh.Apply(nlohmann::json::parse(bad)), std::runtime_error) << bad.substr(0, 80);
     }

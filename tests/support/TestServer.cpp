@@ -10,7 +10,7 @@ TestServer::TestServer(const Tweak& tweak) : m_Offset(std::make_shared<std::atom
     config.hashCost = server::PasswordHasher::Cost::Minimum;
     config.threads = 8;
     config.fullSync = false;
-    config.keepAliveSeconds = 1;  // a stop waits this long for open connections
+    config.keepAliveSeconds = 1;  // idle connections go soon, so the clients meet reconnects
     config.adminToken = k_AdminToken;
     config.clock = [offset = m_Offset] { return server::ServerConfig::SystemNow() + offset->load(); };
     if (tweak) tweak(config);

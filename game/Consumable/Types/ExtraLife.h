@@ -12,6 +12,10 @@ public:
     int GetPrice() const override { return 2000; }
     int GetPremiumCost() const override { return 5; }
 
+    // The carried one is kept while the runner has all its lives.
+    bool CanBeUsed(CharacterInputController& c) override;
+    void Started(CharacterInputController& c) override;
+
     static constexpr int k_MaxLives = 3;
     static constexpr int k_CoinValue = 10;  // run coins given instead of a life at full lives
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "server/http/HttpRequest.h"
+#include "server/http/HttpResponse.h"
+
+namespace server {
+
+// Finds the handler of a request by method and path. A pattern is a path whose variable
+// segments are "([^/]+)" (protocol::routes::k_AnySegment); each matches one whole segment,
+// handed to the handler percent-decoded in request.pathParams.
+class Router {
+public:
+    using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+
+    // Where a handler runs: Blocking ones (storage, password hashes) on the worker pool,
+    // Quick ones (nothing but memory) on the connection's own I/O thread.
+    enum class Work { Blocking, Quick };
+
+    struct Resolution {
+        const Handler* handler = nullptr;  // null: status says why (404, or 405 with allow)
+        Work work = Work::Blocking;
+        int status = 0;
+        std::string allow;  // the methods the path has, for a 405's Allow
+    };
+
+    void Add(std::string method, std::string_view pattern, Handler handler, Work work = Work::Blocking);
+    void Get(std::string_view pattern, Handler handler, Work work = Work::Blocking);
+    void Post(std::string_view pattern, Handler handler, Work work = Work::Blocking);
+    void Put(std::string_view pattern, Handler handler, Work work = Work::Blocking);
+
+    // Matches request.path and request.method; sets request.pathParams on a match. A HEAD
+    // goes to the GET handler of the path (the transport leaves the body out).
+    Resolution Resolve(HttpRequest& request) const;
+
+private:
+    struct Route {
+        std::string method;
+        std::vector<std::string> segments;  // an empty string is a variable segment
+        Handler handler;
+        Work work;
+    };
+
+    static bool Matches(const Route& route, const std::vector<std::string_view>& segments);
+
+    std::vector<Route> m_Routes;
+};
+
+}  // namespace server
