@@ -104,12 +104,13 @@ engine::Task<void> Leaderboard::Load() {
         engine::Log::Info("before checking Diamond leaderboard reset or not");
         auto diamond = co_await manager->GetPlayerScore(manager->diamondLeaderboardId, LeaderboardType::Diamond);
         if (!self || !manager) co_return;
-        if (!weekly) {
+        // A list that a miss below marked stale is loaded again too.
+        if (!weekly || !manager->isWeeklyDataLoaded) {
             auto loaded = co_await manager->GetLeaderBoardData(manager->weeklyLeaderboardId);
             if (!self || !manager) co_return;
             manager->Store(LeaderboardType::Weekly, std::move(loaded));
         }
-        if (!diamond) {
+        if (!diamond || !manager->isDiamondDataLoaded) {
             auto loaded = co_await manager->GetLeaderBoardData(manager->diamondLeaderboardId);
             if (!self || !manager) co_return;
             manager->Store(LeaderboardType::Diamond, std::move(loaded));
@@ -128,6 +129,11 @@ engine::Task<void> Leaderboard::Load() {
         auto own = co_await manager->GetPlayerScore(manager->BoardId(leaderboardType), LeaderboardType::Main);
         if (!self || !manager) co_return;
         if (!own) {
+            // The player stands on the board now with a zero entry, which the list does not
+            // hold yet: the next opening loads it again.
+            if (leaderboardType == LeaderboardType::Main) manager->isMainDataLoaded = false;
+            if (leaderboardType == LeaderboardType::Weekly) manager->isWeeklyDataLoaded = false;
+            if (leaderboardType == LeaderboardType::Diamond) manager->isDiamondDataLoaded = false;
             engine::Log::Warning(std::string("No entry of the player came back for the ") + BoardTitle(leaderboardType));
             co_return;
         }
