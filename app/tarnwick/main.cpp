@@ -1,5 +1,6 @@
 // tarnwick: the game. With a display it opens the window; without one it says so and points
 // to the headless mode. --screenshot draws off-screen, with no display.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <chrono>
 
 #include <CLI/CLI.hpp>
 
@@ -80,10 +80,8 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     return true;
 }
 
-bool SignedIn() {
-    return game::PlayerData::instance() && game::LeaderboardManager::instance() &&
-           game::LeaderboardManager::instance()->isLeaderBoardInitialized;
-}
+// The player's profile has loaded.
+bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::instance()->isSynced(); }
 
 int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
