@@ -213,7 +213,9 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     Label(boards, "Title", "Leaderboards", {0.5f, 1.0f}, {0.0f, -22.0f}, {500.0f, 56.0f}, 34);
     engine::GameObject& tabRow = boards.CreateChild("Tabs");
     TopStrip(tabRow, 92.0f, 54.0f, 20.0f);
-    auto& tabs = tabRow.AddComponent<HighlightLeaderBoardButton>();
+    // On the canvas, which is always up: it starts with the scene rather than the first time
+    // the board screen shows, which would undo the highlight of the tab that opened it.
+    auto& tabs = root.AddComponent<HighlightLeaderBoardButton>();
     screens.tabs = &tabs;
     engine::Button& mainTab = AddButton(tabRow, "MainTab", "All time", {0.5f, 0.5f}, {-168.0f, 0.0f}, {160.0f, 50.0f},
                                         {1, 1, 1, 1}, k_DarkText);
@@ -241,6 +243,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     // The small board of the results screen: the top three of the all-time board and the
     // player's own place under them.
     engine::GameObject& mini = root.CreateChild("MiniBoard");
+    screens.miniBoardScreen = &mini;
     mini.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 96.0f}, {496.0f, 330.0f});
     AddImage(mini, k_PanelColor);
     Label(mini, "Title", "Best runs", {0.5f, 1.0f}, {0.0f, -10.0f}, {460.0f, 40.0f}, 24);
@@ -274,7 +277,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     account.SetActive(false);
 
     // The password screen, over the account screen.
-    engine::GameObject& passwordPanel = FullScreenPanel(root, "Password", k_PanelColor);
+    engine::GameObject& passwordPanel = FullScreenPanel(root, "Password", {k_PanelColor.r, k_PanelColor.g, k_PanelColor.b, 1.0f});
     screens.passwordScreen = &passwordPanel;
     Label(passwordPanel, "Title", "Password", {0.5f, 1.0f}, {0.0f, -22.0f}, {500.0f, 56.0f}, 34);
     auto& password = passwordPanel.AddComponent<EditAccountPassword>();
@@ -285,11 +288,14 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     password.inputNewPassword = &AddField(passwordPanel, "NewPassword", "New password", 290.0f,
                                           "8 to 30 characters");
     password.inputNewPassword->SetContentType(engine::InputField::ContentType::Password);
+    engine::GameObject& idCaption = passwordPanel.CreateChild("PlayerIDLabel");
+    TopStrip(idCaption, 378.0f, 22.0f, 30.0f);
+    AddLabel(idCaption, "Player ID", 15, engine::TextAlignment::MiddleLeft, k_QuietText);
     engine::GameObject& idObject = passwordPanel.CreateChild("PlayerID");
-    TopStrip(idObject, 380.0f, 30.0f, 30.0f);
+    TopStrip(idObject, 398.0f, 24.0f, 30.0f);
     password.txtPlayerID = &AddLabel(idObject, "", 15, engine::TextAlignment::MiddleLeft, k_QuietText);
-    password.statusMsg = &AddStatus(passwordPanel, "Status", 414.0f);
-    password.btnSaveCredit = &AddButton(passwordPanel, "Save", "Save", {0.5f, 1.0f}, {0.0f, -486.0f},
+    password.statusMsg = &AddStatus(passwordPanel, "Status", 428.0f);
+    password.btnSaveCredit = &AddButton(passwordPanel, "Save", "Save", {0.5f, 1.0f}, {0.0f, -496.0f},
                                         {300.0f, 62.0f});
     engine::Button& closePassword = AddButton(passwordPanel, "Close", "Close", {0.5f, 0.0f}, {0.0f, 32.0f},
                                               {240.0f, 62.0f}, k_QuietButton);

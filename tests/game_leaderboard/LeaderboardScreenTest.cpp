@@ -129,9 +129,15 @@ TEST_F(LeaderboardScreenTest, EachTabOpensItsBoardAndHighlightsItself) {
     OtherPlayer("quin", 5, 50, 500);
     SignInMe("ray");
     StartGame();
+    auto alpha = [&](const char* tab) { return game->Get<engine::Image>(std::string("LeaderboardCanvas/Boards/Tabs/") + tab)->color.a; };
+    // Opened first on the weekly board, the screen highlights the weekly tab.
+    screens.OpenBoard(LeaderboardType::Weekly);
+    game->Frames(2);
+    EXPECT_EQ(alpha("WeeklyTab"), 1.0f);
+    EXPECT_EQ(alpha("MainTab"), 0.5f);
+    screens.CloseBoards();
     screens.OpenBoards();
     game->Frames(1);
-    auto alpha = [&](const char* tab) { return game->Get<engine::Image>(std::string("LeaderboardCanvas/Boards/Tabs/") + tab)->color.a; };
     EXPECT_EQ(alpha("MainTab"), 1.0f);
     EXPECT_EQ(alpha("WeeklyTab"), 0.5f);
 
@@ -216,6 +222,7 @@ TEST_F(LeaderboardScreenTest, TheSmallBoardShowsTheTopThreeAndTheOwnPlaceUnderTh
     Await(me->boards.AddPlayerScoreAsync(k_MainBoard, 40));
     StartGame();
     screens.OpenMiniBoard();
+    EXPECT_TRUE(screens.miniBoard->gameObject().activeInHierarchy());
     ASSERT_TRUE(RunUntil([&] { return !IsLoading(*screens.miniBoard); }));
     EXPECT_EQ(ShownRows(*screens.miniBoard).size(), 3u);
     EXPECT_EQ(screens.miniBoard->playerEntry->number->text, "4");
