@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/async/MainThreadQueue.h"
 #include "engine/core/Time.h"
 #include "engine/device/Device.h"
 #include "engine/harness/HeadlessGame.h"
@@ -49,6 +50,11 @@ struct BoardsFixture : ::testing::Test {
     }
     void TearDown() override {
         game.reset();
+        // Answers to what the game left in flight still arrive and end their tasks (which find
+        // their components gone), so nothing is left suspended when the test ends.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until)
+            engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(20));
         if (game::PlayerData::instance()) engine::WaitFor(game::PlayerData::instance()->WaitForSaves());
         game::PlayerData::SignOut();
         game::PlayerData::UseCloudSave(nullptr);
