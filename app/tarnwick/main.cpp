@@ -1,11 +1,13 @@
 // tarnwick: the game. With a display it opens the window; without one it says so and points
 // to the headless mode. --screenshot draws off-screen, with no display.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <CLI/CLI.hpp>
 
@@ -15,7 +17,10 @@
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "game/PlayerData/PlayerData.h"
+#include "game/Tracks/ProfileRunServices.h"
 #include "game/scenes/HeadlessRun.h"
+#include "game/scenes/PreviewAccount.h"
 #include "game/scenes/RunPreviewScene.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
@@ -38,6 +43,7 @@ struct Options {
     std::string dataDir;
     std::string server;  // empty: the game runs its server in-process
     bool offline = false;
+    std::string open;    // a screen to open once the player is signed in (boards, weekly, ...)
 };
 
 std::filesystem::path DataFolder(const Options& options) {
@@ -48,11 +54,34 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
     return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
 }
 
-// Loads the game's scene into the world.
-void LoadScene(engine::World& world, const Options& options) {
-    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, options.seed)});
+// Loads the game's scene into the world; online, with the player's profile, the boards and
+// the account.
+void LoadScene(engine::World& world, const Options& options, bool online) {
+    auto services = online ? std::make_shared<game::ProfileRunServices>() : nullptr;
+    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(services, options.seed, online)});
     world.LoadSceneNow("Main");
 }
+
+// Opens the screen named by --open once the player is signed in; false for an unknown name.
+bool OpenScreen(engine::World& world, const std::string& name) {
+    auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
+    if (accounts.empty()) return false;
+    const game::scenes::LeaderboardScreens& screens = accounts.front()->screens;
+    if (name == "boards") screens.OpenBoard(game::LeaderboardType::Main);
+    else if (name == "weekly") screens.OpenBoard(game::LeaderboardType::Weekly);
+    else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
+    else if (name == "results") screens.OpenMiniBoard();
+    else if (name == "account") screens.OpenAccount();
+    else if (name == "password") {
+        screens.OpenAccount();
+        screens.OpenPassword();
+    } else if (name == "name") screens.OpenNameEntry();
+    else return false;
+    return true;
+}
+
+// The player's profile has loaded.
+bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::instance()->isSynced(); }
 
 int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
@@ -102,8 +131,27 @@ int RunScreenshot(const Options& options) {
     engine::World world;
     engine::Engine engine(world, engine::Engine::Clock::Simulated);
     host::Host host(WindowedOptions(options, true));
-    LoadScene(world, options);
-    host.RunFrames(engine, std::max(options.frames, 1), 1.0f / 60.0f);
+    // The screens need the player signed in, so --open brings the online services up.
+    std::unique_ptr<tarnwick::OnlineServices> services;
+    if (!options.open.empty()) services = StartServices(options);
+    LoadScene(world, options, services != nullptr);
+    if (services) {
+        // Wait (in real time: the answers come from the server) for the sign-in, then open.
+        for (int i = 0; i < 2000 && !SignedIn(); ++i) {
+            host.RunFrames(engine, 1, 1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!OpenScreen(world, options.open)) {
+            std::cerr << "tarnwick: --open: no screen named " << options.open << "\n";
+            return 1;
+        }
+        for (int i = 0; i < std::max(options.frames, 1); ++i) {
+            host.RunFrames(engine, 1, 1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    } else {
+        host.RunFrames(engine, std::max(options.frames, 1), 1.0f / 60.0f);
+    }
     if (!host.SaveScreenshot(options.screenshot)) return 1;
     std::cout << "screenshot: " << options.screenshot << " (" << host.frameSize().x << "x" << host.frameSize().y
               << ", " << options.frames << " frames, " << host.window().description() << ")\n";
@@ -118,7 +166,7 @@ int RunWindow(const Options& options) {
     auto services = StartServices(options);
     engine::Application& application = engine::Device::Instance().App();
     host.AttachAudio(world);
-    LoadScene(world, options);
+    LoadScene(world, options, true);
     host.Play(engine, &application);
     return 0;
 }
@@ -146,6 +194,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDir, "Folder for the game's data on this device");
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
+    app.add_option("--open", options.open,
+                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -1,6 +1,7 @@
 #include "game/Tracks/ProfileRunServices.h"
 
 #include "engine/base/Saturating.h"
+#include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/TrackManager.h"
 
@@ -47,6 +48,10 @@ void ProfileRunServices::CreditCoin() {
 void ProfileRunServices::CreditPremium() {
     if (PlayerData* profile = Profile())
         profile->gameData.premium = engine::SaturatingAdd(profile->gameData.premium, 1);
+}
+
+void ProfileRunServices::RaiseDiamondBoardScore() {
+    if (LeaderboardManager* client = LeaderboardManager::instance()) client->boardsScore.DiamondBoardScore += 1.0;
 }
 
 }  // namespace game

@@ -23,9 +23,8 @@ public:
     void AddConsumable(ConsumableType type) override;
     void CreditCoin() override;
     void CreditPremium() override;
-    // Nothing yet: the diamond board's value lives in the leaderboard client, which is not in
-    // the game yet.
-    void RaiseDiamondBoardScore() override {}
+    // The leaderboard client keeps the diamond board's value; without one nothing counts.
+    void RaiseDiamondBoardScore() override;
 
 private:
     IAnalytics* m_Analytics;

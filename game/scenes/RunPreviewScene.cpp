@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <optional>
 
 #include "engine/core/Template.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/log/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
@@ -14,9 +19,13 @@
 #include "engine/ui/VerticalList.h"
 #include "game/Consumable/ActivePowerups.h"
 #include "game/Consumable/PowerupIcon.h"
+#include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/PlayerData/CloudSyncMark.h"
+#include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
+#include "game/scenes/LeaderboardScreens.h"
+#include "game/scenes/PreviewAccount.h"
 #include "game/scenes/RunWorld.h"
 
 namespace game::scenes {
@@ -24,6 +33,30 @@ namespace game::scenes {
 namespace {
 
 constexpr const char* k_PowerupIconName = "PowerupIcon";
+
+// What the end of a run tells the boards, as the game-over screen will: the diamonds always,
+// the score where it beats the player's value; then the small board shows where they stand.
+engine::Task<void> PostRun(LeaderboardScreens screens, double score) {
+    engine::Handle<LeaderboardManager> client = screens.client;
+    try {
+        if (!client || !client->CheckForInternet()) co_return;
+        co_await client->UpdateDiamondBoardScore();
+        if (client && score > client->boardsScore.MainBoardScore.Get()) {
+            client->boardsScore.MainBoardScore = score;
+            client->isMainDataLoaded = client->isWeeklyDataLoaded = false;
+            co_await client->UpdateMainBoardScore();
+        }
+        if (client && score > client->boardsScore.WeekBoardScore.Get()) {
+            client->boardsScore.WeekBoardScore = score;
+            client->isMainDataLoaded = client->isWeeklyDataLoaded = false;
+            co_await client->UpdateWeeklyBoardScore();
+        }
+    } catch (const std::exception& error) {
+        engine::Log::Error(std::string("The run's scores were not posted: ") + error.what());
+    }
+    if (PlayerData* profile = PlayerData::instance()) profile->Save();
+    screens.OpenMiniBoard();
+}
 
 // Starts the run when the scene stands and shows the countdown, the run's figures and the
 // power-ups in effect.
@@ -35,6 +68,7 @@ public:
     ActivePowerups powerups;
     std::shared_ptr<RunServices> services;  // kept alive with the scene
     int seed = -1;
+    std::optional<LeaderboardScreens> boards;  // online only
 
 protected:
     void OnStart() override { BeginRun(); }
@@ -43,12 +77,17 @@ protected:
         TrackManager* manager = track.Get();
         if (!manager) return;
         CharacterInputController* runner = manager->characterController.Get();
-        if (engine::Input::GetKeyDown(engine::KeyCode::Return)) {
+        const bool screenUp = ScreensUp();
+        if (engine::Input::GetKeyDown(engine::KeyCode::Return) && !screenUp) {
             manager->StopMove();
             manager->End();
             powerups.Clear(runner);
+            if (boards) boards->CloseMiniBoard();
             BeginRun();
         }
+        if (boards && !screenUp && engine::Input::GetKeyDown(engine::KeyCode::L)) boards->OpenBoards();
+        if (boards && !screenUp && engine::Input::GetKeyDown(engine::KeyCode::P)) boards->OpenAccount();
+        PauseBehindScreens();
         // The last life gone: the power-ups end, the runner falls, the knock-out shows, and the
         // run stays where it ended until Enter begins a new one.
         if (runner && manager->isLoaded && !m_Finished && runner->currentLife() <= 0) {
@@ -58,6 +97,7 @@ protected:
             if (Character* player = runner->character.Get()) player->SetAnimatorBool("Dead", true);
             if (CharacterCollider* collider = runner->characterCollider.Get())
                 if (engine::GameObject* ko = collider->koParticle.Get()) ko->SetActive(true);
+            if (boards) engine::FireAndForget(PostRun(*boards, manager->score().Get()));
         }
         if (manager->isLoaded && runner && !m_Finished) powerups.Tick(*runner);
         if (engine::Text* text = countdown.Get()) {
@@ -82,6 +122,32 @@ protected:
     }
 
 private:
+    // Whether a screen that takes the keys is up: the boards, the account screens or the name
+    // entry (the small board leaves Enter to start the next run).
+    bool ScreensUp() const {
+        if (!boards) return false;
+        for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen,
+                                   &boards->nameEntryScreen})
+            if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) return true;
+        return false;
+    }
+    // The run waits behind the board and account screens and goes on when they close. (The name
+    // entry stands the game still itself.)
+    void PauseBehindScreens() {
+        if (!boards) return;
+        bool covering = false;
+        for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen})
+            if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) covering = true;
+        if (covering && !m_PausedForScreens) {
+            m_PausedForScreens = true;
+            engine::Time::SetTimeScale(0.0f);
+        } else if (!covering && m_PausedForScreens) {
+            m_PausedForScreens = false;
+            engine::Time::SetTimeScale(1.0f);
+        }
+    }
+    bool m_PausedForScreens = false;
+
     struct Figures {
         int32_t score = 0;
         int32_t multiplier = 0;
@@ -115,6 +181,16 @@ engine::Text& AddText(engine::GameObject& parent, const char* name, glm::vec2 an
     return text;
 }
 
+engine::Button& AddMenuButton(engine::GameObject& parent, const char* name, const char* caption, glm::vec2 position) {
+    engine::GameObject& object = parent.CreateChild(name);
+    object.AddComponent<engine::UIRect>().Place({1.0f, 1.0f}, position, {108.0f, 44.0f});
+    object.AddComponent<engine::Image>().color = {0.1f, 0.13f, 0.2f, 0.85f};
+    auto& button = object.AddComponent<engine::Button>();
+    engine::Text& label = AddText(object, "Text", {0.5f, 0.5f}, {108.0f, 44.0f}, 18);
+    label.text = caption;
+    return button;
+}
+
 // One power-up on the run screen: its picture over the bar of the time it has left.
 engine::Template& PowerupIconTemplate(engine::World& world) {
     auto& templates = world.System<engine::TemplateRegistry>();
@@ -141,9 +217,9 @@ engine::Template& PowerupIconTemplate(engine::World& world) {
 
 }  // namespace
 
-engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> services, int seed) {
+engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> services, int seed, bool online) {
     if (!services) services = std::make_shared<LocalRunServices>();
-    return {"Main", [services, seed](engine::Scene& scene) {
+    return {"Main", [services, seed, online](engine::Scene& scene) {
                 engine::World& world = scene.world();
                 engine::GameObject& canvasObject = world.CreateObject("Canvas");
                 canvasObject.AddComponent<engine::Canvas>();
@@ -186,6 +262,16 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 syncText.wrap = false;
                 syncText.color = {0.8f, 0.8f, 0.8f, 0.7f};
                 canvasObject.AddComponent<CloudSyncMark>().text = &syncText;
+
+                if (!online) return;
+                LeaderboardScreens screens = LeaderboardScreens::Build(world);
+                director.boards = screens;
+                world.CreateObject("PreviewAccount").AddComponent<PreviewAccount>().screens = screens;
+                // Where a player looks for them: the top right corner, under the run's figures.
+                engine::Button& boardsButton = AddMenuButton(canvasObject, "BoardsButton", "Boards", {-130.0f, -80.0f});
+                engine::Button& accountButton = AddMenuButton(canvasObject, "AccountButton", "Account", {-14.0f, -80.0f});
+                boardsButton.onClick.AddListener([screens] { screens.OpenBoards(); });
+                accountButton.onClick.AddListener([screens] { screens.OpenAccount(); });
             }};
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sodium.h>
+
 #include "protocol/Fields.h"
 #include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
@@ -19,6 +21,7 @@ namespace routes = protocol::routes;
 namespace {
 
 const char* const k_BadCredentials = "Invalid username or password.";
+constexpr int k_NameTagAttempts = 32;  // random tags tried before a name counts as taken
 constexpr unsigned k_SweepEverySessions = 256;  // expired sessions are removed now and then
 constexpr size_t k_LongestUsername = 20;         // as the account rules allow
 
@@ -212,8 +215,17 @@ void AccountsApi::UpdateName(const HttpRequest& request, HttpResponse& response)
     if (auto checked = AccountRules::CheckDisplayName(name); !checked) throw ApiError(400, "invalid_name", checked.error());
     name = AccountRules::Trim(name);
     RequireAccount(caller.playerId);
-    m_Context.storage.UpdateDisplayName(caller.playerId, name);
-    HttpJson::Send(response, 200, Json{{fields::k_Name, name}});
+    // Display names are unique: the chosen name gets a free tag. Names stored before tags
+    // stay as they are until their players choose again.
+    for (int attempt = 0; attempt < k_NameTagAttempts; ++attempt) {
+        const std::string tagged =
+            AccountRules::TaggedName(name, static_cast<int>(randombytes_uniform(AccountRules::k_NameTags)));
+        if (m_Context.storage.UpdateDisplayNameIfFree(caller.playerId, tagged)) {
+            HttpJson::Send(response, 200, Json{{fields::k_Name, tagged}});
+            return;
+        }
+    }
+    throw ApiError(409, "name_taken", "That name is taken. Please choose another.");
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 namespace server {
@@ -102,6 +103,12 @@ std::string AccountRules::UsernameKey(const std::string& username) {
     std::string key = username;
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return key;
+}
+
+std::string AccountRules::TaggedName(const std::string& name, int tag) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%04d", ((tag % k_NameTags) + k_NameTags) % k_NameTags);
+    return name + "#" + digits;
 }
 
 std::string AccountRules::Trim(const std::string& text) {

@@ -18,6 +18,10 @@ public:
     // 3 to 32 characters after trimming, no control characters, at least one of them visible
     // (not only spaces, zero-width or direction characters).
     static engine::Result<void> CheckDisplayName(const std::string& name);
+    // The stored form of a chosen display name: the name, "#" and a four-digit tag (0 to
+    // 9999), so that players who choose the same name still read apart on the boards.
+    static constexpr int k_NameTags = 10000;
+    static std::string TaggedName(const std::string& name, int tag);
 
     static std::string UsernameKey(const std::string& username);  // lower-case form
     static std::string Trim(const std::string& text);

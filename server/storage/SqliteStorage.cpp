@@ -39,6 +39,7 @@ CREATE TABLE IF NOT EXISTS sessions(
   expires_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS sessions_by_player ON sessions(player_id);
 CREATE INDEX IF NOT EXISTS sessions_by_expiry ON sessions(expires_at);
+CREATE INDEX IF NOT EXISTS accounts_by_display_name ON accounts(display_name);
 CREATE TABLE IF NOT EXISTS cloud_items(
   player_id TEXT NOT NULL REFERENCES accounts(player_id),
   item_key TEXT NOT NULL,
@@ -203,6 +204,16 @@ void SqliteStorage::UpdateDisplayName(const std::string& playerId, const std::st
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
     db->Prepare("UPDATE accounts SET display_name = ?2 WHERE player_id = ?1").BindAll(playerId, displayName).Run();
+}
+
+bool SqliteStorage::UpdateDisplayNameIfFree(const std::string& playerId, const std::string& displayName) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    // One statement: the check and the change cannot be split by another writer.
+    return db->Prepare("UPDATE accounts SET display_name = ?2 WHERE player_id = ?1 AND NOT EXISTS "
+                       "(SELECT 1 FROM accounts WHERE display_name = ?2 AND player_id <> ?1)")
+               .BindAll(playerId, displayName)
+               .Run() > 0;
 }
 
 // ---- Sessions ----

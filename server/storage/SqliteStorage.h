@@ -30,6 +30,7 @@ public:
     std::optional<AccountRecord> FindAccountById(const std::string& playerId) override;
     void UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) override;
     void UpdateDisplayName(const std::string& playerId, const std::string& displayName) override;
+    bool UpdateDisplayNameIfFree(const std::string& playerId, const std::string& displayName) override;
 
     void CreateSession(const SessionRecord& session) override;
     std::optional<SessionRecord> FindSession(const std::string& tokenHash) override;

@@ -40,6 +40,8 @@ public:
     virtual std::optional<AccountRecord> FindAccountById(const std::string& playerId) = 0;
     virtual void UpdatePasswordHash(const std::string& playerId, const std::string& passwordHash) = 0;
     virtual void UpdateDisplayName(const std::string& playerId, const std::string& displayName) = 0;
+    // Sets the display name unless another player holds it; false when one does.
+    virtual bool UpdateDisplayNameIfFree(const std::string& playerId, const std::string& displayName) = 0;
 
     // Sessions
     virtual void CreateSession(const SessionRecord& session) = 0;

@@ -129,15 +129,22 @@ TEST_F(AuthenticationServiceTest, DisplayNameIsGeneratedThenTakesWhatThePlayerCh
     EXPECT_TRUE(std::regex_match(generated, std::regex("[A-Z][a-z]+[A-Z][a-z]+#[0-9]{4}"))) << generated;
     EXPECT_EQ(Await(device.auth.GetPlayerNameAsync()), generated);  // stable
 
-    EXPECT_EQ(Await(device.auth.UpdatePlayerNameAsync("  Dash_Runner ")), "Dash_Runner");
-    EXPECT_EQ(Await(device.auth.GetPlayerNameAsync()), "Dash_Runner");
+    // The chosen name, trimmed, with a tag that sets it apart from other players who chose it.
+    const std::string chosen = Await(device.auth.UpdatePlayerNameAsync("  Dash_Runner "));
+    EXPECT_TRUE(std::regex_match(chosen, std::regex("Dash_Runner#[0-9]{4}"))) << chosen;
+    EXPECT_EQ(Await(device.auth.GetPlayerNameAsync()), chosen);
+    TestDevice twin(server.url());
+    twin.SignUp("twin");
+    const std::string same = Await(twin.auth.UpdatePlayerNameAsync("Dash_Runner"));
+    EXPECT_TRUE(std::regex_match(same, std::regex("Dash_Runner#[0-9]{4}"))) << same;
+    EXPECT_NE(same, chosen);
 
     for (std::string bad : {std::string("ab"), std::string(33, 'x'), std::string("tab\there")}) {
         Failure failure = FailureOf(device.auth.UpdatePlayerNameAsync(bad));
         EXPECT_EQ(failure.kind, "authentication") << bad;
         EXPECT_EQ(failure.code, 400);
     }
-    EXPECT_EQ(Await(device.auth.GetPlayerNameAsync()), "Dash_Runner");
+    EXPECT_EQ(Await(device.auth.GetPlayerNameAsync()), chosen);
 }
 
 TEST_F(AuthenticationServiceTest, ACorruptSessionFileCountsAsSignedOut) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/support/TestDevice.h"
 
 using namespace tarnwick_test;
@@ -19,10 +21,11 @@ protected:
     TestDevice& Player(const std::string& name) {
         devices.push_back(std::make_unique<TestDevice>(server.url()));
         devices.back()->SignUp(name);
-        Await(devices.back()->auth.UpdatePlayerNameAsync(name + "_shown"));
+        shown[name] = Await(devices.back()->auth.UpdatePlayerNameAsync(name + "_shown"));
         return *devices.back();
     }
 
+    std::map<std::string, std::string> shown;  // the display name each player got
     TestServer server;
     std::vector<std::unique_ptr<TestDevice>> devices;
 };
@@ -31,7 +34,7 @@ TEST_F(LeaderboardsServiceTest, OwnEntryCarriesEverythingIncludingMetadata) {
     TestDevice& ann = Player("ann");
     auto posted = Await(ann.boards.AddPlayerScoreAsync(k_Main, 1234.5, {{"Email", "ann@example.com"}, {"Instagram", "ann_runs"}}));
     EXPECT_EQ(posted.playerId, ann.auth.playerId());
-    EXPECT_EQ(posted.playerName, "ann_shown");
+    EXPECT_EQ(posted.playerName, shown["ann"]);
     EXPECT_EQ(posted.rank, 0);
     EXPECT_DOUBLE_EQ(posted.score, 1234.5);
     EXPECT_EQ(posted.tier, "normal");
@@ -73,17 +76,17 @@ TEST_F(LeaderboardsServiceTest, PagesAreBestFirstWithTiesToTheEarlierPostAndNoMe
         EXPECT_EQ(page.results[i].rank, static_cast<int>(i));
         EXPECT_TRUE(page.results[i].metadata.empty());  // contact details stay private
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"bravo_shown", "charlie_shown", "alpha_shown", "delta_shown"}));
+    EXPECT_EQ(order, (std::vector<std::string>{shown["bravo"], shown["charlie"], shown["alpha"], shown["delta"]}));
     EXPECT_EQ(Await(c.boards.GetPlayerScoreAsync(k_Main)).rank, 1);
 
     auto second = Await(a.boards.GetScoresByTierAsync(k_Main, "normal", 2, 1));
     ASSERT_EQ(second.results.size(), 1u);
-    EXPECT_EQ(second.results[0].playerName, "alpha_shown");
+    EXPECT_EQ(second.results[0].playerName, shown["alpha"]);
     EXPECT_EQ(second.results[0].rank, 2);
 
     auto untiered = Await(a.boards.GetScoresAsync(k_Main, 0, 50));
     ASSERT_EQ(untiered.results.size(), 4u);
-    EXPECT_EQ(untiered.results[0].playerName, "bravo_shown");
+    EXPECT_EQ(untiered.results[0].playerName, shown["bravo"]);
     for (const auto& entry : untiered.results) EXPECT_TRUE(entry.metadata.empty());
 }
 

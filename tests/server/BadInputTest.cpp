@@ -96,7 +96,7 @@ TEST_F(BadInputTest, SqlLookingValuesAreStoredAsPlainText) {
     EXPECT_EQ(items["saveData"]["value"], "original");
     auto entry = raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token).json;
     EXPECT_EQ(json::parse(entry["metadata"].get<std::string>())["Email"], sly);
-    EXPECT_EQ(entry["playerName"], "Robert'); DROP--");
+    EXPECT_EQ(entry["playerName"].get<std::string>().rfind("Robert'); DROP--#", 0), 0u);
     EXPECT_EQ(entry["score"], 77);
 }
 

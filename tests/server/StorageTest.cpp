@@ -58,6 +58,23 @@ TEST_F(StorageTest, UsernamesAreUniqueAndAccountsReadBack) {
     EXPECT_FALSE(storage->FindAccountById("nobody"));
 }
 
+TEST_F(StorageTest, ADisplayNameHeldByAnotherPlayerIsNotTakenButNamesFromBeforeStillRead) {
+    EXPECT_TRUE(storage->UpdateDisplayNameIfFree("p1", "Sam#0042"));
+    EXPECT_FALSE(storage->UpdateDisplayNameIfFree("p2", "Sam#0042"));
+    EXPECT_EQ(storage->FindAccountById("p2")->displayName, "name-p2");
+    EXPECT_TRUE(storage->UpdateDisplayNameIfFree("p1", "Sam#0042"));  // one's own name again
+    EXPECT_TRUE(storage->UpdateDisplayNameIfFree("p2", "Sam#0043"));
+    // Two players who share a name stored before names were unique keep it.
+    storage->UpdateDisplayName("p1", "Old Name");
+    storage->UpdateDisplayName("p3", "Old Name");
+    EXPECT_EQ(storage->FindAccountById("p1")->displayName, "Old Name");
+    EXPECT_EQ(storage->FindAccountById("p3")->displayName, "Old Name");
+    Post("Tarnwick", "p1", 5, 1);
+    Post("Tarnwick", "p3", 4, 2);
+    for (const auto& entry : storage->ListEntries("Tarnwick", std::string("normal"), 0, 100))
+        EXPECT_EQ(entry.playerName, "Old Name");
+}
+
 TEST_F(StorageTest, RanksFollowScoreThenEarlierUpdate) {
     Post("b", "p1", 10, 100);
     Post("b", "p2", 20, 200);
