@@ -159,25 +159,30 @@ void AutoplayBot::AddSeen(View& view, engine::Collider& collider, float bandAlon
     const int capacity = isObstacle ? k_MaxObstacles : k_MaxPickups;
     if (count >= capacity) return;
 
-    // Its box, turned into the road's frame at this stretch; for an obstacle, at the road's
-    // point beside it, so that two looks from different stretches agree on where it is.
-    const engine::Aabb bounds = collider.bounds();
+    // Its box as the collider turns it, turned into the road's frame at this stretch; for an
+    // obstacle, at the road's point beside it, so that two looks from different stretches agree
+    // on where it is. Not its world-aligned bounds: where the road heads off the world's axes,
+    // those make a beam across it look metres deep, too deep to jump or slide under.
+    const engine::ColliderShape shape = collider.WorldShape();
+    const glm::vec3 center = shape.kind == engine::ColliderShape::Kind::Box ? shape.box.center : shape.sphere.center;
     glm::quat toRoad = glm::conjugate(bandRotation);
-    glm::vec3 local = toRoad * (bounds.center() - bandPosition);
+    glm::vec3 local = toRoad * (center - bandPosition);
     if (isObstacle) {
         glm::vec3 besidePosition;
         glm::quat besideRotation;
         if (PointAhead(m_Track, bandAlong + local.z, besidePosition, besideRotation)) {
             bandAlong += local.z;
             toRoad = glm::conjugate(besideRotation);
-            local = toRoad * (bounds.center() - besidePosition);
+            local = toRoad * (center - besidePosition);
         }
     }
-    const glm::mat3 turn = glm::mat3_cast(toRoad);
-    const glm::vec3 half = (bounds.max - bounds.min) * 0.5f;
-    glm::vec3 localHalf(0.0f);
-    for (int axis = 0; axis < 3; ++axis)
-        localHalf += glm::abs(turn[axis]) * half[axis];
+    glm::vec3 localHalf(shape.sphere.radius);
+    if (shape.kind == engine::ColliderShape::Kind::Box) {
+        const glm::mat3 turn = glm::mat3_cast(toRoad);
+        localHalf = glm::vec3(0.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            localHalf += glm::abs(turn * shape.box.axes[axis]) * shape.box.halfExtents[axis];
+    }
 
     Seen& seen = isObstacle ? view.obstacles[static_cast<size_t>(count)] : view.pickups[static_cast<size_t>(count)];
     ++count;
