@@ -160,12 +160,13 @@ struct AutoplayBotFixture : RunFixture {
         }
     }
 
-    // Coins every two units down lane `lane` (-1 left, 0 middle, 1 right) from `from` to `to` ahead.
-    void PlaceCoins(float lane, float from, float to) {
+    // Coins every `spacing` units down lane `lane` (-1 left, 0 middle, 1 right) from `from` to
+    // `to` ahead.
+    void PlaceCoins(float lane, float from, float to, float spacing = 2.0f) {
         glm::vec3 road;
         glm::quat rotation;
         engine::GameObject& parent = track().segments().back()->gameObject();
-        for (float ahead = from; ahead < to; ahead += 2.0f) {
+        for (float ahead = from; ahead < to; ahead += spacing) {
             ASSERT_TRUE(game::AutoplayBot::PointAhead(track(), ahead, road, rotation));
             engine::GameObject& coin = world.CreateObject("coin");
             coin.SetLayer(game::Layers::k_Pickups);
@@ -279,8 +280,9 @@ INSTANTIATE_TEST_SUITE_P(EachKind, AutoplayBotIsNeeded,
 struct Course {
     const char* name;
     std::vector<std::pair<const Placement*, float>> boxes;  // each kind, and how far ahead
-    float coinLane = 0.0f;                                  // coins down this lane ...
-    float coinsFrom = 0.0f, coinsTo = 0.0f;                 // ... from and to so far ahead
+    std::vector<float> coinLanes = {};                      // coins down these lanes ...
+    float coinsFrom = 0.0f, coinsTo = 0.0f;                 // ... from and to so far ahead ...
+    float coinSpacing = 2.0f;                               // ... this far apart
 };
 
 const std::vector<Course>& Courses() {
@@ -295,8 +297,11 @@ const std::vector<Course>& Courses() {
          {{&k_MiddleRightBarricades, 24.0f}, {&k_LowBeam, 28.0f}}},
         {"barricades in the left and middle lanes, a bar four metres on",
          {{&k_LeftMiddleBarricades, 24.0f}, {&k_HighBar, 28.0f}}},
-        {"a beam across coins down the left lane", {{&k_LowBeam, 24.0f}}, -1.0f, 14.0f, 40.0f},
-        {"a bar across coins down the right lane", {{&k_HighBar, 24.0f}}, 1.0f, 14.0f, 40.0f},
+        {"a beam across coins down the left lane", {{&k_LowBeam, 24.0f}}, {-1.0f}, 14.0f, 40.0f},
+        {"a bar across coins down the right lane", {{&k_HighBar, 24.0f}}, {1.0f}, 14.0f, 40.0f},
+        // More coins about an obstacle than one look down the road takes in at a time.
+        {"a beam in a field of coins", {{&k_LowBeam, 24.0f}}, {-1.0f, 0.0f, 1.0f}, 12.0f, 36.0f, 0.2f},
+        {"barricades in a field of coins", {{&k_MiddleRightBarricades, 24.0f}}, {-1.0f, 0.0f, 1.0f}, 12.0f, 36.0f, 0.2f},
     };
     return courses;
 }
@@ -310,13 +315,15 @@ struct AutoplayBotRunsTheCourse : AutoplayBotFixture, ::testing::WithParamInterf
 TEST_P(AutoplayBotRunsTheCourse, WithoutTouchingABox) {
     WarmUp(std::get<1>(GetParam()));
     float last = 0.0f;
+    for (float lane : course().coinLanes) {
+        PlaceCoins(lane, course().coinsFrom, course().coinsTo, course().coinSpacing);
+        if (HasFatalFailure()) return;
+    }
     for (const auto& [placement, ahead] : course().boxes) {
         Place(*placement, ahead);
         if (HasFatalFailure()) return;
         last = std::max(last, ahead);
     }
-    if (course().coinsTo > course().coinsFrom) PlaceCoins(course().coinLane, course().coinsFrom, course().coinsTo);
-    if (HasFatalFailure()) return;
     const Outcome outcome = RunOver(last + 6.0f, true);
     EXPECT_EQ(outcome.framesTouching, 0);
     EXPECT_EQ(runner().currentLife(), runner().maxLife);
