@@ -17,11 +17,12 @@ namespace game {
 
 namespace {
 
-constexpr float k_BandLength = 4.0f;         // the road ahead is looked at in boxes this long
+constexpr float k_BandLength = 6.0f;         // the road ahead is looked at in boxes this long
 constexpr float k_LookBehind = 1.0f;         // the first box starts this far behind the runner
 constexpr float k_BaseLookAhead = 6.0f;      // it sees this far, plus
 constexpr float k_LookAheadPerSpeed = 1.6f;  // this much per unit of speed
 constexpr float k_BandHeight = 3.2f;         // from the road's surface up
+constexpr float k_BandBelow = 0.6f;          // and this far down, for a slope's change halfway along a box
 constexpr float k_SideMargin = 0.08f;        // room kept between the runner's box and a thing beside it
 constexpr float k_StillSpeed = 0.3f;         // slower than this, a thing stands still
 constexpr float k_Reach = 15.0f;             // pickups further than this do not count yet
@@ -29,6 +30,7 @@ constexpr float k_ComfortableClearance = 0.35f;  // a jump by choice clears a th
 constexpr float k_NarrowClearance = 0.12f;       // a jump when there is no way around
 constexpr uint32_t k_ObstacleMask = 1u << Layers::k_Obstacle;
 constexpr uint32_t k_PickupMask = (1u << Layers::k_Pickups) | (1u << Layers::k_Powerups);
+constexpr size_t k_FoundPerBand = 64;  // a box holding more is looked at again for obstacles alone
 
 // Folds x back into [-limit, limit] the way a thing sweeping between the outer lanes turns.
 float Reflect(float x, float limit) {
@@ -113,21 +115,30 @@ void AutoplayBot::Look(View& view, const View* previous) {
     view.pickupCount = 0;
 
     const float reach = k_BaseLookAhead + k_LookAheadPerSpeed * m_Track.speed();
-    const glm::vec3 halfExtents(m_Track.laneOffset * 1.5f + 0.6f, k_BandHeight * 0.5f, k_BandLength * 0.5f + 0.3f);
-    std::array<engine::Collider*, 8> obstacles{};
-    std::array<engine::Collider*, 16> pickups{};
+    const glm::vec3 halfExtents(m_Track.laneOffset * 1.5f + 0.6f, (k_BandHeight + k_BandBelow) * 0.5f,
+                                k_BandLength * 0.5f + 0.3f);
+    // One query a box for obstacles and pickups together: the walk down the physics tree is
+    // most of a look's cost.
+    std::array<engine::Collider*, k_FoundPerBand> found{};
     for (float start = -k_LookBehind; start < reach; start += k_BandLength) {
         const float middle = start + k_BandLength * 0.5f;
         glm::vec3 position;
         glm::quat rotation;
         if (!PointAhead(m_Track, middle, position, rotation)) break;
-        const glm::vec3 center = position + rotation * glm::vec3(0.0f, k_BandHeight * 0.5f, 0.0f);
-        const int obstacleCount = engine::Physics::OverlapBox(center, halfExtents, rotation, k_ObstacleMask, obstacles);
-        for (int i = 0; i < obstacleCount; ++i)
-            AddSeen(view, *obstacles[static_cast<size_t>(i)], middle, position, rotation, true);
-        const int pickupCount = engine::Physics::OverlapBox(center, halfExtents, rotation, k_PickupMask, pickups);
-        for (int i = 0; i < pickupCount; ++i)
-            AddSeen(view, *pickups[static_cast<size_t>(i)], middle, position, rotation, false);
+        const glm::vec3 center = position + rotation * glm::vec3(0.0f, (k_BandHeight - k_BandBelow) * 0.5f, 0.0f);
+        int count = engine::Physics::OverlapBox(center, halfExtents, rotation, k_ObstacleMask | k_PickupMask, found);
+        if (static_cast<size_t>(count) == found.size()) {
+            // Full (a magnet's cloud of coins, say): the pickups found are kept and the box is
+            // looked at again for obstacles alone, so that none is left out.
+            for (int i = 0; i < count; ++i)
+                if (found[static_cast<size_t>(i)]->layer() != Layers::k_Obstacle)
+                    AddSeen(view, *found[static_cast<size_t>(i)], middle, position, rotation, false);
+            count = engine::Physics::OverlapBox(center, halfExtents, rotation, k_ObstacleMask, found);
+        }
+        for (int i = 0; i < count; ++i) {
+            engine::Collider& collider = *found[static_cast<size_t>(i)];
+            AddSeen(view, collider, middle, position, rotation, collider.layer() == Layers::k_Obstacle);
+        }
     }
 
     // Two looks at the same thing tell how it moves.
@@ -159,25 +170,30 @@ void AutoplayBot::AddSeen(View& view, engine::Collider& collider, float bandAlon
     const int capacity = isObstacle ? k_MaxObstacles : k_MaxPickups;
     if (count >= capacity) return;
 
-    // Its box, turned into the road's frame at this stretch; for an obstacle, at the road's
-    // point beside it, so that two looks from different stretches agree on where it is.
-    const engine::Aabb bounds = collider.bounds();
+    // Its box as the collider turns it, turned into the road's frame at this stretch; for an
+    // obstacle, at the road's point beside it, so that two looks from different stretches agree
+    // on where it is. Not its world-aligned bounds: where the road heads off the world's axes,
+    // those make a beam across it look metres deep, too deep to jump or slide under.
+    const engine::ColliderShape shape = collider.WorldShape();
+    const glm::vec3 center = shape.kind == engine::ColliderShape::Kind::Box ? shape.box.center : shape.sphere.center;
     glm::quat toRoad = glm::conjugate(bandRotation);
-    glm::vec3 local = toRoad * (bounds.center() - bandPosition);
+    glm::vec3 local = toRoad * (center - bandPosition);
     if (isObstacle) {
         glm::vec3 besidePosition;
         glm::quat besideRotation;
         if (PointAhead(m_Track, bandAlong + local.z, besidePosition, besideRotation)) {
             bandAlong += local.z;
             toRoad = glm::conjugate(besideRotation);
-            local = toRoad * (bounds.center() - besidePosition);
+            local = toRoad * (center - besidePosition);
         }
     }
-    const glm::mat3 turn = glm::mat3_cast(toRoad);
-    const glm::vec3 half = (bounds.max - bounds.min) * 0.5f;
-    glm::vec3 localHalf(0.0f);
-    for (int axis = 0; axis < 3; ++axis)
-        localHalf += glm::abs(turn[axis]) * half[axis];
+    glm::vec3 localHalf(shape.sphere.radius);
+    if (shape.kind == engine::ColliderShape::Kind::Box) {
+        const glm::mat3 turn = glm::mat3_cast(toRoad);
+        localHalf = glm::vec3(0.0f);
+        for (int axis = 0; axis < 3; ++axis)
+            localHalf += glm::abs(turn * shape.box.axes[axis]) * shape.box.halfExtents[axis];
+    }
 
     Seen& seen = isObstacle ? view.obstacles[static_cast<size_t>(count)] : view.pickups[static_cast<size_t>(count)];
     ++count;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "TrackFixture.h"
@@ -52,30 +56,67 @@ struct Placement {
 };
 
 // The obstacle kinds as the track lays them, and the things that move.
+const Placement k_MiddleRightBarricades{
+    "barricades in the middle and right lanes", {{0, {0.9f, 0.9f, 0.15f}}, {1, {0.9f, 0.9f, 0.15f}}}, 0, 0, "lane"};
+const Placement k_LeftMiddleBarricades{
+    "barricades in the left and middle lanes", {{-1, {0.9f, 0.9f, 0.15f}}, {0, {0.9f, 0.9f, 0.15f}}}, 0, 0, "lane"};
+const Placement k_RightLeftBarricades{
+    "barricades in the right and left lanes", {{1, {0.9f, 0.9f, 0.15f}}, {-1, {0.9f, 0.9f, 0.15f}}}, 0, 0, "stay"};
+const Placement k_LowBeam{"a low beam across all lanes", {{0, {3.4f, 0.35f, 0.35f}, 0.125f}}, 0, 0, "jump"};
+const Placement k_HighBar{"a high bar across all lanes on two posts",
+                          {{0, {3.4f, 0.25f, 0.25f}, 1.175f}, {-1.7f, {0.15f, 1.4f, 0.15f}}, {1.7f, {0.15f, 1.4f, 0.15f}}},
+                          0,
+                          0,
+                          "slide"};
+const Placement k_Patroller{"a tall patroller sweeping the lanes", {{1, {0.6f, 1.3f, 0.6f}}}, 1.3f, 0, "lane"};
+const Placement k_Missile{"a missile flying down the middle lane", {{0, {0.3f, 0.3f, 1.5f}, 0.65f}}, 0, 5.0f, "lane"};
+
 const std::vector<Placement>& Placements() {
-    static const std::vector<Placement> placements = {
-        {"barricades in the middle and right lanes", {{0, {0.9f, 0.9f, 0.15f}}, {1, {0.9f, 0.9f, 0.15f}}}, 0, 0, "lane"},
-        {"barricades in the left and middle lanes", {{-1, {0.9f, 0.9f, 0.15f}}, {0, {0.9f, 0.9f, 0.15f}}}, 0, 0, "lane"},
-        {"barricades in the right and left lanes", {{1, {0.9f, 0.9f, 0.15f}}, {-1, {0.9f, 0.9f, 0.15f}}}, 0, 0, "stay"},
-        {"a low beam across all lanes", {{0, {3.4f, 0.35f, 0.35f}, 0.125f}}, 0, 0, "jump"},
-        {"a high bar across all lanes on two posts",
-         {{0, {3.4f, 0.25f, 0.25f}, 1.175f}, {-1.7f, {0.15f, 1.4f, 0.15f}}, {1.7f, {0.15f, 1.4f, 0.15f}}},
-         0,
-         0,
-         "slide"},
-        {"a tall patroller sweeping the lanes", {{1, {0.6f, 1.3f, 0.6f}}}, 1.3f, 0, "lane"},
-        {"a missile flying down the middle lane", {{0, {0.3f, 0.3f, 1.5f}, 0.65f}}, 0, 5.0f, "lane"},
-    };
+    static const std::vector<Placement> placements = {k_MiddleRightBarricades, k_LeftMiddleBarricades,
+                                                      k_RightLeftBarricades,   k_LowBeam,
+                                                      k_HighBar,               k_Patroller,
+                                                      k_Missile};
     return placements;
 }
 
+// How fast the run goes when the boxes come: at the lowest speed, after fifteen seconds of
+// speeding up (a speed ratio near 0.6, jumps and slides longer), or at top speed.
+enum class Pace { Slow, Fast, Top };
+
+int WarmUpFrames(Pace pace) {
+    switch (pace) {
+        case Pace::Slow: return 0;
+        case Pace::Fast: return 60 * 15;
+        case Pace::Top: return 60 * 26;
+    }
+    return 0;
+}
+
+const char* PaceName(Pace pace) { return pace == Pace::Slow ? "slow" : pace == Pace::Fast ? "fast" : "top"; }
+void PrintTo(Pace pace, std::ostream* out) { *out << PaceName(pace); }
+
 struct AutoplayBotFixture : RunFixture {
-    AutoplayBotFixture() : RunFixture(5, true) {}
+    AutoplayBotFixture() : RunFixture(5, false) {}
+
+    // Where the road sets off, in degrees from the world's forward axis: turned, every box on
+    // it stands turned in the world as it does on a bend of the track far into a run.
+    virtual float RoadHeading() const { return 0.0f; }
 
     // Only the boxes a test places stand in the way.
     void SetUp() override {
         RunFixture::SetUp();
-        if (!HasFatalFailure()) ClearTheRoad();
+        if (HasFatalFailure()) return;
+        track().transform().SetRotation(glm::angleAxis(glm::radians(RoadHeading()), glm::vec3(0, 1, 0)));
+        BeginRun();
+        while (!track().isMoving()) Frames(1);
+        ClearTheRoad();
+    }
+
+    void WarmUp(Pace pace) {
+        Frames(WarmUpFrames(pace));
+        if (pace == Pace::Top) {
+            ASSERT_EQ(track().speed(), track().maxSpeed);
+        }
     }
 
     // Puts the boxes `ahead` of the runner, on the last segment so they go with the track.
@@ -107,7 +148,7 @@ struct AutoplayBotFixture : RunFixture {
                 sweep.speed = placement.sweepAcross * lane;
                 // Timed to cross the middle lane just as the runner gets there.
                 const float v = track().speed(), a = game::TrackManager::k_Acceleration;
-                const float arrival = (std::sqrt(v * v + 2.0f * a * ahead) - v) / a;
+                const float arrival = v >= track().maxSpeed ? ahead / v : (std::sqrt(v * v + 2.0f * a * ahead) - v) / a;
                 const float cycle = 4.0f * lane;
                 sweep.travelled = std::fmod(lane - sweep.speed * arrival, cycle) + cycle;
             } else if (placement.flyToward > 0.0f) {
@@ -116,6 +157,24 @@ struct AutoplayBotFixture : RunFixture {
                 sweep.to = at - forward * 200.0f;
                 sweep.speed = placement.flyToward;
             }
+        }
+    }
+
+    // Coins every `spacing` units down lane `lane` (-1 left, 0 middle, 1 right) from `from` to
+    // `to` ahead.
+    void PlaceCoins(float lane, float from, float to, float spacing = 2.0f) {
+        glm::vec3 road;
+        glm::quat rotation;
+        engine::GameObject& parent = track().segments().back()->gameObject();
+        for (float ahead = from; ahead < to; ahead += spacing) {
+            ASSERT_TRUE(game::AutoplayBot::PointAhead(track(), ahead, road, rotation));
+            engine::GameObject& coin = world.CreateObject("coin");
+            coin.SetLayer(game::Layers::k_Pickups);
+            auto& box = coin.AddComponent<engine::BoxCollider>();
+            box.SetSize(glm::vec3(0.4f));
+            box.SetIsTrigger(true);
+            coin.transform().SetPosition(road + rotation * glm::vec3(lane * track().laneOffset, 0.5f, 0.0f));
+            coin.SetParent(&parent, true);
         }
     }
 
@@ -150,15 +209,18 @@ struct AutoplayBotFixture : RunFixture {
     }
 };
 
-// One obstacle (or pair) in the way, at the lowest speed or, after fifteen seconds of speeding
-// up, near a speed ratio of 0.6 where jumps and slides are longer.
-struct AutoplayBotPasses : AutoplayBotFixture, ::testing::WithParamInterface<std::tuple<size_t, bool>> {
+// One obstacle (or pair) in the way, at each pace, on a road along the world's forward axis or
+// turned 35 degrees off it.
+using KindCase = std::tuple<size_t, Pace, float>;
+
+struct AutoplayBotPasses : AutoplayBotFixture, ::testing::WithParamInterface<KindCase> {
     const Placement& placement() const { return Placements()[std::get<0>(GetParam())]; }
-    bool fast() const { return std::get<1>(GetParam()); }
+    Pace pace() const { return std::get<1>(GetParam()); }
+    float RoadHeading() const override { return std::get<2>(GetParam()); }
 };
 
 TEST_P(AutoplayBotPasses, WithTheMoveItsBoxCallsFor) {
-    if (fast()) Frames(60 * 15);
+    WarmUp(pace());
     ASSERT_EQ(runner().currentLane(), 1);
     Place(placement(), 24.0f);
     if (HasFatalFailure()) return;
@@ -177,17 +239,22 @@ TEST_P(AutoplayBotPasses, WithTheMoveItsBoxCallsFor) {
 using AutoplayBotIsNeeded = AutoplayBotPasses;
 
 TEST_P(AutoplayBotIsNeeded, ForTheRunnerLeftAloneMeetsTheBoxes) {
-    if (fast()) Frames(60 * 15);
+    WarmUp(pace());
     Place(placement(), 24.0f);
     if (HasFatalFailure()) return;
     EXPECT_GT(RunOver(30.0f, false).framesTouching, 0);
 }
 
-std::string CaseName(const ::testing::TestParamInfo<std::tuple<size_t, bool>>& info) {
-    std::string name = Placements()[std::get<0>(info.param)].name;
+std::string Identifier(std::string name) {
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name + (std::get<1>(info.param) ? "_fast" : "_slow");
+    return name;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<KindCase>& info) {
+    const float heading = std::get<2>(info.param);
+    return Identifier(Placements()[std::get<0>(info.param)].name) + "_" + PaceName(std::get<1>(info.param)) +
+           (heading != 0.0f ? "_turned" : "");
 }
 
 std::vector<size_t> BlockingPlacements() {
@@ -198,26 +265,82 @@ std::vector<size_t> BlockingPlacements() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, AutoplayBotPasses,
-                         ::testing::Combine(::testing::Range<size_t>(0, Placements().size()), ::testing::Bool()),
+                         ::testing::Combine(::testing::Range<size_t>(0, Placements().size()),
+                                            ::testing::Values(Pace::Slow, Pace::Fast, Pace::Top),
+                                            ::testing::Values(0.0f, 35.0f)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(EachKind, AutoplayBotIsNeeded,
-                         ::testing::Combine(::testing::ValuesIn(BlockingPlacements()), ::testing::Bool()), CaseName);
+                         ::testing::Combine(::testing::ValuesIn(BlockingPlacements()),
+                                            ::testing::Values(Pace::Slow, Pace::Fast, Pace::Top),
+                                            ::testing::Values(0.0f, 35.0f)),
+                         CaseName);
+
+// Boxes one after another, tighter than the track lays them, where one move has to end in time
+// for the next or a lane change has to leave room for a jump.
+struct Course {
+    const char* name;
+    std::vector<std::pair<const Placement*, float>> boxes;  // each kind, and how far ahead
+    std::vector<float> coinLanes = {};                      // coins down these lanes ...
+    float coinsFrom = 0.0f, coinsTo = 0.0f;                 // ... from and to so far ahead ...
+    float coinSpacing = 2.0f;                               // ... this far apart
+};
+
+const std::vector<Course>& Courses() {
+    static const std::vector<Course> courses = {
+        {"a beam then a bar six metres on", {{&k_LowBeam, 24.0f}, {&k_HighBar, 30.0f}}},
+        {"a bar then a beam six metres on", {{&k_HighBar, 24.0f}, {&k_LowBeam, 30.0f}}},
+        {"a beam then a bar four metres on", {{&k_LowBeam, 24.0f}, {&k_HighBar, 28.0f}}},
+        {"a bar then a beam four metres on", {{&k_HighBar, 24.0f}, {&k_LowBeam, 28.0f}}},
+        {"a beam, a bar and a beam six metres apart",
+         {{&k_LowBeam, 24.0f}, {&k_HighBar, 30.0f}, {&k_LowBeam, 36.0f}}},
+        {"barricades in the middle and right lanes, a beam four metres on",
+         {{&k_MiddleRightBarricades, 24.0f}, {&k_LowBeam, 28.0f}}},
+        {"barricades in the left and middle lanes, a bar four metres on",
+         {{&k_LeftMiddleBarricades, 24.0f}, {&k_HighBar, 28.0f}}},
+        {"a beam across coins down the left lane", {{&k_LowBeam, 24.0f}}, {-1.0f}, 14.0f, 40.0f},
+        {"a bar across coins down the right lane", {{&k_HighBar, 24.0f}}, {1.0f}, 14.0f, 40.0f},
+        // More coins about an obstacle than one look down the road takes in at a time.
+        {"a beam in a field of coins", {{&k_LowBeam, 24.0f}}, {-1.0f, 0.0f, 1.0f}, 12.0f, 36.0f, 0.2f},
+        {"barricades in a field of coins", {{&k_MiddleRightBarricades, 24.0f}}, {-1.0f, 0.0f, 1.0f}, 12.0f, 36.0f, 0.2f},
+    };
+    return courses;
+}
+
+using CourseCase = std::tuple<size_t, Pace>;
+
+struct AutoplayBotRunsTheCourse : AutoplayBotFixture, ::testing::WithParamInterface<CourseCase> {
+    const Course& course() const { return Courses()[std::get<0>(GetParam())]; }
+};
+
+TEST_P(AutoplayBotRunsTheCourse, WithoutTouchingABox) {
+    WarmUp(std::get<1>(GetParam()));
+    float last = 0.0f;
+    for (float lane : course().coinLanes) {
+        PlaceCoins(lane, course().coinsFrom, course().coinsTo, course().coinSpacing);
+        if (HasFatalFailure()) return;
+    }
+    for (const auto& [placement, ahead] : course().boxes) {
+        Place(*placement, ahead);
+        if (HasFatalFailure()) return;
+        last = std::max(last, ahead);
+    }
+    const Outcome outcome = RunOver(last + 6.0f, true);
+    EXPECT_EQ(outcome.framesTouching, 0);
+    EXPECT_EQ(runner().currentLife(), runner().maxLife);
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, AutoplayBotRunsTheCourse,
+                         ::testing::Combine(::testing::Range<size_t>(0, Courses().size()),
+                                            ::testing::Values(Pace::Slow, Pace::Top)),
+                         [](const ::testing::TestParamInfo<CourseCase>& info) {
+                             return Identifier(Courses()[std::get<0>(info.param)].name) + "_" +
+                                    PaceName(std::get<1>(info.param));
+                         });
 
 TEST_F(AutoplayBotFixture, PrefersTheFreeLaneWithPickupsAndStaysWhenNothingIsInTheWay) {
     // Coins down the left lane, nothing else: it moves over to take them and then stays.
-    glm::vec3 road;
-    glm::quat rotation;
-    engine::GameObject& parent = track().segments().back()->gameObject();
-    for (float ahead = 14.0f; ahead < 30.0f; ahead += 2.0f) {
-        ASSERT_TRUE(game::AutoplayBot::PointAhead(track(), ahead, road, rotation));
-        engine::GameObject& coin = world.CreateObject("coin");
-        coin.SetLayer(game::Layers::k_Pickups);
-        auto& box = coin.AddComponent<engine::BoxCollider>();
-        box.SetSize(glm::vec3(0.4f));
-        box.SetIsTrigger(true);
-        coin.transform().SetPosition(road + rotation * glm::vec3(-track().laneOffset, 0.5f, 0.0f));
-        coin.SetParent(&parent, true);
-    }
+    PlaceCoins(-1.0f, 14.0f, 30.0f);
+    if (HasFatalFailure()) return;
     const Outcome outcome = RunOver(32.0f, true);
     EXPECT_EQ(runner().currentLane(), 0);
     EXPECT_EQ(outcome.moves.laneChanges, 1);
