@@ -15,8 +15,8 @@
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
-#include "game/scenes/RunPreviewScene.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
 
@@ -48,10 +48,10 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
     return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
 }
 
-// Loads the game's scene into the world.
+// Loads the game's first scene into the world; it goes on to the game by itself.
 void LoadScene(engine::World& world, const Options& options) {
-    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, options.seed)});
-    world.LoadSceneNow("Main");
+    world.SetBuildList(game::scenes::GameScenes::BuildList(nullptr, options.seed));
+    world.LoadSceneNow(0);
 }
 
 int RunHeadless(const Options& options) {
