@@ -28,6 +28,7 @@ void AdConsentController::GatherConsent(std::function<void(const std::string* er
     engine::Log::Info("Gathering consent.");
     platform::ConsentRequestParameters parameters;
     parameters.tagForUnderAgeOfConsent = false;
+    parameters.region = consentRegion;
     platform::ConsentInformation* information = &Consent();
     engine::Handle<AdConsentController> self = this;
     information->Update(parameters, [self, information, onComplete = std::move(onComplete)](const platform::FormError* updateError) {

@@ -28,6 +28,7 @@ public:
 
     // Configuration.
     int nextSceneBuildIndex = 2;
+    std::string consentRegion;  // empty: the device's own region
     platform::ConsentInformation* consent = nullptr;  // null: the process's consent SDK
     platform::MobileAds* sdk = nullptr;               // null: the process's ad SDK
 

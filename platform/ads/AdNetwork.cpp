@@ -10,14 +10,31 @@ namespace platform {
 
 namespace {
 
+// A listener with its lifetime, taken when the listener was handed over: by the time an
+// answer comes the listener may be gone, and must not even be asked whether it is.
+template <class Listener>
+struct Target {
+    Listener* listener = nullptr;
+    std::weak_ptr<const void> lifetime;
+};
+
+template <class Listener>
+Target<Listener> Aim(Listener* listener) {
+    return {listener, listener ? listener->lifetime() : std::weak_ptr<const void>()};
+}
+
 // Calls `event` on the listener on the main thread, if it is still there then.
 template <class Listener>
+void Tell(const Target<Listener>& target, std::function<void(Listener&)> event) {
+    if (!target.listener || target.lifetime.expired()) return;
+    engine::MainThreadQueue::Instance().Post([target, event = std::move(event)] {
+        if (!target.lifetime.expired()) event(*target.listener);
+    });
+}
+
+template <class Listener>
 void Tell(Listener* listener, std::function<void(Listener&)> event) {
-    if (!listener) return;
-    engine::MainThreadQueue::Instance().Post(
-        [listener, lifetime = listener->lifetime(), event = std::move(event)] {
-            if (!lifetime.expired()) event(*listener);
-        });
+    Tell(Aim(listener), std::move(event));
 }
 
 LoadError LoadErrorOf(const AdError& error) {
@@ -47,12 +64,10 @@ void AdNetwork::Initialize(const std::string& gameId, bool testMode, IAdNetworkI
     std::string target = protocol::routes::AdNetworkGame(HttpClient::Encode(gameId)) + "?test=" +
                          (testMode ? "true" : "false");
     engine::FireAndForget([](const std::shared_ptr<Shared>& sharedState, std::string request,
-                             IAdNetworkInitializationListener* initListener) -> engine::Task<void> {
+                             Target<IAdNetworkInitializationListener> initListener) -> engine::Task<void> {
         std::shared_ptr<Shared> shared = sharedState;
-        auto lifetime = initListener ? initListener->lifetime() : std::weak_ptr<const void>();
         AdServerClient::JsonAnswer answer = co_await AdServerClient::Get(*shared->services, std::move(request));
         shared->initialized = answer.body.has_value();
-        if (!initListener || lifetime.expired()) co_return;
         if (answer.body) {
             Tell<IAdNetworkInitializationListener>(initListener,
                                                    [](IAdNetworkInitializationListener& l) { l.OnInitializationComplete(); });
@@ -65,7 +80,7 @@ void AdNetwork::Initialize(const std::string& gameId, bool testMode, IAdNetworkI
                                                        l.OnInitializationFailed(kind, message);
                                                    });
         }
-    }(m_Shared, std::move(target), listener));
+    }(m_Shared, std::move(target), Aim(listener)));
 }
 
 bool AdNetwork::isInitialized() const { return m_Shared->initialized; }
@@ -86,7 +101,7 @@ void AdNetwork::Load(const std::string& placementId, IAdNetworkLoadListener* lis
                                                                HttpClient::Encode(placementId)) +
                          AdServerClient::CreativeQuery(m_Shared->test, ConsentInformation::PersonalizedAdsAllowed());
     engine::FireAndForget([](const std::shared_ptr<Shared>& sharedState, std::string placement, std::string request,
-                             IAdNetworkLoadListener* loadListener) -> engine::Task<void> {
+                             Target<IAdNetworkLoadListener> loadListener) -> engine::Task<void> {
         std::shared_ptr<Shared> shared = sharedState;
         AdServerClient::CreativeAnswer answer = co_await AdServerClient::FetchCreative(*shared->services, std::move(request));
         if (answer.creative) {
@@ -97,7 +112,7 @@ void AdNetwork::Load(const std::string& placementId, IAdNetworkLoadListener* lis
                 l.OnAdFailedToLoad(placement, LoadErrorOf(error), error.message);
             });
         }
-    }(m_Shared, placementId, std::move(target), listener));
+    }(m_Shared, placementId, std::move(target), Aim(listener)));
 }
 
 void AdNetwork::Show(const std::string& placementId, IAdNetworkShowListener* listener) {
@@ -114,17 +129,18 @@ void AdNetwork::Show(const std::string& placementId, IAdNetworkShowListener* lis
     m_Shared->ready.erase(ready);
 
     const bool rewarded = creative.format == "rewarded";
+    const Target<IAdNetworkShowListener> target = Aim(listener);
     FullScreenAdView::Callbacks callbacks;
-    callbacks.clicked = [listener, placementId] {
-        Tell<IAdNetworkShowListener>(listener, [placementId](IAdNetworkShowListener& l) { l.OnShowClick(placementId); });
+    callbacks.clicked = [target, placementId] {
+        Tell<IAdNetworkShowListener>(target, [placementId](IAdNetworkShowListener& l) { l.OnShowClick(placementId); });
     };
-    callbacks.closed = [listener, placementId](bool watchedToEnd) {
+    callbacks.closed = [target, placementId](bool watchedToEnd) {
         const ShowCompletionState state = watchedToEnd ? ShowCompletionState::Completed : ShowCompletionState::Skipped;
-        Tell<IAdNetworkShowListener>(listener,
+        Tell<IAdNetworkShowListener>(target,
                                      [placementId, state](IAdNetworkShowListener& l) { l.OnShowComplete(placementId, state); });
     };
-    callbacks.aborted = [listener, placementId] {
-        Tell<IAdNetworkShowListener>(listener, [placementId](IAdNetworkShowListener& l) {
+    callbacks.aborted = [target, placementId] {
+        Tell<IAdNetworkShowListener>(target, [placementId](IAdNetworkShowListener& l) {
             l.OnShowComplete(placementId, ShowCompletionState::Unknown);
         });
     };
