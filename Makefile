@@ -35,10 +35,10 @@ bench: build
 	@$(BUILD_DIR)/bench/tarnwick-bench
 
 FUZZ_SECONDS ?= 60
-# New inputs it finds stay in the build tree's corpus; the seeds in the source tree are only read.
+# Both fuzz targets (request parser, JSON bodies) side by side, FUZZ_SECONDS each. New inputs
+# they find stay in the build tree's corpora; the seeds in the source tree are only read.
 fuzz: build-debug
-	@cd $(DEBUG_DIR)/tests/server && ./request_parser_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 \
-	  -rss_limit_mb=2048 -max_len=8192 fuzz-corpus $(CURDIR)/tests/server/fuzz/seeds
+	@TARNWICK_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(DEBUG_DIR) -L fuzz -j 2 --output-on-failure
 
 clean:
 	@rm -rf $(BUILD_DIR) $(DEBUG_DIR)

@@ -27,6 +27,10 @@ inline constexpr char k_Value[] = "value";
 inline constexpr char k_Version[] = "version";
 inline constexpr char k_Modified[] = "modified";
 inline constexpr char k_Keys[] = "keys";
+// A conditional save names, next to its items, the version each key had when the player read
+// it ({key: version}, 0 for a key that held nothing); a key whose stored version has moved on
+// gets the whole save refused with a 409 {code, message, items: {key: {version}}}.
+inline constexpr char k_ExpectedVersions[] = "expectedVersions";
 
 // Leaderboards: a posted {score, metadata}; an entry; a page {offset, limit, total, results}.
 inline constexpr char k_Score[] = "score";

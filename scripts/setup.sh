@@ -11,6 +11,7 @@ packages=(
   libsodium-dev libsqlite3-dev libpq-dev libpqxx-dev libcli11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl1 libgles2 mesa-utils
+  clang libclang-rt-dev
 )
 
 missing=()

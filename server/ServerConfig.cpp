@@ -4,8 +4,10 @@
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "protocol/Fields.h"
+#include "server/api/JsonLimits.h"
 
 namespace server {
 namespace {
@@ -19,7 +21,20 @@ void RejectUnknown(const json& object, const std::set<std::string>& known, const
 
 template <class T>
 void Read(const json& object, const char* key, T& target) {
-    if (object.contains(key)) target = object.at(key).get<T>();
+    if (!object.contains(key)) return;
+    // The JSON library would turn -1 into a huge count without a word.
+    if constexpr (std::is_unsigned_v<T>)
+        if (!object.at(key).is_number_unsigned())
+            throw std::runtime_error(std::string(key) + " is a whole number, 0 or more");
+    target = object.at(key).get<T>();
+}
+
+// Durations are whole seconds, 0 or more.
+void ReadSeconds(const json& object, const char* key, std::chrono::seconds& target) {
+    if (!object.contains(key)) return;
+    std::int64_t seconds = object.at(key).get<std::int64_t>();
+    if (seconds < 0) throw std::runtime_error(std::string(key) + " is 0 or more");
+    target = std::chrono::seconds(seconds);
 }
 
 // One optional setting of a section: its key and the field it sets.
@@ -116,8 +131,9 @@ void ServerConfig::LoadFile(const std::filesystem::path& file) {
 void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
-                  {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "sessionLifetimeHours", "threads",
-                   "ioThreads", "keepAliveSeconds", "connections", "durability", "boards", "limits", "rateLimits", "permissionDocument", "ads"},
+                  {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
+                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "connections", "durability",
+                   "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
@@ -132,6 +148,10 @@ void ServerConfig::Apply(const json& settings) {
             throw std::runtime_error(e.what());
         }
     }
+    Read(settings, "hashThreads", hashThreads);
+    Read(settings, "hashQueue", hashQueue);
+    if (hashThreads < 1 || hashThreads > 256) throw std::runtime_error("hashThreads is 1 to 256");
+    if (hashQueue > 4096) throw std::runtime_error("hashQueue is 0 to 4096");
     if (settings.contains("sessionLifetimeHours")) {
         double hours = settings.at("sessionLifetimeHours").get<double>();
         if (!(hours > 0)) throw std::runtime_error("sessionLifetimeHours is above 0");
@@ -195,14 +215,51 @@ void ServerConfig::Apply(const json& settings) {
     }
     if (settings.contains("rateLimits")) {
         const json& r = settings.at("rateLimits");
-        RejectUnknown(r, {"failuresPerUsername", "attemptsPerAddress", "windowSeconds"}, "rateLimits");
+        RejectUnknown(r,
+                      {"failuresPerUsername", "firstDelaySeconds", "longestDelaySeconds", "attemptsPerAddress",
+                       "windowSeconds", "trustedProxies", "maxTrackedKeys"},
+                      "rateLimits");
         Read(r, "failuresPerUsername", rateLimits.failuresPerUsername);
+        ReadSeconds(r, "firstDelaySeconds", rateLimits.firstDelay);
+        ReadSeconds(r, "longestDelaySeconds", rateLimits.longestDelay);
         Read(r, "attemptsPerAddress", rateLimits.attemptsPerAddress);
-        if (r.contains("windowSeconds")) rateLimits.window = std::chrono::seconds(r.at("windowSeconds").get<int>());
+        ReadSeconds(r, "windowSeconds", rateLimits.window);
+        Read(r, "trustedProxies", rateLimits.trustedProxies);
+        Read(r, "maxTrackedKeys", rateLimits.maxTrackedKeys);
+        if (rateLimits.failuresPerUsername < 0 || rateLimits.attemptsPerAddress < 0)
+            throw std::runtime_error("rateLimits: failuresPerUsername and attemptsPerAddress are 0 (off) or more");
+        if (rateLimits.window.count() < 1) throw std::runtime_error("rateLimits: windowSeconds is at least 1");
+        if (rateLimits.longestDelay < rateLimits.firstDelay)
+            throw std::runtime_error("rateLimits: longestDelaySeconds is at least firstDelaySeconds");
+        if (rateLimits.maxTrackedKeys < 1) throw std::runtime_error("rateLimits: maxTrackedKeys is at least 1");
+    }
+    if (settings.contains("analytics")) {
+        const json& a = settings.at("analytics");
+        RejectUnknown(a,
+                      {"eventsPerAddress", "eventsPerPlayer", "periodSeconds", "maxBatchBytes", "retentionDays",
+                       "maxStoredBytes", "sweepSeconds"},
+                      "analytics");
+        Read(a, "eventsPerAddress", analytics.eventsPerAddress);
+        Read(a, "eventsPerPlayer", analytics.eventsPerPlayer);
+        ReadSeconds(a, "periodSeconds", analytics.period);
+        Read(a, "maxBatchBytes", analytics.maxBatchBytes);
+        Read(a, "retentionDays", analytics.retentionDays);
+        Read(a, "maxStoredBytes", analytics.maxStoredBytes);
+        ReadSeconds(a, "sweepSeconds", analytics.sweepEvery);
+        if (analytics.eventsPerAddress < 0 || analytics.eventsPerPlayer < 0)
+            throw std::runtime_error("analytics: eventsPerAddress and eventsPerPlayer are 0 (off) or more");
+        if (analytics.maxBatchBytes < 1) throw std::runtime_error("analytics: maxBatchBytes is at least 1");
+        if (analytics.period.count() < 1) throw std::runtime_error("analytics: periodSeconds is at least 1");
+        if (analytics.sweepEvery.count() < 1) throw std::runtime_error("analytics: sweepSeconds is at least 1");
+        if (analytics.retentionDays < 0 || analytics.maxStoredBytes < 0)
+            throw std::runtime_error("analytics: retentionDays and maxStoredBytes are 0 (keep) or more");
     }
     if (settings.contains("permissionDocument")) {
         if (!settings.at("permissionDocument").is_object())
             throw std::runtime_error("permissionDocument is a JSON object");
+        if (JsonLimits::DepthOf(settings.at("permissionDocument")) > JsonLimits::k_MaxDepth)
+            throw std::runtime_error("permissionDocument nests deeper than " + std::to_string(JsonLimits::k_MaxDepth) +
+                                     " levels");
         defaultPermissionDocument = settings.at("permissionDocument");
     }
 }

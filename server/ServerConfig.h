@@ -31,11 +31,34 @@ struct RequestLimits {
     size_t maxDocumentBytes = 64 * 1024;
 };
 
-// Sign-in throttling over a sliding window.
+// Sign-in throttling. Each address has a bucket of `attemptsPerAddress` sign-in and sign-up
+// attempts that refills over `window`; each username has `failuresPerUsername` failures for
+// free, then waits before each further attempt, growing from `firstDelay` to `longestDelay`,
+// and is forgotten after `window` without attempts.
 struct RateLimits {
-    int failuresPerUsername = 10;  // failed sign-ins before the username is paused
-    int attemptsPerAddress = 100;  // sign-in and sign-up attempts from one address
+    int failuresPerUsername = 10;  // 0 turns the per-username delays off
+    std::chrono::seconds firstDelay{1};
+    std::chrono::seconds longestDelay{5 * 60};
+    int attemptsPerAddress = 100;  // 0 turns the per-address limit off
     std::chrono::seconds window{15 * 60};
+    // Reverse proxies whose X-Forwarded-For names the client (exact addresses as the
+    // connection shows them, such as "127.0.0.1"); empty: the connection's address counts.
+    std::vector<std::string> trustedProxies;
+    size_t maxTrackedKeys = 100000;  // usernames and addresses remembered by each limit
+};
+
+// Analytics ingestion: events a client may send, and how much the event table keeps.
+struct AnalyticsSettings {
+    // Token buckets in events: this many at once, refilled over `period`. 0 turns one off.
+    int eventsPerAddress = 1200;
+    int eventsPerPlayer = 600;
+    std::chrono::seconds period{60};
+    size_t maxBatchBytes = 64 * 1024;  // names and params of one batch together
+    // The table drops events older than this, and the oldest events once the names and
+    // params it holds pass `maxStoredBytes` (down to 90% of it). 0 keeps them forever.
+    int retentionDays = 90;
+    std::int64_t maxStoredBytes = 256LL * 1024 * 1024;
+    std::chrono::seconds sweepEvery{60};  // the table is also swept at once when it is over size
 };
 
 // How the HTTP side holds connections, so that slow or idle clients cannot hold the service.
@@ -56,6 +79,12 @@ struct ServerConfig {
     std::filesystem::path dataFolder = "tarnwick-data";
     std::string adminToken;  // empty: the operators' API is closed
     PasswordHasher::Cost hashCost = PasswordHasher::Cost::Interactive;
+    // Password hashes run on their own threads, at most this many at once (each takes the
+    // cost's memory); sign-ups and sign-ins beyond `hashThreads + hashQueue` get a 503. Each
+    // waits for its hash on a worker thread, so both are also held to half of `threads`
+    // together, leaving the other half to the rest of the requests.
+    unsigned hashThreads = 2;
+    unsigned hashQueue = 16;
     std::chrono::seconds sessionLifetime{30 * 24 * 60 * 60};
     unsigned threads = 16;   // worker threads for handlers (storage, password hashes)
     unsigned ioThreads = 2;  // threads that hold the connections
@@ -65,6 +94,7 @@ struct ServerConfig {
     RequestLimits limits;
     ConnectionLimits connections;
     RateLimits rateLimits;
+    AnalyticsSettings analytics;
     // Served at /permissionData.json until an operator stores another.
     nlohmann::json defaultPermissionDocument = DefaultPermissionDocument();
     // House ads and consent rules (server/ads/AdsCatalog); null: the built-in house ads.

@@ -105,6 +105,17 @@ Result Drive(const std::string& url, size_t clients, std::chrono::seconds durati
     return result;
 }
 
+// True for the expected status; the first few failures are told on stderr, to say why.
+bool Succeeded(const httplib::Result& answer, int status) {
+    if (answer && answer->status == status) return true;
+    static std::atomic<int> told{0};
+    if (told++ < 5)
+        std::fprintf(stderr, "failed request: %s\n",
+                     answer ? (std::to_string(answer->status) + " " + answer->body.substr(0, 200)).c_str()
+                            : ("no answer: " + httplib::to_string(answer.error())).c_str());
+    return false;
+}
+
 // Requests per second and the 99th percentile latency of one scenario.
 struct Rate {
     double perSecond = 0;
@@ -327,9 +338,19 @@ int main(int argc, char** argv) {
             http.set_tcp_nodelay(true);
             for (size_t i; (i = next++) < players;) {
                 std::string name = "bench" + run + "_" + std::to_string(i);
-                auto answer = http.Post("/v1/accounts/sign-up",
-                                        json{{"username", name}, {"password", "Bench.Pass1"}}.dump(), "application/json");
-                if (!answer || answer->status != 201) throw std::runtime_error("sign-up failed during set-up");
+                const std::string credentials = json{{"username", name}, {"password", "Bench.Pass1"}}.dump();
+                auto answer = http.Post("/v1/accounts/sign-up", credentials, "application/json");
+                // The hash pool turns sign-ups away while it is full; those come again.
+                for (int retry = 0; answer && answer->status == 503 && retry < 100; ++retry) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    answer = http.Post("/v1/accounts/sign-up", credentials, "application/json");
+                }
+                if (!answer || answer->status != 201) {
+                    std::fprintf(stderr, "sign-up failed during set-up: %s\n",
+                                 answer ? (std::to_string(answer->status) + " " + answer->body).c_str()
+                                        : httplib::to_string(answer.error()).c_str());
+                    std::exit(1);
+                }
                 tokens[i] = json::parse(answer->body)["sessionToken"];
                 http.Post("/v1/leaderboards/Tarnwick/scores", {{"Authorization", "Bearer " + tokens[i]}},
                           json{{"score", (i * 7919) % 100000}}.dump(), "application/json");
@@ -348,19 +369,18 @@ int main(int argc, char** argv) {
               json body{{"score", static_cast<double>((c * 1000003 + s * 7919) % 200000)},
                         {"metadata", {{"Email", "runner@example.com"}, {"Instagram", "runner_gram"}}}};
               auto answer = http.Post("/v1/leaderboards/Tarnwick/scores", auth(c, s), body.dump(), "application/json");
-              return answer && answer->status == 200;
+              return Succeeded(answer, 200);
           }));
     Print("top-100 page read", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Get("/v1/leaderboards/Tarnwick/tiers/normal/scores?offset=0&limit=100", auth(c, s));
-              return answer && answer->status == 200;
+              return Succeeded(answer, 200);
           }));
     const std::string saveBody = json{{"items", {{"saveData", profile}}}}.dump();
     Rate cloudSave = Print("cloud save write", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Put("/v1/cloudsave/items", auth(c, s), saveBody, "application/json");
-              return answer && answer->status == 200;
+              return Succeeded(answer, 200);
           }));
     std::printf("(cloud save body %zu bytes)\n", saveBody.size());
-
 
     if (!noPeers) {
         std::printf("side by side, measured in this run:\n");

@@ -1,5 +1,7 @@
 #include "game/PlayerData/PlatformCloudSave.h"
 
+#include <algorithm>
+
 #include "platform/services/CloudSaveService.h"
 #include "platform/services/PlatformServices.h"
 
@@ -13,16 +15,52 @@ std::string PlatformCloudSave::AccountId() const {
     return m_Services.Session().playerId();
 }
 
-engine::Task<void> PlatformCloudSave::SaveAsync(std::map<std::string, std::string> items) {
+std::map<std::string, std::int64_t>& PlatformCloudSave::VersionsOf(const std::string& account) {
+    if (account != m_VersionsAccount) {
+        m_Versions.clear();
+        m_VersionsAccount = account;
+    }
+    return m_Versions;
+}
+
+void PlatformCloudSave::Learn(const std::string& account, const std::string& key, std::int64_t version) {
+    // A key's version only ever goes up, so an answer that arrives late cannot take it back.
+    auto& versions = VersionsOf(account);
+    auto [known, added] = versions.emplace(key, version);
+    if (!added) known->second = std::max(known->second, version);
+}
+
+engine::Task<void> PlatformCloudSave::Store(std::map<std::string, std::string> items, bool conditional) {
+    const std::string account = AccountId();  // the request goes out under this player's session
+    std::map<std::string, std::int64_t> expected;
+    if (conditional) {
+        const auto& versions = VersionsOf(account);
+        for (const auto& [key, text] : items)
+            if (auto known = versions.find(key); known != versions.end()) expected.emplace(key, known->second);
+    }
     std::map<std::string, nlohmann::json> values;
     for (auto& [key, text] : items) values.emplace(key, nlohmann::json(std::move(text)));
-    co_await m_Service.SaveAsync(std::move(values));
+    auto saved = co_await m_Service.SaveAsync(std::move(values), std::move(expected));
+    for (const auto& [key, version] : saved) Learn(account, key, version);
+}
+
+engine::Task<void> PlatformCloudSave::SaveAsync(std::map<std::string, std::string> items) {
+    co_await Store(std::move(items), true);
+}
+
+engine::Task<void> PlatformCloudSave::ReplaceAsync(std::map<std::string, std::string> items) {
+    co_await Store(std::move(items), false);
 }
 
 engine::Task<std::map<std::string, std::string>> PlatformCloudSave::LoadAsync(std::set<std::string> keys) {
-    auto stored = co_await m_Service.LoadAsync(std::move(keys));
+    const std::string account = AccountId();
+    auto stored = co_await m_Service.LoadAsync(keys);
     std::map<std::string, std::string> texts;
-    for (const auto& [key, item] : stored) texts.emplace(key, item.ValueAsString());
+    for (const auto& key : keys) {
+        auto item = stored.find(key);
+        Learn(account, key, item == stored.end() ? 0 : item->second.version);
+        if (item != stored.end()) texts.emplace(key, item->second.ValueAsString());
+    }
     co_return texts;
 }
 

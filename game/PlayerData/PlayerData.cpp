@@ -235,7 +235,10 @@ void PlayerData::Save() {
     }
     // The profile as it is now, for the player it was loaded for; a save that is still
     // waiting is superseded by this one.
-    m_PendingSave = Snapshot{m_Account, SaveDocument::WriteGameData(gameData), SaveDocument::WriteMissions(missions)};
+    // A reset still waiting stays a reset when a later save takes its place.
+    const bool replace = std::exchange(m_ReplaceNext, false) || (m_PendingSave && m_PendingSave->replace);
+    m_PendingSave = Snapshot{m_Account, SaveDocument::WriteGameData(gameData), SaveDocument::WriteMissions(missions),
+                             replace};
     if (m_Sending) return;
     m_Sending = true;
     engine::FireAndForget(SendSaves(shared_from_this()));
@@ -255,26 +258,42 @@ engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<Player
         Snapshot snapshot = std::move(*m_PendingSave);
         m_PendingSave.reset();
         std::optional<std::string> failure;
+        bool savedElsewhere = false;
         try {
             auto cloud = RequireCloud(s_CloudSave);
+            auto store = [&](std::map<std::string, std::string> items) {
+                return snapshot.replace ? cloud->ReplaceAsync(std::move(items)) : cloud->SaveAsync(std::move(items));
+            };
             if (m_UnreadableGameData) {
                 if (!StillSignedInAs(*cloud, snapshot.account)) continue;
                 co_await cloud->SaveAsync(Items(SaveDocument::k_UnreadableGameDataKey, *m_UnreadableGameData));
                 m_UnreadableGameData.reset();
             }
             if (!StillSignedInAs(*cloud, snapshot.account)) continue;
-            co_await cloud->SaveAsync(Items(SaveDocument::k_GameDataKey, std::move(snapshot.gameData)));
+            co_await store(Items(SaveDocument::k_GameDataKey, std::move(snapshot.gameData)));
             if (!StillSignedInAs(*cloud, snapshot.account)) continue;
-            co_await cloud->SaveAsync(Items(SaveDocument::k_MissionsKey, std::move(snapshot.missions)));
+            co_await store(Items(SaveDocument::k_MissionsKey, std::move(snapshot.missions)));
+        } catch (const platform::CloudSaveConflictException&) {
+            savedElsewhere = true;
         } catch (const std::exception& e) {
             failure = e.what();
         } catch (...) {
             failure = "unknown error";  // the loop must go on, or saving would stop for good
         }
-        if (failure)
+        if (savedElsewhere) {
+            // The stored profile is newer than the one in memory (another device saved it).
+            // Merging two copies of coins and purchases has no right answer and overwriting
+            // would throw the other device's confirmed save away, so the stored one wins: it
+            // is loaded, and saves made until then are dropped with the copy they came from.
+            engine::Log::Warning("The profile was saved on another device since it was loaded here; loading that one.");
+            m_PendingSave.reset();
+            m_CanWriteCloud = false;
+            co_await Read();
+        } else if (failure) {
             engine::Log::Error("Failed to save data to cloud: " + *failure);
-        else
+        } else {
             engine::Log::Info("Data saved to cloud successfully.");
+        }
     }
     m_Sending = false;
     for (auto waiter : std::exchange(m_IdleWaiters, {}))
@@ -305,6 +324,7 @@ void PlayerData::NewSave() {
     s_Instance->m_LoadFailed = false;
     s_Instance->m_LoadRetryAt.reset();
     s_Instance->m_Account = s_CloudSave ? s_CloudSave->AccountId() : std::string();
+    s_Instance->m_ReplaceNext = true;
     s_Instance->Save();
 }
 

@@ -74,6 +74,10 @@ public:
     // cloud one at a time in the order they were made; a newer save that is still waiting
     // replaces an older one. A save belongs to the player the profile was loaded for: once
     // that player has signed out, what is still waiting is dropped, never sent for another.
+    // A save lands only over the profile this one was loaded from: when another device saved
+    // in between, the profile from there is loaded instead (what was done here since the last
+    // save that landed is dropped; the saved profile of the other device is never
+    // overwritten).
     void Save();
     // The starting profile (the data-deletion screen), written to the cloud.
     static void NewSave();
@@ -89,6 +93,7 @@ private:
         std::string account;  // the player it belongs to
         std::string gameData;
         std::string missions;
+        bool replace = false;  // a reset the player asked for: written whatever is stored
     };
     struct SavesIdle;
 
@@ -110,6 +115,7 @@ private:
     std::optional<double> m_LoadRetryAt;       // when the next retry is due
     std::optional<std::string> m_UnreadableGameData;  // stored text that did not read; kept before it is replaced
     std::optional<Snapshot> m_PendingSave;  // the newest save not yet sent
+    bool m_ReplaceNext = false;             // the next save is NewSave's
     bool m_Sending = false;
     std::vector<std::coroutine_handle<>> m_IdleWaiters;
 };

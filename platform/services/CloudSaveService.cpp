@@ -11,11 +11,34 @@ using Json = nlohmann::json;
 namespace fields = protocol::fields;
 namespace routes = protocol::routes;
 
-engine::Task<std::map<std::string, std::int64_t>> CloudSaveService::SaveAsync(std::map<std::string, Json> data) {
+namespace {
+
+[[noreturn]] void ThrowConflict(const HttpResponse& response) {
+    std::map<std::string, std::int64_t> current;
+    std::string message = "This save was changed on another device.";
+    Json body = Json::parse(response.body, nullptr, false);
+    if (body.is_object()) {
+        if (auto text = body.find(fields::k_Message); text != body.end() && text->is_string())
+            message = text->get<std::string>();
+        if (auto items = body.find(fields::k_Items); items != body.end() && items->is_object())
+            for (const auto& [key, item] : items->items())
+                if (item.is_object() && item.contains(fields::k_Version) && item[fields::k_Version].is_number_integer())
+                    current[key] = item[fields::k_Version].get<std::int64_t>();
+    }
+    throw CloudSaveConflictException(message, std::move(current));
+}
+
+}  // namespace
+
+engine::Task<std::map<std::string, std::int64_t>> CloudSaveService::SaveAsync(
+    std::map<std::string, Json> data, std::map<std::string, std::int64_t> expectedVersions) {
     Json items = Json::object();
     for (auto& [key, value] : data) items[key] = std::move(value);
-    HttpRequest request{"PUT", routes::k_CloudSaveItems, Json{{fields::k_Items, items}}.dump()};
+    Json body{{fields::k_Items, items}};
+    if (!expectedVersions.empty()) body[fields::k_ExpectedVersions] = expectedVersions;
+    HttpRequest request{"PUT", routes::k_CloudSaveItems, body.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), true);
+    if (response.status == 409 && !expectedVersions.empty()) ThrowConflict(response);
     Json answer = ReadServiceAnswer(ServiceArea::CloudSave, response);
     std::map<std::string, std::int64_t> versions;
     try {

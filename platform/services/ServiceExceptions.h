@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -25,6 +27,18 @@ public:
 class CloudSaveException : public RequestFailedException {
 public:
     using RequestFailedException::RequestFailedException;
+};
+
+// A conditional save found that a key had been saved again since it was read (from another
+// device): nothing was written. `currentVersions()` holds the stored version of each such key.
+class CloudSaveConflictException : public CloudSaveException {
+public:
+    CloudSaveConflictException(const std::string& message, std::map<std::string, std::int64_t> currentVersions)
+        : CloudSaveException(409, message), m_CurrentVersions(std::move(currentVersions)) {}
+    const std::map<std::string, std::int64_t>& currentVersions() const { return m_CurrentVersions; }
+
+private:
+    std::map<std::string, std::int64_t> m_CurrentVersions;
 };
 
 class LeaderboardException : public RequestFailedException {

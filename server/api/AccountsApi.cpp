@@ -1,9 +1,12 @@
 #include "server/api/AccountsApi.h"
 
+#include <algorithm>
+
 #include "protocol/Fields.h"
 #include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
 #include "server/security/AccountRules.h"
+#include "server/security/ClientAddress.h"
 #include "server/security/NameGenerator.h"
 #include "server/security/SessionTokens.h"
 
@@ -17,6 +20,28 @@ namespace {
 
 const char* const k_BadCredentials = "Invalid username or password.";
 constexpr unsigned k_SweepEverySessions = 256;  // expired sessions are removed now and then
+constexpr size_t k_LongestUsername = 20;         // as the account rules allow
+
+SignInDelays::Settings DelaySettings(const RateLimits& limits) {
+    SignInDelays::Settings settings;
+    settings.freeFailures = limits.failuresPerUsername;
+    settings.firstDelay = limits.firstDelay;
+    settings.longestDelay = limits.longestDelay;
+    settings.forgetAfter = limits.window;
+    settings.maxKeys = limits.maxTrackedKeys;
+    return settings;
+}
+
+// A password attempt waits for its hash on a handler worker. So that a sign-up flood cannot
+// take every worker, the hashes in hand (running and waiting) are held to half of them.
+unsigned HashThreads(const ServerConfig& config) {
+    return std::clamp(config.hashThreads, 1u, std::max(1u, config.threads / 2));
+}
+
+size_t HashWaiting(const ServerConfig& config) {
+    const unsigned room = std::max(1u, config.threads / 2);
+    return std::min<size_t>(config.hashQueue, room - HashThreads(config));
+}
 
 }  // namespace
 
@@ -24,8 +49,10 @@ AccountsApi::AccountsApi(ApiContext context)
     : m_Context(context),
       m_Auth(context),
       m_Hasher(context.config.hashCost),
-      m_UsernameFailures(context.config.rateLimits.failuresPerUsername, context.config.rateLimits.window),
-      m_AddressAttempts(context.config.rateLimits.attemptsPerAddress, context.config.rateLimits.window) {}
+      m_HashPool(HashThreads(context.config), HashWaiting(context.config)),
+      m_UsernameDelays(DelaySettings(context.config.rateLimits)),
+      m_AddressAttempts(context.config.rateLimits.attemptsPerAddress, context.config.rateLimits.window,
+                        context.config.rateLimits.maxTrackedKeys) {}
 
 void AccountsApi::Register(Router& http) {
     auto bind = [this](void (AccountsApi::*method)(const HttpRequest&, HttpResponse&)) {
@@ -41,22 +68,38 @@ void AccountsApi::Register(Router& http) {
 }
 
 void AccountsApi::CheckAddress(const HttpRequest& request) {
-    const std::string key = request.peerAddress;
-    if (m_AddressAttempts.IsLimited(key)) {
+    const std::string address = ClientAddress::Of(request, m_Context.config.rateLimits.trustedProxies);
+    if (auto wait = m_AddressAttempts.Take(address, m_Context.Now()))
         throw ApiError(429, "rate_limited",
-                       "Too many attempts from this device. Please wait " +
-                           std::to_string(m_AddressAttempts.SecondsUntilFree(key)) + " seconds and try again.");
-    }
-    m_AddressAttempts.Record(key);
+                       "Too many attempts from this device. Please wait " + std::to_string(*wait) +
+                           " seconds and try again.");
 }
 
-void AccountsApi::CheckUsernameNotPaused(const std::string& usernameKey) {
-    if (m_UsernameFailures.IsLimited(usernameKey)) {
+void AccountsApi::BeginPasswordAttempt(const std::string& usernameKey) {
+    if (auto wait = m_UsernameDelays.BeginAttempt(usernameKey, m_Context.Now()))
         throw ApiError(429, "rate_limited",
-                       "Too many failed sign-in attempts. Please wait " +
-                           std::to_string(m_UsernameFailures.SecondsUntilFree(usernameKey)) +
+                       "Too many failed sign-in attempts. Please wait " + std::to_string(*wait) +
                            " seconds and try again.");
-    }
+}
+
+std::string AccountsApi::HashPassword(const std::string& password) {
+    auto hash = m_HashPool.Run([&] { return m_Hasher.Hash(password); });
+    if (!hash) throw ApiError(503, "busy", "The server is busy. Please try again in a moment.");
+    return *hash;
+}
+
+bool AccountsApi::VerifyPassword(const std::string& hash, const std::string& password) {
+    auto valid = m_HashPool.Run([&] { return m_Hasher.Verify(hash, password); });
+    if (!valid) throw ApiError(503, "busy", "The server is busy. Please try again in a moment.");
+    return *valid;
+}
+
+void AccountsApi::VerifyAgainstNothing(const std::string& password) {
+    auto done = m_HashPool.Run([&] {
+        m_Hasher.VerifyAgainstNothing(password);
+        return true;
+    });
+    if (!done) throw ApiError(503, "busy", "The server is busy. Please try again in a moment.");
 }
 
 AccountRecord AccountsApi::RequireAccount(const std::string& playerId) {
@@ -88,7 +131,7 @@ void AccountsApi::SignUp(const HttpRequest& request, HttpResponse& response) {
     account.playerId = SessionTokens::NewPlayerId();
     account.username = username;
     account.usernameKey = AccountRules::UsernameKey(username);
-    account.passwordHash = m_Hasher.Hash(password);
+    account.passwordHash = HashPassword(password);
     account.displayName = NameGenerator::NewName();
     account.createdAt = m_Context.Now();
     if (!m_Context.storage.CreateAccount(account).ok())
@@ -100,23 +143,23 @@ void AccountsApi::SignIn(const HttpRequest& request, HttpResponse& response) {
     Json body = HttpJson::ParseObject(request);
     std::string username = HttpJson::RequireString(body, fields::k_Username);
     std::string password = HttpJson::RequireString(body, fields::k_Password);
+    // No account has a longer name, and such names are not worth a place in the tables.
+    if (username.size() > k_LongestUsername)
+        throw ApiError(400, "invalid_username", AccountRules::CheckUsername(username).error());
     CheckAddress(request);
     const std::string key = AccountRules::UsernameKey(username);
-    CheckUsernameNotPaused(key);
-    auto account = username.size() <= 20 ? m_Context.storage.FindAccountByUsername(key) : std::nullopt;
+    BeginPasswordAttempt(key);
+    auto account = m_Context.storage.FindAccountByUsername(key);
     bool valid = false;
     if (account) {
-        valid = m_Hasher.Verify(account->passwordHash, password);
+        valid = VerifyPassword(account->passwordHash, password);
     } else {
-        m_Hasher.VerifyAgainstNothing(password);  // same time as a wrong password
+        VerifyAgainstNothing(password);  // same time as a wrong password
     }
-    if (!valid) {
-        m_UsernameFailures.Record(key);
-        throw ApiError(401, "invalid_credentials", k_BadCredentials);
-    }
-    m_UsernameFailures.Forget(key);
+    if (!valid) throw ApiError(401, "invalid_credentials", k_BadCredentials);
+    m_UsernameDelays.Succeeded(key);
     if (m_Hasher.NeedsRehash(account->passwordHash))
-        m_Context.storage.UpdatePasswordHash(account->playerId, m_Hasher.Hash(password));
+        m_Context.storage.UpdatePasswordHash(account->playerId, HashPassword(password));
     StartSession(account->playerId, 200, response);
 }
 
@@ -133,13 +176,12 @@ void AccountsApi::ChangePassword(const HttpRequest& request, HttpResponse& respo
     std::string next = HttpJson::RequireString(body, fields::k_NewPassword);
     AccountRecord account = RequireAccount(caller.playerId);
     // A stolen session must not become a way to guess the password.
-    CheckUsernameNotPaused(account.usernameKey);
-    if (!m_Hasher.Verify(account.passwordHash, current)) {
-        m_UsernameFailures.Record(account.usernameKey);
+    BeginPasswordAttempt(account.usernameKey);
+    if (!VerifyPassword(account.passwordHash, current))
         throw ApiError(403, "invalid_credentials", "The current password is not correct.");
-    }
+    m_UsernameDelays.Succeeded(account.usernameKey);
     if (auto checked = AccountRules::CheckPassword(next); !checked) throw ApiError(400, "invalid_password", checked.error());
-    m_Context.storage.UpdatePasswordHash(account.playerId, m_Hasher.Hash(next));
+    m_Context.storage.UpdatePasswordHash(account.playerId, HashPassword(next));
     m_Context.storage.DeleteOtherSessions(account.playerId, caller.tokenHash);
     response.status = 204;
 }

@@ -5,8 +5,10 @@
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
 #include "server/http/Router.h"
+#include "server/security/HashPool.h"
 #include "server/security/PasswordHasher.h"
 #include "server/security/RateLimiter.h"
+#include "server/security/SignInDelays.h"
 
 namespace server {
 
@@ -36,13 +38,20 @@ private:
 
     void StartSession(const std::string& playerId, int status, HttpResponse& response);
     void CheckAddress(const HttpRequest& request);
-    void CheckUsernameNotPaused(const std::string& usernameKey);
+    // Lets a password attempt at the username through, counted, or answers 429.
+    void BeginPasswordAttempt(const std::string& usernameKey);
     AccountRecord RequireAccount(const std::string& playerId);
+
+    // The hasher's work, run on the hash pool; a 503 when the pool is full.
+    std::string HashPassword(const std::string& password);
+    bool VerifyPassword(const std::string& hash, const std::string& password);
+    void VerifyAgainstNothing(const std::string& password);
 
     ApiContext m_Context;
     Authenticator m_Auth;
     PasswordHasher m_Hasher;
-    RateLimiter m_UsernameFailures;
+    HashPool m_HashPool;
+    SignInDelays m_UsernameDelays;
     RateLimiter m_AddressAttempts;
     std::atomic<unsigned> m_SessionsSinceSweep{0};
 };

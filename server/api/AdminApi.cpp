@@ -68,6 +68,7 @@ void AdminApi::Stats(const HttpRequest& request, HttpResponse& response) {
                         {"sessions", counts.sessions},
                         {"cloudItems", counts.cloudItems},
                         {"analyticsEvents", counts.analyticsEvents},
+                        {"analyticsBytes", m_Context.storage.AnalyticsBytes()},
                         {"analyticsByName", counts.analyticsByName},
                         {"leaderboards", boards}});
 }

@@ -5,12 +5,19 @@
 #include "protocol/Fields.h"
 #include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
+#include "server/security/ClientAddress.h"
 
 namespace server {
 
 using Json = nlohmann::json;
 namespace fields = protocol::fields;
 namespace routes = protocol::routes;
+
+AnalyticsApi::AnalyticsApi(ApiContext context)
+    : m_Context(context),
+      m_Auth(context),
+      m_Gate(context.config.analytics, context.config.rateLimits.maxTrackedKeys),
+      m_Retention(context) {}
 
 void AnalyticsApi::Register(Router& http) {
     http.Post(routes::k_AnalyticsEvents, HttpJson::Guard([this](const auto& q, auto& r) { Ingest(q, r); }));
@@ -62,7 +69,11 @@ void AnalyticsApi::Ingest(const HttpRequest& request, HttpResponse& response) {
         record.receivedAt = now;
         records.push_back(std::move(record));
     }
-    m_Context.storage.AppendAnalyticsEvents(records);
+    size_t batchBytes = 0;
+    for (const auto& record : records) batchBytes += record.name.size() + record.paramsJson.size();
+    m_Gate.Admit(ClientAddress::Of(request, m_Context.config.rateLimits.trustedProxies),
+                 caller ? caller->playerId : std::string(), records.size(), batchBytes, now);
+    m_Retention.Appended(m_Context.storage.AppendAnalyticsEvents(records));
     HttpJson::Send(response, 202, Json{{fields::k_Accepted, records.size()}});
 }
 

@@ -1,6 +1,7 @@
 #include "server/api/CloudSaveApi.h"
 
 #include <algorithm>
+#include <map>
 #include <stdexcept>
 
 #include "protocol/Fields.h"
@@ -32,6 +33,37 @@ void CloudSaveApi::CheckKey(const std::string& key) const {
     }
 }
 
+std::map<std::string, std::int64_t> CloudSaveApi::ReadExpectedVersions(const nlohmann::ordered_json& body) const {
+    std::map<std::string, std::int64_t> expected;
+    auto found = body.find(fields::k_ExpectedVersions);
+    if (found == body.end() || found->is_null()) return expected;
+    if (!found->is_object())
+        throw ApiError(400, "invalid_request", "The field \"expectedVersions\" must be an object of versions.");
+    for (const auto& [key, version] : found->items()) {
+        if (!version.is_number_integer() || version.get<std::int64_t>() < 0)
+            throw ApiError(400, "invalid_request",
+                           "The expected version of \"" + key + "\" must be a whole number, 0 or more.");
+        expected[key] = version.get<std::int64_t>();
+    }
+    return expected;
+}
+
+void CloudSaveApi::SendConflict(HttpResponse& response, const std::string& playerId,
+                                const std::map<std::string, std::int64_t>& expected) {
+    std::vector<std::string> keys;
+    for (const auto& [key, version] : expected) keys.push_back(key);
+    std::map<std::string, std::int64_t> current;
+    for (const auto& key : keys) current[key] = 0;  // nothing stored
+    for (const auto& item : m_Context.storage.LoadCloudItems(playerId, keys)) current[item.key] = item.version;
+    Json items = Json::object();
+    for (const auto& [key, version] : current)
+        if (version != expected.at(key)) items[key] = Json{{fields::k_Version, version}};
+    HttpJson::Send(response, 409,
+                   Json{{fields::k_Code, "version_conflict"},
+                        {fields::k_Message, "This save was changed elsewhere since it was loaded. Load it again."},
+                        {fields::k_Items, items}});
+}
+
 void CloudSaveApi::Save(const HttpRequest& request, HttpResponse& response) {
     auto caller = m_Auth.Require(request);
     const auto& limits = m_Context.config.limits;
@@ -42,7 +74,8 @@ void CloudSaveApi::Save(const HttpRequest& request, HttpResponse& response) {
     if (items->size() > limits.maxKeysPerRequest)
         throw ApiError(400, "too_many_keys",
                        "At most " + std::to_string(limits.maxKeysPerRequest) + " keys can be saved at once.");
-    std::vector<std::pair<std::string, std::string>> writes;
+    const auto expected = ReadExpectedVersions(body);
+    std::vector<CloudWrite> writes;
     for (const auto& [key, value] : items->items()) {
         CheckKey(key);
         std::string text = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::strict);
@@ -50,9 +83,15 @@ void CloudSaveApi::Save(const HttpRequest& request, HttpResponse& response) {
             throw ApiError(413, "value_too_large",
                            "The value of \"" + key + "\" is larger than " + std::to_string(limits.maxValueBytes) +
                                " bytes.");
-        writes.emplace_back(key, std::move(text));
+        auto version = expected.find(key);
+        writes.push_back(CloudWrite{key, std::move(text),
+                                    version == expected.end() ? std::nullopt : std::optional(version->second)});
     }
+    for (const auto& [key, version] : expected)
+        if (!items->contains(key))
+            throw ApiError(400, "invalid_request", "\"expectedVersions\" names \"" + key + "\", which is not saved.");
     auto saved = m_Context.storage.SaveCloudItems(caller.playerId, writes, m_Context.Now(), limits.maxItemsPerPlayer);
+    if (!saved && saved.error() == Storage::k_VersionConflict) return SendConflict(response, caller.playerId, expected);
     if (!saved)
         throw ApiError(422, "too_many_items",
                        "A player can keep at most " + std::to_string(limits.maxItemsPerPlayer) + " items.");

@@ -5,6 +5,7 @@
 
 #include "engine/log/Log.h"
 #include "protocol/Fields.h"
+#include "server/api/JsonLimits.h"
 #include "server/storage/Storage.h"
 
 namespace server {
@@ -14,23 +15,17 @@ using Json = nlohmann::json;
 namespace {
 
 template <class J>
-J ParseBody(const HttpRequest& request) {
-    J body;
-    try {
-        body = J::parse(request.body);
-    } catch (const nlohmann::json::exception&) {
-        throw ApiError(400, "invalid_json", "The request body is not valid JSON.");
-    }
+J RequireObject(J body) {
     if (!body.is_object()) throw ApiError(400, "invalid_request", "The request body must be a JSON object.");
     return body;
 }
 
 }  // namespace
 
-Json HttpJson::ParseObject(const HttpRequest& request) { return ParseBody<Json>(request); }
+Json HttpJson::ParseObject(const HttpRequest& request) { return RequireObject(JsonLimits::Parse(request.body)); }
 
 nlohmann::ordered_json HttpJson::ParseOrderedObject(const HttpRequest& request) {
-    return ParseBody<nlohmann::ordered_json>(request);
+    return RequireObject(JsonLimits::ParseOrdered(request.body));
 }
 
 const Json& HttpJson::RequireMember(const Json& body, const char* key) {

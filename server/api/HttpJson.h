@@ -17,7 +17,8 @@ class HttpJson {
 public:
     using Json = nlohmann::json;
 
-    // The body as a JSON object; anything else is a 400.
+    // The body as a JSON object; anything else, or one nested deeper than
+    // JsonLimits::k_MaxDepth, is a 400.
     static Json ParseObject(const HttpRequest& request);
     static nlohmann::ordered_json ParseOrderedObject(const HttpRequest& request);
 

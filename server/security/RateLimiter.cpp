@@ -1,54 +1,74 @@
 #include "server/security/RateLimiter.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "server/security/KeyDigest.h"
+
 namespace server {
 
-namespace {
-constexpr size_t k_PruneAllAbove = 100000;  // keys kept before a full sweep
-}
+RateLimiter::RateLimiter(double capacity, std::chrono::milliseconds period, size_t maxKeys)
+    : m_Capacity(capacity),
+      m_PerMs(period.count() > 0 ? capacity / static_cast<double>(period.count()) : capacity),
+      m_MaxKeys(std::max<size_t>(1, maxKeys)) {}
 
-RateLimiter::RateLimiter(int maxEvents, std::chrono::seconds window) : m_MaxEvents(maxEvents), m_Window(window) {}
-
-void RateLimiter::Prune(std::deque<Clock::time_point>& events, Clock::time_point now) const {
-    while (!events.empty() && now - events.front() >= m_Window) events.pop_front();
-}
-
-void RateLimiter::PruneAll(Clock::time_point now) {
-    for (auto it = m_Events.begin(); it != m_Events.end();) {
-        Prune(it->second, now);
-        it = it->second.empty() ? m_Events.erase(it) : std::next(it);
+void RateLimiter::Refill(Bucket& bucket, TimeMs now) const {
+    if (now > bucket.updatedAt) {
+        bucket.tokens = std::min(m_Capacity, bucket.tokens + static_cast<double>(now - bucket.updatedAt) * m_PerMs);
+        bucket.updatedAt = now;
     }
 }
 
-bool RateLimiter::IsLimited(const std::string& key, Clock::time_point now) {
-    if (m_MaxEvents <= 0) return false;  // no limit configured
-    std::lock_guard lock(m_Mutex);
-    auto found = m_Events.find(key);
-    if (found == m_Events.end()) return false;
-    Prune(found->second, now);
-    return static_cast<int>(found->second.size()) >= m_MaxEvents;
+void RateLimiter::MakeRoom(TimeMs now) {
+    for (auto it = m_Buckets.begin(); it != m_Buckets.end();) {
+        Refill(it->second, now);
+        it = it->second.tokens >= m_Capacity ? m_Buckets.erase(it) : std::next(it);
+    }
+    if (m_Buckets.size() < m_MaxKeys) return;
+    // Every bucket is in use (a flood from many keys): the least recent tenth goes, so that
+    // this sweep runs once per many new keys rather than for each.
+    std::vector<std::pair<TimeMs, const std::string*>> byAge;
+    byAge.reserve(m_Buckets.size());
+    for (const auto& [key, bucket] : m_Buckets) byAge.emplace_back(bucket.updatedAt, &key);
+    const size_t drop = std::max<size_t>(1, byAge.size() / 10);
+    std::nth_element(byAge.begin(), byAge.begin() + static_cast<long>(drop - 1), byAge.end());
+    std::vector<std::string> victims;
+    for (size_t i = 0; i < drop; ++i) victims.push_back(*byAge[i].second);
+    for (const auto& key : victims) m_Buckets.erase(key);
 }
 
-void RateLimiter::Record(const std::string& key, Clock::time_point now) {
-    if (m_MaxEvents <= 0) return;
+std::optional<int> RateLimiter::Take(std::string_view key, TimeMs now, double amount) {
+    if (m_Capacity <= 0) return std::nullopt;
+    const std::string digest = KeyDigest::Of(key);
     std::lock_guard lock(m_Mutex);
-    if (m_Events.size() > k_PruneAllAbove) PruneAll(now);
-    auto& events = m_Events[key];
-    Prune(events, now);
-    events.push_back(now);
-    while (static_cast<int>(events.size()) > m_MaxEvents) events.pop_front();
+    auto found = m_Buckets.find(digest);
+    if (found == m_Buckets.end()) {
+        if (m_Buckets.size() >= m_MaxKeys) MakeRoom(now);
+        found = m_Buckets.emplace(digest, Bucket{m_Capacity, now}).first;
+    }
+    Bucket& bucket = found->second;
+    Refill(bucket, now);
+    if (bucket.tokens >= amount) {
+        bucket.tokens -= amount;
+        return std::nullopt;
+    }
+    const double missing = std::min(amount, m_Capacity) - bucket.tokens;
+    const double waitMs = m_PerMs > 0 ? missing / m_PerMs : 0;
+    return std::max(1, static_cast<int>(std::ceil(waitMs / 1000.0)));
 }
 
-void RateLimiter::Forget(const std::string& key) {
+void RateLimiter::Refund(std::string_view key, double amount) {
+    if (m_Capacity <= 0) return;
+    const std::string digest = KeyDigest::Of(key);
     std::lock_guard lock(m_Mutex);
-    m_Events.erase(key);
+    auto found = m_Buckets.find(digest);
+    if (found != m_Buckets.end()) found->second.tokens = std::min(m_Capacity, found->second.tokens + amount);
 }
 
-int RateLimiter::SecondsUntilFree(const std::string& key, Clock::time_point now) {
+size_t RateLimiter::trackedKeys() const {
     std::lock_guard lock(m_Mutex);
-    auto found = m_Events.find(key);
-    if (found == m_Events.end() || found->second.empty()) return 0;
-    auto left = std::chrono::duration_cast<std::chrono::seconds>(found->second.front() + m_Window - now).count();
-    return static_cast<int>(std::max<long long>(1, left));
+    return m_Buckets.size();
 }
 
 }  // namespace server

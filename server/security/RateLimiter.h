@@ -1,36 +1,51 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+
+#include "server/storage/Records.h"
 
 namespace server {
 
-// Counts events per key in a sliding window (sign-in attempts per username, per address).
-// Held in memory: a restart forgets the counts, which only ever favours the player.
+// A token bucket per key (an address, a player): `capacity` units at once, then the bucket
+// refills so that `capacity` more are available after each `period`. Checking and taking
+// is one step under one lock, so requests that arrive together cannot pass the limit.
+// Keys are kept as 16-byte digests and the table holds at most `maxKeys` of them; a full
+// table first drops the buckets that have refilled (they mean nothing any more), then the
+// one used least recently. Held in memory: a restart forgets the counts, which only ever
+// favours the client.
 class RateLimiter {
 public:
-    using Clock = std::chrono::steady_clock;
+    RateLimiter(double capacity, std::chrono::milliseconds period, size_t maxKeys = 100000);
 
-    RateLimiter(int maxEvents, std::chrono::seconds window);
+    // Takes `amount` units from the key's bucket; nothing, when there were enough, or the
+    // whole seconds (at least 1) until there will be, when there were not (and then nothing
+    // is taken). A capacity of 0 or less turns the limit off.
+    std::optional<int> Take(std::string_view key, TimeMs now, double amount = 1);
 
-    // True when another event under this key would go over the limit.
-    bool IsLimited(const std::string& key, Clock::time_point now = Clock::now());
-    void Record(const std::string& key, Clock::time_point now = Clock::now());
-    void Forget(const std::string& key);
-    // Seconds until the oldest counted event leaves the window.
-    int SecondsUntilFree(const std::string& key, Clock::time_point now = Clock::now());
+    // Gives back what a Take took, when the request was refused for another reason.
+    void Refund(std::string_view key, double amount);
+
+    size_t trackedKeys() const;
+    double capacity() const { return m_Capacity; }
 
 private:
-    void Prune(std::deque<Clock::time_point>& events, Clock::time_point now) const;
-    void PruneAll(Clock::time_point now);
+    struct Bucket {
+        double tokens = 0;
+        TimeMs updatedAt = 0;
+    };
+    void Refill(Bucket& bucket, TimeMs now) const;
+    void MakeRoom(TimeMs now);
 
-    int m_MaxEvents;
-    std::chrono::seconds m_Window;
-    std::mutex m_Mutex;
-    std::unordered_map<std::string, std::deque<Clock::time_point>> m_Events;
+    double m_Capacity;
+    double m_PerMs;  // units the bucket regains per millisecond
+    size_t m_MaxKeys;
+    mutable std::mutex m_Mutex;
+    std::unordered_map<std::string, Bucket> m_Buckets;  // by KeyDigest
 };
 
 }  // namespace server

@@ -32,6 +32,15 @@ struct CloudItemRecord {
     TimeMs modifiedAt = 0;
 };
 
+// One key of a cloud save as the player sends it.
+struct CloudWrite {
+    std::string key;
+    std::string valueJson;
+    // The version the player read: the write happens only while it is still the stored one
+    // (0: nothing is stored). None: the write happens whatever is stored.
+    std::optional<std::int64_t> expectedVersion = std::nullopt;
+};
+
 struct LeaderboardEntryRecord {
     std::string boardId;
     std::string playerId;

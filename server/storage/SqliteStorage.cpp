@@ -1,5 +1,6 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <functional>
 #include <stdexcept>
 
 namespace server {
@@ -81,8 +82,13 @@ CREATE TABLE IF NOT EXISTS analytics_events(
   client_time INTEGER NOT NULL,
   received_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS analytics_by_name ON analytics_events(name);
+CREATE INDEX IF NOT EXISTS analytics_by_received ON analytics_events(received_at);
 PRAGMA user_version = 1;
 )sql";
+
+// The size of an analytics event as the bounds on the table count it, in bytes.
+constexpr const char* k_EventBytes = "length(CAST(name AS BLOB)) + length(CAST(params_json AS BLOB))";
+constexpr size_t k_MaxGroup = 256;  // writes in one commit at most
 
 constexpr const char* k_AccountColumns =
     "SELECT player_id, username, username_key, password_hash, display_name, created_at FROM accounts ";
@@ -98,9 +104,25 @@ std::optional<AccountRecord> FindAccountWhere(SqliteConnection& db, const char* 
 }  // namespace
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync, unsigned connections)
-    : m_File(file), m_FullSync(fullSync), m_MaxConnections(std::max(1u, connections)) {
+    : m_File(file),
+      m_FullSync(fullSync),
+      m_MaxConnections(std::max(1u, connections)),
+      m_Group(
+          [this](const std::function<void(SqliteConnection&)>& body) {
+              std::lock_guard write(m_WriteMutex);
+              auto db = Acquire();
+              SqliteTransaction transaction(*db, true);
+              body(*db);
+              transaction.Commit();
+          },
+          k_MaxGroup) {
     auto first = std::make_unique<SqliteConnection>(m_File, m_FullSync);
     CreateSchema(*first);
+    {
+        auto size = first->Prepare("SELECT COALESCE(SUM(" + std::string(k_EventBytes) + "), 0) FROM analytics_events");
+        size.Step();
+        m_AnalyticsBytes = size.Int(0);
+    }
     m_Idle.push_back(std::move(first));
     m_Open = 1;
 }
@@ -223,30 +245,46 @@ std::int64_t SqliteStorage::DeleteExpiredSessions(TimeMs now) {
 
 // ---- Cloud save ----
 
-engine::Result<std::vector<CloudItemRecord>> SqliteStorage::SaveCloudItems(
-    const std::string& playerId, const std::vector<std::pair<std::string, std::string>>& items, TimeMs now,
-    std::int64_t maxItemsPerPlayer) {
-    std::lock_guard write(m_WriteMutex);
-    auto db = Acquire();
-    SqliteTransaction transaction(*db, true);
+engine::Result<std::vector<CloudItemRecord>> SqliteStorage::SaveCloudItems(const std::string& playerId,
+                                                                           const std::vector<CloudWrite>& items,
+                                                                           TimeMs now, std::int64_t maxItemsPerPlayer) {
     std::vector<CloudItemRecord> saved;
-    saved.reserve(items.size());
-    for (const auto& [key, valueJson] : items) {
-        auto row = db->Prepare(
-            "INSERT INTO cloud_items(player_id, item_key, value_json, version, modified_at) VALUES(?1, ?2, ?3, 1, ?4) "
-            "ON CONFLICT(player_id, item_key) DO UPDATE SET value_json = excluded.value_json, "
-            "version = version + 1, modified_at = excluded.modified_at RETURNING version");
-        row.BindAll(playerId, key, valueJson, now);
-        if (!row.Step()) throw StorageError("cloud save wrote no row");
-        saved.push_back(CloudItemRecord{key, std::string(), row.Int(0), now});
-        while (row.Step()) {
+    const char* refused = nullptr;
+    m_Group.Run([&](SqliteConnection& db) {
+        saved.clear();
+        refused = nullptr;
+        for (const auto& item : items) {
+            if (!item.expectedVersion) continue;
+            auto row = db.Prepare("SELECT version FROM cloud_items WHERE player_id = ?1 AND item_key = ?2");
+            row.BindAll(playerId, item.key);
+            const std::int64_t stored = row.Step() ? row.Int(0) : 0;
+            if (stored != *item.expectedVersion) {
+                refused = k_VersionConflict;
+                return false;
+            }
         }
-    }
-    auto count = db->Prepare("SELECT COUNT(*) FROM cloud_items WHERE player_id = ?1");
-    count.BindAll(playerId);
-    count.Step();
-    if (count.Int(0) > maxItemsPerPlayer) return engine::Failure(k_TooManyItems);  // rolled back
-    transaction.Commit();
+        saved.reserve(items.size());
+        for (const auto& item : items) {
+            auto row = db.Prepare(
+                "INSERT INTO cloud_items(player_id, item_key, value_json, version, modified_at) VALUES(?1, ?2, ?3, 1, "
+                "?4) ON CONFLICT(player_id, item_key) DO UPDATE SET value_json = excluded.value_json, "
+                "version = version + 1, modified_at = excluded.modified_at RETURNING version");
+            row.BindAll(playerId, item.key, item.valueJson, now);
+            if (!row.Step()) throw StorageError("cloud save wrote no row");
+            saved.push_back(CloudItemRecord{item.key, std::string(), row.Int(0), now});
+            while (row.Step()) {
+            }
+        }
+        auto count = db.Prepare("SELECT COUNT(*) FROM cloud_items WHERE player_id = ?1");
+        count.BindAll(playerId);
+        count.Step();
+        if (count.Int(0) > maxItemsPerPlayer) {
+            refused = k_TooManyItems;
+            return false;  // undone
+        }
+        return true;
+    });
+    if (refused) return engine::Failure(refused);
     return saved;
 }
 
@@ -320,33 +358,37 @@ std::int64_t SqliteStorage::ResetBoard(const std::string& boardId, TimeMs now) {
 
 LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
     const double rankKey = post.descending ? -post.score : post.score;
-    std::lock_guard write(m_WriteMutex);
+    m_Group.Run([&](SqliteConnection& db) {
+        std::optional<double> storedKey;
+        {
+            auto row = db.Prepare("SELECT rank_key FROM leaderboard_entries WHERE board_id = ?1 AND player_id = ?2");
+            row.BindAll(post.boardId, post.playerId);
+            if (row.Step()) storedKey = row.Real(0);
+        }
+        if (!storedKey || !post.keepBest || rankKey < *storedKey) {
+            // A first entry or one that replaces the stored score: the same seven values either way.
+            db.Prepare(storedKey ? "UPDATE leaderboard_entries SET tier = ?3, score = ?4, rank_key = ?5, updated_at = ?6, "
+                                   "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2"
+                                 : "INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, "
+                                   "updated_at, metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                .BindAll(post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson)
+                .Run();
+        } else {
+            // The kept best stays with its own time, so ties keep their order; the contact
+            // details are the player's latest.
+            db.Prepare("UPDATE leaderboard_entries SET metadata_json = ?3 WHERE board_id = ?1 AND player_id = ?2")
+                .BindAll(post.boardId, post.playerId, post.metadataJson)
+                .Run();
+        }
+        return true;
+    });
+    // The rank is counted after the commit, on a reader: counting is the slow part, and
+    // readers run side by side while writers take turns.
     auto db = Acquire();
-    SqliteTransaction transaction(*db, true);
-    std::optional<double> storedKey;
-    {
-        auto row = db->Prepare("SELECT rank_key FROM leaderboard_entries WHERE board_id = ?1 AND player_id = ?2");
-        row.BindAll(post.boardId, post.playerId);
-        if (row.Step()) storedKey = row.Real(0);
-    }
-    if (!storedKey || !post.keepBest || rankKey < *storedKey) {
-        // A first entry or one that replaces the stored score: the same seven values either way.
-        db->Prepare(storedKey ? "UPDATE leaderboard_entries SET tier = ?3, score = ?4, rank_key = ?5, updated_at = ?6, "
-                                "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2"
-                              : "INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, "
-                                "updated_at, metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-            .BindAll(post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson)
-            .Run();
-    } else {
-        // The kept best stays with its own time, so ties keep their order; the contact
-        // details are the player's latest.
-        db->Prepare("UPDATE leaderboard_entries SET metadata_json = ?3 WHERE board_id = ?1 AND player_id = ?2")
-            .BindAll(post.boardId, post.playerId, post.metadataJson)
-            .Run();
-    }
+    SqliteTransaction transaction(*db, false);
     auto entry = FindEntry(*db, post.boardId, post.playerId);
     transaction.Commit();
-    if (!entry) throw StorageError("score entry vanished");
+    if (!entry) throw StorageError("score entry vanished");  // an operator's reset came in between
     return *entry;
 }
 
@@ -443,17 +485,55 @@ void SqliteStorage::SaveDocument(const std::string& name, const std::string& bod
 
 // ---- Analytics ----
 
-void SqliteStorage::AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) {
+std::int64_t SqliteStorage::AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) {
+    std::int64_t added = 0;
+    m_Group.Run([&](SqliteConnection& db) {
+        for (const auto& event : events) {
+            db.Prepare("INSERT INTO analytics_events(player_id, name, params_json, client_time, received_at) "
+                       "VALUES(?1, ?2, ?3, ?4, ?5)")
+                .BindAll(event.playerId, event.name, event.paramsJson, event.clientTime, event.receivedAt)
+                .Run();
+        }
+        return true;
+    });
+    for (const auto& event : events) added += static_cast<std::int64_t>(event.name.size() + event.paramsJson.size());
+    return m_AnalyticsBytes += added;
+}
+
+std::int64_t SqliteStorage::TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) {
     std::lock_guard write(m_WriteMutex);
     auto db = Acquire();
     SqliteTransaction transaction(*db, true);
-    for (const auto& event : events) {
-        db->Prepare("INSERT INTO analytics_events(player_id, name, params_json, client_time, received_at) "
-                    "VALUES(?1, ?2, ?3, ?4, ?5)")
-            .BindAll(event.playerId, event.name, event.paramsJson, event.clientTime, event.receivedAt)
-            .Run();
+    std::int64_t removed = 0, freed = 0;
+    if (receivedBefore > 0) {
+        auto rows = db->Prepare("DELETE FROM analytics_events WHERE received_at < ?1 RETURNING " +
+                                std::string(k_EventBytes));
+        rows.BindAll(receivedBefore);
+        while (rows.Step()) {
+            ++removed;
+            freed += rows.Int(0);
+        }
+    }
+    const std::int64_t stored = m_AnalyticsBytes - freed;
+    if (maxBytes > 0 && stored > maxBytes) {
+        // Oldest first (ids grow as events arrive), until the table is back at 90%.
+        const std::int64_t toFree = stored - maxBytes / 10 * 9;
+        std::int64_t lastId = -1, sum = 0;
+        {
+            auto rows = db->Prepare("SELECT id, " + std::string(k_EventBytes) + " FROM analytics_events ORDER BY id");
+            while (sum < toFree && rows.Step()) {
+                lastId = rows.Int(0);
+                sum += rows.Int(1);
+            }
+        }
+        if (lastId >= 0) {
+            removed += db->Prepare("DELETE FROM analytics_events WHERE id <= ?1").BindAll(lastId).Run();
+            freed += sum;
+        }
     }
     transaction.Commit();
+    m_AnalyticsBytes -= freed;
+    return removed;
 }
 
 // ---- Counts ----

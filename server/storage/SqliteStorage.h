@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "server/storage/GroupCommit.h"
 #include "server/storage/SqliteConnection.h"
 #include "server/storage/Storage.h"
 
@@ -13,7 +15,9 @@ namespace server {
 
 // The embedded default: one SQLite file in WAL mode. Readers run side by side on their own
 // connections; writers take turns (one writer lock in the process, SQLite's own lock
-// against other processes). Every query is a prepared statement with bound values.
+// against other processes). Every query is a prepared statement with bound values. The
+// frequent small writes go through a group commit: one transaction and one sync for those
+// that arrive together.
 class SqliteStorage : public Storage {
 public:
     // `fullSync` also makes every commit survive a power cut, not only a crash of the
@@ -33,9 +37,9 @@ public:
     void DeleteOtherSessions(const std::string& playerId, const std::string& keepTokenHash) override;
     std::int64_t DeleteExpiredSessions(TimeMs now) override;
 
-    engine::Result<std::vector<CloudItemRecord>> SaveCloudItems(
-        const std::string& playerId, const std::vector<std::pair<std::string, std::string>>& items, TimeMs now,
-        std::int64_t maxItemsPerPlayer) override;
+    engine::Result<std::vector<CloudItemRecord>> SaveCloudItems(const std::string& playerId,
+                                                                const std::vector<CloudWrite>& items, TimeMs now,
+                                                                std::int64_t maxItemsPerPlayer) override;
     std::vector<CloudItemRecord> LoadCloudItems(const std::string& playerId,
                                                 const std::vector<std::string>& keys) override;
 
@@ -50,7 +54,12 @@ public:
     std::optional<std::string> LoadDocument(const std::string& name) override;
     void SaveDocument(const std::string& name, const std::string& body, TimeMs now) override;
 
-    void AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) override;
+    std::int64_t AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) override;
+    std::int64_t TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) override;
+    std::int64_t AnalyticsBytes() override { return m_AnalyticsBytes; }
+
+    // Score posts, cloud saves and analytics batches that arrive together share a commit.
+    const GroupCommit& groupCommit() const { return m_Group; }
 
     Counts ReadCounts(const std::vector<std::string>& boardIds) override;
 
@@ -71,6 +80,8 @@ private:
     unsigned m_Open = 0;
     unsigned m_MaxConnections;
     std::mutex m_WriteMutex;  // one writer at a time inside this process
+    GroupCommit m_Group;
+    std::atomic<std::int64_t> m_AnalyticsBytes{0};
 };
 
 }  // namespace server

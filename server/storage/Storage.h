@@ -50,11 +50,13 @@ public:
     virtual std::int64_t DeleteExpiredSessions(TimeMs now) = 0;
 
     // Cloud save
-    // Writes all items or none; each written item's version goes up by one. Fails with
-    // k_TooManyItems, writing none, when the player would hold more than `maxItemsPerPlayer`.
-    virtual engine::Result<std::vector<CloudItemRecord>> SaveCloudItems(
-        const std::string& playerId, const std::vector<std::pair<std::string, std::string>>& items, TimeMs now,
-        std::int64_t maxItemsPerPlayer) = 0;
+    // Writes all items or none; each written item's version goes up by one. Fails, writing
+    // none, with k_VersionConflict when an item's expected version is not the stored one,
+    // and with k_TooManyItems when the player would hold more than `maxItemsPerPlayer`.
+    virtual engine::Result<std::vector<CloudItemRecord>> SaveCloudItems(const std::string& playerId,
+                                                                        const std::vector<CloudWrite>& items,
+                                                                        TimeMs now,
+                                                                        std::int64_t maxItemsPerPlayer) = 0;
     // Keys without a stored item are missing from the answer.
     virtual std::vector<CloudItemRecord> LoadCloudItems(const std::string& playerId,
                                                         const std::vector<std::string>& keys) = 0;
@@ -81,8 +83,14 @@ public:
     virtual std::optional<std::string> LoadDocument(const std::string& name) = 0;
     virtual void SaveDocument(const std::string& name, const std::string& body, TimeMs now) = 0;
 
-    // Analytics
-    virtual void AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) = 0;
+    // Analytics. Sizes are the bytes of the events' names and params.
+    // Returns the size of all stored events afterwards.
+    virtual std::int64_t AppendAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events) = 0;
+    // Removes the events received before `receivedBefore` (0: none by age), then, while the
+    // stored events are larger than `maxBytes` (0: no bound), the oldest ones until they take
+    // 90% of it. Returns the number removed.
+    virtual std::int64_t TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) = 0;
+    virtual std::int64_t AnalyticsBytes() = 0;
 
     // Operators' figures
     struct Counts {
@@ -98,6 +106,7 @@ public:
     // The messages of the expected failures above.
     static constexpr const char* k_UsernameTaken = "username taken";
     static constexpr const char* k_TooManyItems = "too many stored items";
+    static constexpr const char* k_VersionConflict = "stored version differs";
 };
 
 }  // namespace server

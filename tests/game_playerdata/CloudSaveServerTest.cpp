@@ -235,3 +235,44 @@ TEST_F(ServerCloudSave, AFailedLoadIsRetriedUntilTheServerCanBeReachedAgain) {
     engine::WaitFor(restarted.WaitForSaves());
     EXPECT_EQ(SaveDocument::ReadGameData(device->Stored("saveData")).consumables.at(ConsumableType::EXTRALIFE), 1);
 }
+
+// The same account played on two devices: this one loaded its profile before the other one
+// saved a newer one.
+TEST_F(ServerCloudSave, ASaveOverAProfileSavedOnAnotherDeviceLoadsThatOneInstead) {
+    auto device = SignUp(server.url(), "two.devices");
+    PlayerData& profile = CreateProfile();
+    profile.gameData.coins = 1000;
+    profile.Save();
+    engine::WaitFor(profile.WaitForSaves());
+
+    TestDevice other(server.url());
+    Await(other.auth.SignInWithUsernamePasswordAsync("player_two.devices", "Runner_Pass1"));
+    GameData elsewhere = SaveDocument::ReadGameData(other.Stored("saveData"));
+    elsewhere.coins = 7777;
+    elsewhere.characters.push_back("Rook");
+    Await(other.cloud.SaveAsync({{"saveData", SaveDocument::WriteGameData(elsewhere)}}));
+
+    CapturedLog log;
+    profile.gameData.coins = 1;  // what this device did meanwhile, on the older copy
+    profile.Save();
+    engine::WaitFor(profile.WaitForSaves());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "saved on another device"));
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
+    // The other device's save is kept and is what this one plays on now.
+    EXPECT_EQ(SaveDocument::ReadGameData(device->Stored("saveData")), elsewhere);
+    EXPECT_EQ(profile.gameData, elsewhere);
+    EXPECT_TRUE(profile.isSynced());
+
+    // From the profile loaded, saves land again.
+    profile.gameData.coins = 7700;
+    profile.Save();
+    engine::WaitFor(profile.WaitForSaves());
+    EXPECT_EQ(SaveDocument::ReadGameData(device->Stored("saveData")).coins, 7700);
+
+    // A reset the player asks for replaces the stored profile whatever another device did.
+    elsewhere.coins = 5;
+    Await(other.cloud.SaveAsync({{"saveData", SaveDocument::WriteGameData(elsewhere)}}));
+    PlayerData::NewSave();
+    engine::WaitFor(profile.WaitForSaves());
+    EXPECT_EQ(SaveDocument::ReadGameData(device->Stored("saveData")).coins, 25000);
+}

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "server/ServerConfig.h"
 #include "server/security/AccountRules.h"
+#include "server/security/ClientAddress.h"
+#include "server/security/HashPool.h"
 #include "server/security/RateLimiter.h"
+#include "server/security/SignInDelays.h"
 #include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
@@ -47,6 +53,24 @@ TEST(AccountRulesTest, UsernamesAndPasswords) {
     EXPECT_NE(AccountRules::CheckDisplayName("An").error().find("3 to 32 characters"), std::string::npos);
 }
 
+TEST(AccountRulesTest, DisplayNamesNeedAVisibleCharacter) {
+    const std::pair<const char*, bool> names[] = {
+        {"\u200B\u200B\u200B", false},              // zero-width spaces
+        {"\u202E\u202E\u202E\u202E", false},        // right-to-left overrides alone
+        {"\u202Eabc", true},                         // with letters they draw something
+        {"\u00A0\u3000\u2003", false},              // wide and no-break spaces
+        {"\u2066\u2069\u200F\uFEFF", false},        // isolates, marks, a byte-order mark
+        {"\u0301\u0301\u0301", false},              // combining accents with nothing to sit on
+        {"\u3164\u3164\u3164", false},              // Hangul fillers
+        {"\U000E0041\U000E0042\U000E0043", false},  // tag characters
+        {"\u0647\u064A\u062B\u0645", true},        // Arabic letters
+        {"\u6771\u4EAC\u99C5", true},               // CJK
+        {"\U0001F3C3\U0001F3C3\U0001F3C3", true},   // emoji
+    };
+    for (const auto& [name, fine] : names) EXPECT_EQ(AccountRules::CheckDisplayName(name).ok(), fine) << name;
+    EXPECT_EQ(AccountRules::CheckDisplayName("\u200B\u200B\u200B").error(), "Names need at least one visible character.");
+}
+
 TEST(ResetScheduleTest, PeriodsStartAtMidnightUtc) {
     // 2024-05-08 is a Wednesday; 2024-05-06 the Monday before.
     const std::int64_t wednesdayNoon = 1715169600000;  // 2024-05-08T12:00:00Z
@@ -61,18 +85,77 @@ TEST(ResetScheduleTest, PeriodsStartAtMidnightUtc) {
     EXPECT_EQ(ResetSchedule::PeriodStart(ResetSchedule::Kind::Never, wednesdayNoon), 0);
 }
 
-TEST(RateLimiterTest, CountsInASlidingWindow) {
+TEST(RateLimiterTest, ABucketPerKeyThatRefillsOverThePeriod) {
     server::RateLimiter limiter(3, std::chrono::seconds(60));
-    auto t = server::RateLimiter::Clock::now();
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(limiter.IsLimited("u", t));
-        limiter.Record("u", t);
+    const server::TimeMs t = 1000000;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(limiter.Take("u", t)) << i;
+    auto wait = limiter.Take("u", t);
+    ASSERT_TRUE(wait);
+    EXPECT_EQ(*wait, 20);  // one unit comes back every 20 s
+    EXPECT_FALSE(limiter.Take("other", t));
+    EXPECT_TRUE(limiter.Take("u", t + 19000));
+    EXPECT_FALSE(limiter.Take("u", t + 21000));
+    // Several units at once: all or nothing.
+    EXPECT_TRUE(limiter.Take("other", t, 3));
+    EXPECT_FALSE(limiter.Take("other", t, 2));
+    EXPECT_FALSE(server::RateLimiter(0, std::chrono::seconds(60)).Take("u", t, 1000));  // off
+}
+
+TEST(RateLimiterTest, TheTableStaysWithinItsBound) {
+    server::RateLimiter limiter(2, std::chrono::seconds(60), 100);
+    for (int i = 0; i < 1000; ++i) {
+        limiter.Take(std::string(1000, 'k') + std::to_string(i), 1000 + i);
+        ASSERT_LE(limiter.trackedKeys(), 100u);
     }
-    EXPECT_TRUE(limiter.IsLimited("u", t));
-    EXPECT_FALSE(limiter.IsLimited("other", t));
-    EXPECT_FALSE(limiter.IsLimited("u", t + std::chrono::seconds(61)));
-    limiter.Forget("u");
-    EXPECT_FALSE(limiter.IsLimited("u", t));
+    // The newest keys are still counted.
+    limiter.Take(std::string(1000, 'k') + "999", 2000);
+    EXPECT_TRUE(limiter.Take(std::string(1000, 'k') + "999", 2000));
+}
+
+TEST(SignInDelaysTest, FreeFailuresThenGrowingWaitsUntilASuccess) {
+    server::SignInDelays::Settings settings;
+    settings.freeFailures = 3;
+    settings.firstDelay = std::chrono::seconds(2);
+    settings.longestDelay = std::chrono::seconds(10);
+    server::SignInDelays delays(settings);
+    server::TimeMs t = 5000000;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(delays.BeginAttempt("ann", t)) << i;
+    // The third failure set a wait of 2 s, then 4, 8 and 10 (the longest) after each attempt.
+    for (int expected : {2, 4, 8, 10, 10}) {
+        auto wait = delays.BeginAttempt("ann", t);
+        ASSERT_TRUE(wait);
+        EXPECT_EQ(*wait, expected);
+        EXPECT_TRUE(delays.BeginAttempt("ann", t + expected * 1000 - 1));
+        t += expected * 1000;
+        EXPECT_FALSE(delays.BeginAttempt("ann", t));
+    }
+    EXPECT_FALSE(delays.BeginAttempt("bob", t));  // another username is not held up
+    delays.Succeeded("ann");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(delays.BeginAttempt("ann", t)) << i;
+    // Quiet for the forget time (15 minutes by default): the count starts again.
+    t += 15 * 60 * 1000;
+    EXPECT_FALSE(delays.BeginAttempt("ann", t));
+    EXPECT_FALSE(delays.BeginAttempt("ann", t));
+}
+
+TEST(ClientAddressTest, ForwardedAddressesCountOnlyFromTrustedProxies) {
+    const std::vector<std::string> proxies{"10.0.0.1", "10.0.0.2"};
+    struct Case {
+        const char *peer, *forwarded, *client;
+    };
+    const Case cases[] = {
+        {"203.0.113.9", "198.51.100.7", "203.0.113.9"},               // not a proxy: the header is anyone's
+        {"10.0.0.1", "", "10.0.0.1"},                                 // a proxy's own request
+        {"10.0.0.1", "198.51.100.7", "198.51.100.7"},
+        {"10.0.0.1", "1.1.1.1, 198.51.100.7", "198.51.100.7"},        // the left part is the client's to write
+        {"10.0.0.1", "198.51.100.7, 10.0.0.2", "198.51.100.7"},       // through two proxies
+        {"10.0.0.1", "198.51.100.7,garbage", "10.0.0.1"},             // unreadable: the last readable hop
+        {"10.0.0.1", "2001:db8::1", "2001:db8::1"},
+        {"10.0.0.1", "10.0.0.2", "10.0.0.2"},                         // nothing but proxies
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(server::ClientAddress::Resolve(c.peer, c.forwarded, proxies), c.client) << c.peer << " / " << c.forwarded;
+    EXPECT_EQ(server::ClientAddress::Resolve("10.0.0.1", "198.51.100.7", {}), "10.0.0.1");
 }
 
 TEST(ServerConfigTest, ReadsAFileAndRefusesMistakes) {
@@ -197,4 +280,74 @@ TEST(ServerConfigTest, TheExampleConfigIsValidAndMatchesTheDefaults) {
         EXPECT_EQ(config.boards[i].reset, defaults.boards[i].reset);
     }
     EXPECT_EQ(config.defaultPermissionDocument, defaults.defaultPermissionDocument);
+}
+
+TEST(HashPoolTest, NoMoreRunAtOnceThanItsThreadsAndTheRestAreRefused) {
+    server::HashPool pool(2, 4);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> refused{0}, done{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 12; ++i) {
+        callers.emplace_back([&] {
+            auto result = pool.Run([&] {
+                released.wait();
+                return 7;
+            });
+            if (!result) ++refused;
+            else if (*result == 7) ++done;
+        });
+    }
+    // Two run and four wait while the jobs are held; the other six are turned away at once.
+    for (int i = 0; i < 500 && refused < 6; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(refused, 6);
+    release.set_value();
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(done, 6);
+    EXPECT_EQ(refused, 6);
+    EXPECT_EQ(pool.peakRunning(), 2u);
+    // What a job throws comes out of Run.
+    EXPECT_THROW(pool.Run([]() -> int { throw std::runtime_error("out of memory"); }), std::runtime_error);
+}
+
+TEST(ServerConfigTest, ThrottlingAnalyticsAndHashSettingsLandInTheirFields) {
+    server::ServerConfig config;
+    config.Apply(nlohmann::json::parse(R"({"hashThreads": 3, "hashQueue": 5,
+        "rateLimits": {"failuresPerUsername": 4, "firstDelaySeconds": 2, "longestDelaySeconds": 60,
+                       "attemptsPerAddress": 7, "windowSeconds": 30, "trustedProxies": ["10.0.0.1"], "maxTrackedKeys": 9},
+        "analytics": {"eventsPerAddress": 11, "eventsPerPlayer": 12, "periodSeconds": 13, "maxBatchBytes": 14,
+                      "retentionDays": 15, "maxStoredBytes": 16, "sweepSeconds": 17}})"));
+    EXPECT_EQ(config.hashThreads, 3u);
+    EXPECT_EQ(config.hashQueue, 5u);
+    const auto& r = config.rateLimits;
+    EXPECT_EQ(r.failuresPerUsername, 4);
+    EXPECT_EQ(r.firstDelay.count(), 2);
+    EXPECT_EQ(r.longestDelay.count(), 60);
+    EXPECT_EQ(r.attemptsPerAddress, 7);
+    EXPECT_EQ(r.window.count(), 30);
+    EXPECT_EQ(r.trustedProxies, std::vector<std::string>{"10.0.0.1"});
+    EXPECT_EQ(r.maxTrackedKeys, 9u);
+    const auto& a = config.analytics;
+    EXPECT_EQ(a.eventsPerAddress, 11);
+    EXPECT_EQ(a.eventsPerPlayer, 12);
+    EXPECT_EQ(a.period.count(), 13);
+    EXPECT_EQ(a.maxBatchBytes, 14u);
+    EXPECT_EQ(a.retentionDays, 15);
+    EXPECT_EQ(a.maxStoredBytes, 16);
+    EXPECT_EQ(a.sweepEvery.count(), 17);
+
+    const std::string deepDocument = R"({"permissionDocument": {"x": )" + std::string(64, '[') + std::string(64, ']') + "}}";
+    // A negative count must not wrap round into a huge one.
+    for (const std::string& bad : std::vector<std::string>{R"({"hashThreads": 0})", R"({"analytics": {"retentionDay": 1}})",
+                            R"({"rateLimits": {"firstDelaySeconds": 10, "longestDelaySeconds": 5}})",
+                            R"({"analytics": {"maxStoredBytes": -1}})", deepDocument, R"({"hashQueue": -1})",
+                            R"({"hashQueue": 5000})", R"({"rateLimits": {"maxTrackedKeys": -1}})",
+                            R"({"rateLimits": {"firstDelaySeconds": -1, "longestDelaySeconds": 5}})",
+                            R"({"rateLimits": {"windowSeconds": 0}})", R"({"rateLimits": {"attemptsPerAddress": -1}})",
+                            R"({"analytics": {"eventsPerPlayer": -5}})", R"({"analytics": {"maxBatchBytes": 0}})",
+                            R"({"connections": {"maxConnections": -1}})", R"({"connections": {"maxHeaders": -100}})",
+                            R"({"threads": -1})"}) {
+        server::ServerConfig fresh;
+        EXPECT_THROW(fresh.Apply(nlohmann::json::parse(bad)), std::runtime_error) << bad.substr(0, 80);
+    }
 }

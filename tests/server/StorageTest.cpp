@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "server/storage/SqliteStorage.h"
 #include "tests/support/TestServer.h"
 
@@ -123,4 +126,66 @@ TEST_F(StorageTest, EverythingIsThereAfterReopening) {
     EXPECT_EQ(storage->LoadCloudItems("p1", {"saveData"})[0].valueJson, "\"kept\"");
     EXPECT_DOUBLE_EQ(storage->FindEntry("b", "p1")->score, 42);
     EXPECT_EQ(*storage->LoadDocument("permissionData"), "{\"enableStore\":false}");
+}
+
+TEST_F(StorageTest, ConditionalSavesWriteOnlyOverTheVersionTheyRead) {
+    using server::CloudWrite;
+    ASSERT_TRUE(storage->SaveCloudItems("p1", {CloudWrite{"a", "1", 0}}, 10, 10));  // 0: nothing stored yet
+    auto again = storage->SaveCloudItems("p1", {CloudWrite{"a", "2", 0}}, 20, 10);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), server::Storage::k_VersionConflict);
+    // A stale key refuses the whole save, the other keys included.
+    auto stale = storage->SaveCloudItems("p1", {CloudWrite{"b", "3"}, CloudWrite{"a", "4", 7}}, 30, 10);
+    EXPECT_FALSE(stale);
+    EXPECT_TRUE(storage->LoadCloudItems("p1", {"b"}).empty());
+    EXPECT_EQ(storage->SaveCloudItems("p1", {CloudWrite{"a", "5", 1}}, 40, 10).value()[0].version, 2);
+    EXPECT_EQ(storage->LoadCloudItems("p1", {"a"})[0].valueJson, "5");
+}
+
+TEST_F(StorageTest, WritesArrivingTogetherShareCommitsAndKeepTheirOwnOutcome) {
+    constexpr int k_Writers = 8, k_Each = 40;
+    std::vector<std::thread> writers;
+    std::atomic<int> refused{0};
+    for (int w = 0; w < k_Writers; ++w) {
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < k_Each; ++i) {
+                // Every writer also sends a save that must fail (over the item bound) amid the others.
+                auto saved = storage->SaveCloudItems("p" + std::to_string(1 + w % 3),
+                                                     {{"k" + std::to_string(w), std::to_string(i)}}, i, 100);
+                auto overfull = storage->SaveCloudItems("p1", {{"x" + std::to_string(w), "0"}, {"y", "0"}}, i, 1);
+                if (!saved || overfull) ++refused;
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    EXPECT_EQ(refused, 0);
+    for (int w = 0; w < k_Writers; ++w) {
+        auto item = storage->LoadCloudItems("p" + std::to_string(1 + w % 3), {"k" + std::to_string(w)});
+        ASSERT_EQ(item.size(), 1u);
+        EXPECT_EQ(item[0].valueJson, std::to_string(k_Each - 1));
+        EXPECT_EQ(item[0].version, k_Each);
+    }
+    EXPECT_TRUE(storage->LoadCloudItems("p1", {"y"}).empty());
+    const auto& group = storage->groupCommit();
+    EXPECT_EQ(group.writes(), 2u * k_Writers * k_Each);
+    EXPECT_LT(group.commits(), group.writes());
+}
+
+TEST_F(StorageTest, AnalyticsTrimsByAgeThenBySize) {
+    std::vector<server::AnalyticsEventRecord> batch;
+    for (int i = 0; i < 100; ++i)
+        batch.push_back(server::AnalyticsEventRecord{std::nullopt, "e" + std::to_string(i % 10), std::string(95, 'x'), i, 1000 + i});
+    std::int64_t size = 0;
+    for (const auto& event : batch) size += static_cast<std::int64_t>(event.name.size() + event.paramsJson.size());
+    EXPECT_EQ(storage->AppendAnalyticsEvents(batch), size);
+    EXPECT_EQ(storage->TrimAnalyticsEvents(1010, 0), 10);  // received before 1010
+    EXPECT_EQ(storage->AnalyticsBytes(), size - 10 * 97);
+    // 90 events of 97 bytes over a bound of 4850: the oldest go until 4365 (90%) is left.
+    EXPECT_EQ(storage->TrimAnalyticsEvents(0, 4850), 45);
+    EXPECT_EQ(storage->ReadCounts({}).analyticsEvents, 45);
+    EXPECT_EQ(storage->AnalyticsBytes(), 45 * 97);
+    EXPECT_EQ(storage->TrimAnalyticsEvents(0, 4850), 0);  // within the bound: nothing
+    // The size is known again after reopening.
+    storage = std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 2);
+    EXPECT_EQ(storage->AnalyticsBytes(), 45 * 97);
 }
