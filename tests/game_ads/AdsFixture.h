@@ -70,7 +70,10 @@ struct AdsFixture : ::testing::Test {
         game.reset();
         engine::Time::Reset();
         engine::AudioListener::Reset();
-        engine::MainThreadQueue::Instance().RunPending();
+        // Answers still on their way land now (and find their ads and listeners gone), so
+        // that no request outlives the test.
+        for (int idle = 0; idle < 5;)
+            idle = engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(20)) ? 0 : idle + 1;
         engine::Device::Instance().Network().SetOverride(std::nullopt);
         engine::Device::Instance().Shutdown();
     }
