@@ -51,6 +51,36 @@ inline constexpr char k_Params[] = "params";
 inline constexpr char k_Time[] = "time";  // milliseconds since 1970, the device's clock
 inline constexpr char k_Accepted[] = "accepted";
 
+// Advertising. A creative request answers {filled, creative?}; a creative is
+// {id, format, title, text, background, accent, action, minimumSeconds, durationSeconds,
+// reward: {amount, type}, paid: {valueMicros, currency}, test}. The SDK's start answers
+// {adapters: {name: state}}; a region's consent rule {region, consentRequired}. Creative
+// requests carry the query parameters "test" and "personalized" ("true" or "false").
+inline constexpr char k_Filled[] = "filled";
+inline constexpr char k_Creative[] = "creative";
+inline constexpr char k_Id[] = "id";
+inline constexpr char k_Format[] = "format";
+inline constexpr char k_Title[] = "title";
+inline constexpr char k_Text[] = "text";
+inline constexpr char k_Background[] = "background";
+inline constexpr char k_Accent[] = "accent";
+inline constexpr char k_Action[] = "action";
+inline constexpr char k_MinimumSeconds[] = "minimumSeconds";
+inline constexpr char k_DurationSeconds[] = "durationSeconds";
+inline constexpr char k_Reward[] = "reward";
+inline constexpr char k_Amount[] = "amount";
+inline constexpr char k_Type[] = "type";
+inline constexpr char k_Paid[] = "paid";
+inline constexpr char k_ValueMicros[] = "valueMicros";
+inline constexpr char k_Currency[] = "currency";
+inline constexpr char k_Test[] = "test";
+inline constexpr char k_Personalized[] = "personalized";
+inline constexpr char k_Adapters[] = "adapters";
+inline constexpr char k_Region[] = "region";
+inline constexpr char k_ConsentRequired[] = "consentRequired";
+inline constexpr char k_FillRate[] = "fillRate";
+inline constexpr char k_Placements[] = "placements";
+
 }  // namespace protocol::fields
 
 // The members of the remote permission document, served by the server and read by the

@@ -28,6 +28,23 @@ inline constexpr char k_PermissionDocument[] = "/permissionData.json";
 // Leaderboards
 inline constexpr char k_AnySegment[] = "([^/]+)";
 
+// Advertising: the house ads of the primary ad SDK (by ad unit) and of the second network
+// (by game and placement), the ad SDK's start and the consent rule of a region
+// ("?region=DE").
+inline constexpr char k_AdsStatus[] = "/v1/ads/status";
+inline constexpr char k_ConsentRegion[] = "/v1/consent/region";
+inline std::string AdUnitCreative(std::string_view unit) { return "/v1/ads/units/" + std::string(unit) + "/creative"; }
+inline std::string AdNetworkGame(std::string_view game) { return "/v1/ads/games/" + std::string(game); }
+inline std::string AdPlacementCreative(std::string_view game, std::string_view placement) {
+    return AdNetworkGame(game) + "/placements/" + std::string(placement) + "/creative";
+}
+// Operators: GET or PUT the whole advertising setup; PUT {fillRate} of one unit or placement.
+inline constexpr char k_AdminAds[] = "/v1/admin/ads";
+inline std::string AdminAdUnitFill(std::string_view unit) { return "/v1/admin/ads/units/" + std::string(unit) + "/fill"; }
+inline std::string AdminAdPlacementFill(std::string_view game, std::string_view placement) {
+    return "/v1/admin/ads/games/" + std::string(game) + "/placements/" + std::string(placement) + "/fill";
+}
+
 inline std::string LeaderboardScores(std::string_view board) {
     return "/v1/leaderboards/" + std::string(board) + "/scores";
 }

@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "server/api/AccountsApi.h"
 #include "server/api/AdminApi.h"
+#include "server/api/AdsApi.h"
 #include "server/api/AnalyticsApi.h"
 #include "server/api/CloudSaveApi.h"
 #include "server/api/HttpJson.h"
@@ -71,6 +72,7 @@ void Server::Start() {
 
     m_Router = std::make_unique<Router>();
     Route();
+    AdsApi::Register(*m_Router, context);
 
     HttpServer::Settings settings;
     settings.host = m_Config.host;

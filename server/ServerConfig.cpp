@@ -133,13 +133,14 @@ void ServerConfig::Apply(const json& settings) {
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
                    "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "connections", "durability",
-                   "boards", "limits", "rateLimits", "analytics", "permissionDocument"},
+                   "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
     if (port < 0 || port > 65535) throw std::runtime_error("port is 0 to 65535");
     if (settings.contains("dataFolder")) dataFolder = settings.at("dataFolder").get<std::string>();
     Read(settings, "adminToken", adminToken);
+    if (settings.contains("ads")) ads = settings.at("ads");
     if (settings.contains("passwordHashCost")) {
         try {
             hashCost = PasswordHasher::ParseCost(settings.at("passwordHashCost").get<std::string>());

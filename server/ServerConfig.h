@@ -97,6 +97,8 @@ struct ServerConfig {
     AnalyticsSettings analytics;
     // Served at /permissionData.json until an operator stores another.
     nlohmann::json defaultPermissionDocument = DefaultPermissionDocument();
+    // House ads and consent rules (server/ads/AdsCatalog); null: the built-in house ads.
+    nlohmann::json ads;
     // The service's clock; tests replace it to move through time.
     std::function<TimeMs()> clock = SystemNow;
 

@@ -19,9 +19,9 @@
 #include "engine/log/Log.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/ProfileRunServices.h"
+#include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/PreviewAccount.h"
-#include "game/scenes/RunPreviewScene.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
 
@@ -54,12 +54,16 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
     return tarnwick::OnlineServices::Start({options.server, DataFolder(options), options.offline});
 }
 
-// Loads the game's scene into the world; online, with the player's profile, the boards and
-// the account.
-void LoadScene(engine::World& world, const Options& options, bool online) {
+// Loads the game into the world, online with the player's profile, the boards and the account.
+// The window starts at the first scene (ad consent), which goes on to the game by itself; a
+// screenshot starts in the game scene, so that its frames count from the run's start.
+void LoadScene(engine::World& world, const Options& options, bool online, bool fromFirstScene) {
     auto services = online ? std::make_shared<game::ProfileRunServices>() : nullptr;
-    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(services, options.seed, online)});
-    world.LoadSceneNow("Main");
+    world.SetBuildList(game::scenes::GameScenes::BuildList(services, options.seed, online));
+    if (fromFirstScene)
+        world.LoadSceneNow(0);
+    else
+        world.LoadSceneNow("Main");
 }
 
 // Opens the screen named by --open once the player is signed in; false for an unknown name.
@@ -134,7 +138,7 @@ int RunScreenshot(const Options& options) {
     // The screens need the player signed in, so --open brings the online services up.
     std::unique_ptr<tarnwick::OnlineServices> services;
     if (!options.open.empty()) services = StartServices(options);
-    LoadScene(world, options, services != nullptr);
+    LoadScene(world, options, services != nullptr, false);
     if (services) {
         // Wait (in real time: the answers come from the server) for the sign-in, then open.
         for (int i = 0; i < 2000 && !SignedIn(); ++i) {
@@ -166,7 +170,7 @@ int RunWindow(const Options& options) {
     auto services = StartServices(options);
     engine::Application& application = engine::Device::Instance().App();
     host.AttachAudio(world);
-    LoadScene(world, options, true);
+    LoadScene(world, options, true, true);
     host.Play(engine, &application);
     return 0;
 }

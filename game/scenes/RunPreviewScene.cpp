@@ -17,6 +17,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
 #include "engine/ui/VerticalList.h"
+#include "engine/ui/Button.h"
+#include "game/Ads/AdsManager.h"
+#include "game/Ads/WatchAdButton.h"
 #include "game/Consumable/ActivePowerups.h"
 #include "game/Consumable/PowerupIcon.h"
 #include "game/LeaderBoard/LeaderboardManager.h"
@@ -78,6 +81,7 @@ protected:
         if (!manager) return;
         CharacterInputController* runner = manager->characterController.Get();
         const bool screenUp = ScreensUp();
+        if (!screenUp) ShowAdsOnKeys();
         if (engine::Input::GetKeyDown(engine::KeyCode::Return) && !screenUp) {
             manager->StopMove();
             manager->End();
@@ -158,6 +162,21 @@ private:
         bool operator==(const Figures&) const = default;
     };
     Figures m_Shown;
+
+    // I: an interstitial, R: a rewarded ad, B: the banner on and off; to look at the ads.
+    void ShowAdsOnKeys() {
+        AdsManager* ads = AdsManager::Instance();
+        if (!ads) return;
+        if (engine::Input::GetKeyDown(engine::KeyCode::I)) ads->ShowInterstitialAd();
+        if (engine::Input::GetKeyDown(engine::KeyCode::R))
+            ads->ShowRewardedAd([] { engine::Log::Info("Rewarded ad watched to the end: reward earned."); });
+        if (engine::Input::GetKeyDown(engine::KeyCode::B)) {
+            if (ads->bannerView)
+                ads->DestroyBannerAd();
+            else
+                ads->LoadBannerAd();
+        }
+    }
 
     void BeginRun() {
         TrackManager* manager = track.Get();
@@ -252,6 +271,20 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 zone.AddComponent<engine::VerticalList>().spacing = 8.0f;
                 director.powerups.powerupZone = &zone;
                 director.powerups.PowerupIconPrefab = &PowerupIconTemplate(world);
+
+                // The menu's rewarded-ad button, top right, so the ads can be tried during a run.
+                engine::GameObject& watchObject = canvasObject.CreateChild("WatchAd");
+                watchObject.AddComponent<engine::UIRect>().Place({1.0f, 1.0f}, {-80.0f, -138.0f}, {140.0f, 44.0f});
+                auto& watchImage = watchObject.AddComponent<engine::Image>();
+                watchImage.sprite = "pill";
+                watchImage.color = {0.98f, 0.62f, 0.15f, 0.95f};
+                auto& watchButton = watchObject.AddComponent<engine::Button>();
+                engine::Text& watchLabel = AddText(watchObject, "Label", {0.5f, 0.5f}, {140.0f, 44.0f}, 18);
+                watchLabel.color = {0.1f, 0.1f, 0.1f, 1.0f};
+                watchLabel.text = "Watch AD!";
+                auto& watch = watchObject.AddComponent<WatchAdButton>();
+                watch.watchAdButton = &watchButton;
+                watch.cooldownText = &watchLabel;
 
                 // Bottom right, small and grey: the profile is not the stored one yet.
                 engine::GameObject& syncObject = canvasObject.CreateChild("NotSynced");

@@ -1,0 +1,56 @@
+#include "game/scenes/GameScenes.h"
+
+#include "engine/log/Log.h"
+#include "game/Ads/ADManager.h"
+#include "game/Ads/AdConsentController.h"
+#include "game/Ads/AdsManager.h"
+#include "game/scenes/RunPreviewScene.h"
+
+namespace game::scenes {
+
+namespace {
+
+// Stands in for the start screen: on to the game scene.
+class StartPlaceholder : public engine::Component {
+protected:
+    void OnStart() override { world().LoadScene("Main"); }
+};
+
+}  // namespace
+
+std::vector<engine::SceneRecipe> GameScenes::BuildList(std::shared_ptr<RunServices> services, int seed, bool online) {
+    return {ConsentRecipe(), RunPreviewScene::Recipe(std::move(services), seed, online), StartPlaceholderRecipe()};
+}
+
+engine::SceneRecipe GameScenes::ConsentRecipe(std::optional<AdsClientConfig> ads) {
+    return {"Consent", [ads](engine::Scene& scene) {
+                engine::World& world = scene.world();
+                AdsClientConfig config;
+                if (ads) {
+                    config = *ads;
+                } else if (auto loaded = AdsClientConfig::Load(AdsClientConfig::DefaultFile())) {
+                    config = loaded.value();
+                } else {
+                    engine::Log::Error("No ad accounts, so no ads: " + loaded.error());
+                }
+                world.CreateObject("AdConsent").AddComponent<AdConsentController>();
+
+                // The ads clients live for the whole session, across scene loads.
+                engine::GameObject& adsObject = world.CreateObject("Ads");
+                auto& ads = adsObject.AddComponent<AdsManager>();
+                ads.bannerId = config.bannerId;
+                ads.interId = config.interId;
+                ads.rewardedId = config.rewardedId;
+                auto& network = adsObject.AddComponent<ADManager>();
+                network.gameID = config.gameID;
+                network.TestADS = config.testAds;
+            }};
+}
+
+engine::SceneRecipe GameScenes::StartPlaceholderRecipe() {
+    return {"Start", [](engine::Scene& scene) {
+                scene.world().CreateObject("Start").AddComponent<StartPlaceholder>();
+            }};
+}
+
+}  // namespace game::scenes

@@ -1,0 +1,7 @@
+#include "platform/ads/InterstitialAd.h"
+
+namespace platform {
+
+void InterstitialAd::Show() { ShowFullScreen(false, {}); }
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/ads/AdsCatalog.h"
+#include "server/api/ApiContext.h"
+#include "server/http/Router.h"
+
+namespace server {
+
+// House ads and consent rules, open to every device:
+//   GET /v1/ads/status                                   the ad SDK's start: its adapters
+//   GET /v1/ads/units/{unit}/creative                    a creative of an ad unit, or no fill
+//   GET /v1/ads/games/{game}                             the second network's start
+//   GET /v1/ads/games/{game}/placements/{id}/creative    a creative of a placement, or no fill
+//   GET /v1/consent/region?region=DE                     whether ads there need consent first
+// and for the operators, behind the admin token:
+//   GET  /v1/admin/ads                                   the setup, with requests and fills so far
+//   PUT  /v1/admin/ads                                   replace the setup
+//   PUT  /v1/admin/ads/units/{unit}/fill                 {fillRate} of one ad unit
+//   PUT  /v1/admin/ads/games/{game}/placements/{id}/fill {fillRate} of one placement
+// The setup comes from the config file ("ads"; the built-in house ads without one) until an
+// operator stores another, which then holds across restarts and for every process sharing
+// the storage (each reads it again at most a second after its last look).
+class AdsApi {
+public:
+    static constexpr const char* k_DocumentName = "adsSetup";
+
+    // Throws std::runtime_error when the configured setup is broken.
+    explicit AdsApi(ApiContext context);
+
+    // Makes the API and hands it to its routes, which keep it for as long as they live.
+    static void Register(Router& http, ApiContext context);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Counts {
+        std::int64_t requests = 0;
+        std::int64_t fills = 0;
+        std::uint64_t next = 0;  // the creative shown next, in rotation
+    };
+
+    void Routes(Router& http, const std::shared_ptr<AdsApi>& self);
+    void RequireAdmin(const HttpRequest& request) const;
+    std::shared_ptr<const AdsCatalog> Current();
+    void Creative(const AdUnit* unit, const std::string& countKey, const HttpRequest& request, HttpResponse& response);
+    void Replace(const HttpRequest& request, HttpResponse& response);
+    void SetFill(const std::string& game, const std::string& unit, const HttpRequest& request, HttpResponse& response);
+    void Store(AdsCatalog catalog);
+
+    ApiContext m_Context;
+    std::mutex m_Mutex;
+    std::shared_ptr<const AdsCatalog> m_Catalog;
+    Clock::time_point m_LoadedAt;
+    std::map<std::string, Counts> m_Counts;  // by "unit/ID" or "game/ID/PLACEMENT"
+    std::mt19937_64 m_Random{std::random_device{}()};
+};
+
+}  // namespace server
