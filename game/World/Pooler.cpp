@@ -104,6 +104,11 @@ void Pooler::Free(engine::GameObject& obj) {
         obj.scene().world().Destroy(obj);
         return;
     }
+    // A copy freed twice must not be handed out twice.
+    if (!obj.activeSelf() && !obj.parent()) {
+        const engine::Handle<engine::GameObject> handle(&obj);
+        if (std::find(m_FreeInstances.begin(), m_FreeInstances.end(), handle) != m_FreeInstances.end()) return;
+    }
     obj.SetParent(nullptr);
     obj.SetActive(false);
     m_FreeInstances.emplace_back(&obj);
