@@ -513,7 +513,6 @@ float TrackManager::PremiumChance(float secondsWithout) {
 
 void TrackManager::SpawnCoinAndPowerup(TrackSegment& segment) {
     constexpr int k_LaneCount = 3;
-    constexpr float k_CollectibleSpacing = 1.5f;
     constexpr float k_LaneTestRadius = 0.4f;
     constexpr uint32_t k_LaneTestMask = 1u << Layers::k_Obstacle;
 
@@ -603,7 +602,7 @@ void TrackManager::WarmPools() {
         for (engine::Template* prefab : zone.prefabList)
             if (TrackSegment* segment = prefab ? prefab->PrototypeComponent<TrackSegment>() : nullptr) {
                 segment->UpdateWorldLength();
-                mostCollectiblePositions = std::max(mostCollectiblePositions, static_cast<int>(std::ceil(segment->worldLength() / 1.5f)));
+                mostCollectiblePositions = std::max(mostCollectiblePositions, static_cast<int>(std::ceil(segment->worldLength() / k_CollectibleSpacing)));
             }
     if (Pooler* coins = Coin::coinPool()) coins->Warm(std::max(k_StartingCoinPoolSize, k_PooledSegmentCount * mostCollectiblePositions));
 

@@ -138,6 +138,7 @@ public:
     static constexpr float k_SegmentRemovalDistance = -30.0f;  // from a past segment's far end to the runner
     static constexpr float k_Acceleration = 0.2f;
     static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
+    static constexpr float k_CollectibleSpacing = 1.5f;  // between the places of a segment's collectibles
     static constexpr size_t k_MaxPastSegments = 8;     // kept behind the runner at most, whatever their z
     // Segments the pools make ready for a run: those ahead, and the few just left behind.
     static constexpr int32_t k_PooledSegmentCount = k_DesiredSegmentCount + 2;

@@ -44,9 +44,9 @@ void TrackSegment::CreateRoots() {
     collectibleTransform = &collectibles;
     m_OwnChildCount = gameObject().children().size();
 
-    // Room for what a placement lays: a coin every 1.5 units, the obstacles, a power-up and a
-    // premium pickup.
-    collectibles.ReserveChildren(static_cast<size_t>(std::ceil(m_WorldLength / 1.5f)) + 1);
+    // Room for what a placement lays: a line of coins, the obstacles, a power-up and a premium
+    // pickup.
+    collectibles.ReserveChildren(static_cast<size_t>(std::ceil(m_WorldLength / TrackManager::k_CollectibleSpacing)) + 1);
     int copiesPerPosition = 1;
     for (engine::Template* possible : possibleObstacles)
         if (const Obstacle* obstacle = possible ? possible->PrototypeComponent<Obstacle>() : nullptr)
