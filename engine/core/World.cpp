@@ -63,6 +63,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 
 void World::Register(Component& component) {
     component.m_Sequence = ++m_LastSequence;
+    component.m_Turn = component.m_Sequence;
     m_Components.Insert(component);
     ++m_LiveComponents;
 }
@@ -107,14 +108,14 @@ void World::Renew(GameObject& object) {
     m_Renewing.clear();
     CollectRenewed(object);
     std::sort(m_Renewing.begin(), m_Renewing.end(),
-              [](const Component* a, const Component* b) { return a->m_Sequence < b->m_Sequence; });
+              [](const Component* a, const Component* b) { return a->m_Turn < b->m_Turn; });
     for (Component* component : m_Renewing) {
         if (component->m_Live) continue;  // only a tree that is out of play
-        m_Components.Remove(*component);
-        m_UpdateList.Remove(*component);
-        m_FixedUpdateList.Remove(*component);
-        component->m_Sequence = ++m_LastSequence;
-        m_Components.Insert(*component);
+        if (component->m_Started) {  // only a started one may still be in the frame's lists
+            m_UpdateList.Remove(*component);
+            m_FixedUpdateList.Remove(*component);
+        }
+        component->m_Turn = ++m_LastSequence;
         component->m_Started = false;
     }
     m_ListsHaveHoles = true;

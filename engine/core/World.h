@@ -76,9 +76,10 @@ public:
     // component that keeps it, lives) instead of away. Whatever watches the world sees what
     // it saw of a destroy, at the same moments.
     void DestroyInto(GameObject& object, IObjectRecycler& recycler, const Component& owner);
-    // Gives the components of an inactive tree with per-frame calls new creation numbers, in
-    // their old order, and lets them start again: a reused copy takes its turn in the frame
-    // after everything made before it, from the frame after it comes back, as a new copy does.
+    // Gives the components of an inactive tree with per-frame calls new turns in the frame's
+    // calls, in their old order, and lets them start again: a reused copy takes its turn after
+    // everything made before it, from the frame after it comes back, as a new copy does (its
+    // creation order, which lookups follow, stays).
     void Renew(GameObject& object);
     // Keeps an object (a root) across single scene loads.
     void DontDestroyOnLoad(GameObject& object);
@@ -197,8 +198,8 @@ private:
     // or a physics-step hook (so the passes never walk the pooled, inactive or finished
     // ones). A component leaves them when it is destroyed.
     CreationOrderList m_Components;
-    CreationOrderList m_UpdateList;
-    CreationOrderList m_FixedUpdateList;
+    CreationOrderList m_UpdateList{CreationOrderList::Order::Turn};
+    CreationOrderList m_FixedUpdateList{CreationOrderList::Order::Turn};
     uint64_t m_LastSequence = 0;
     // Waiting for their OnStart; entries of destroyed components read null.
     std::vector<Handle<Component>> m_PendingStart;
