@@ -32,6 +32,12 @@ bool SimpleAnimation::Play(std::string_view clipName) {
 
 void SimpleAnimation::Stop() { m_Playing = -1; }
 
+void SimpleAnimation::Rewind() {
+    m_Playing = -1;
+    m_Last = -1;
+    m_NormalizedTime = 0.0f;
+}
+
 bool SimpleAnimation::IsPlaying(std::string_view clipName) const {
     return m_Playing >= 0 && clips[m_Playing].name == clipName;
 }

@@ -30,6 +30,8 @@ public:
     // Plays a clip by name from its start; false (and a warning) when there is none.
     bool Play(std::string_view clipName);
     void Stop();
+    // Back to no clip played at all, as a new component stands (a reused prop stands up again).
+    void Rewind();
 
     bool isPlaying() const { return m_Playing >= 0; }
     bool IsPlaying(std::string_view clipName) const;

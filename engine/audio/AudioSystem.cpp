@@ -17,7 +17,12 @@ constexpr uint64_t k_SlotMask = (uint64_t{1} << k_SlotBits) - 1;
 
 }  // namespace
 
-AudioSystem::AudioSystem(World&) : m_Output(std::make_unique<NullAudioOutput>()) {}
+AudioSystem::AudioSystem(World&) : m_Output(std::make_unique<NullAudioOutput>()) {
+    // Room for the sounds of a busy run at once, so that starting one seldom allocates.
+    constexpr size_t k_ExpectedVoices = 32;
+    m_Voices.reserve(k_ExpectedVoices);
+    m_FreeSlots.reserve(k_ExpectedVoices);
+}
 
 AudioSystem::~AudioSystem() {
     for (Voice& voice : m_Voices)
@@ -44,6 +49,8 @@ VoiceId AudioSystem::Start(AudioSource& source, std::shared_ptr<const AudioClip>
         slot = static_cast<uint32_t>(m_Voices.size());
         if (slot > k_SlotMask) return {};  // over a million voices at once: something is wrong upstream
         m_Voices.emplace_back();
+        // Every slot may come back at once: room for them all, so that a release never allocates.
+        m_FreeSlots.reserve(m_Voices.capacity());
     }
     Voice& voice = m_Voices[slot];
     voice.id = VoiceId((m_NextSerial++ << k_SlotBits) | slot);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "engine/audio/AudioOutput.h"
@@ -11,6 +10,8 @@ namespace engine {
 // that tests and the headless runner can see what plays, where and how loud.
 class NullAudioOutput : public AudioOutput {
 public:
+    NullAudioOutput() { m_Voices.reserve(32); }
+
     void VoiceStarted(const VoiceState& voice) override;
     void VoiceUpdated(const VoiceState& voice) override;
     void VoiceStopped(VoiceId id) override;
@@ -24,7 +25,11 @@ public:
     size_t stoppedCount() const { return m_Stopped; }
 
 private:
-    std::map<VoiceId, VoiceState> m_Voices;
+    VoiceState* FindVoice(VoiceId id);
+
+    // In id order, which is the order they started in; a list rather than a tree of nodes, so
+    // that a voice starting and ending costs no allocation once the list has room.
+    std::vector<VoiceState> m_Voices;
     size_t m_Started = 0;
     size_t m_Stopped = 0;
 };

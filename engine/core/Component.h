@@ -92,6 +92,7 @@ private:
     int m_ListKind = -1;  // the list of live components it joins (World::Components); -1: none
     size_t m_ListSlot = ComponentList::k_NotListed;  // its index there while live
     uint64_t m_Sequence = 0;  // creation order within its world, given when it is attached
+    uint64_t m_Turn = 0;      // its place in the frame's calls: its creation, or its last renewal
 };
 
 }  // namespace engine

@@ -13,7 +13,12 @@ size_t CreationOrderList::LowerBound(uint64_t sequence) const {
 }
 
 void CreationOrderList::Insert(Component& component) {
-    const uint64_t sequence = component.m_Sequence;
+    const uint64_t sequence = KeyOf(component);
+    // The newest component (made now, or a reused one renewed) goes at the end.
+    if (m_Entries.empty() || m_Entries.back().sequence < sequence) {
+        m_Entries.push_back(Entry{&component, sequence});
+        return;
+    }
     const size_t index = LowerBound(sequence);
     if (index < m_Entries.size() && m_Entries[index].sequence == sequence) {
         if (!m_Entries[index].component) {
@@ -28,12 +33,12 @@ void CreationOrderList::Insert(Component& component) {
 }
 
 void CreationOrderList::Remove(Component& component) {
-    const size_t index = LowerBound(component.m_Sequence);
+    const size_t index = LowerBound(KeyOf(component));
     if (index < m_Entries.size() && m_Entries[index].component == &component) TakeOut(index);
 }
 
 bool CreationOrderList::Contains(const Component& component) const {
-    const size_t index = LowerBound(component.m_Sequence);
+    const size_t index = LowerBound(KeyOf(component));
     return index < m_Entries.size() && m_Entries[index].component == &component;
 }
 

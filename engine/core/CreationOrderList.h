@@ -12,9 +12,13 @@ namespace engine {
 // component goes. An entry taken out leaves a hole that keeps its place until the list is
 // compacted, so a component coming back takes its old place and a pass in progress neither
 // skips nor repeats an entry. Entries are found by the component's creation number, in
-// O(log n).
+// O(log n); the lists of the frame's calls go by its turn instead (World::Renew moves a
+// reused component's turn behind everything made before it).
 class CreationOrderList {
 public:
+    enum class Order { Creation, Turn };
+    explicit CreationOrderList(Order order = Order::Creation) : m_Order(order) {}
+
     // Adds the component in its place; nothing when it is in already.
     void Insert(Component& component);
     // Takes it out; nothing when it is not in.
@@ -37,10 +41,14 @@ private:
         Component* component;
         uint64_t sequence;
     };
-    // The first entry whose creation number is not below `sequence`.
+    // The first entry whose creation number (or turn) is not below `sequence`.
     size_t LowerBound(uint64_t sequence) const;
+    uint64_t KeyOf(const Component& component) const {
+        return m_Order == Order::Creation ? component.m_Sequence : component.m_Turn;
+    }
     void TakeOut(size_t index);
 
+    Order m_Order;
     std::vector<Entry> m_Entries;
     size_t m_Holes = 0;
     size_t m_Cursor = 0;  // the entry a pass is at

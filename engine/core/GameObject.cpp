@@ -118,6 +118,12 @@ std::string GameObject::Path() const {
     return m_Parent ? m_Parent->Path() + "/" + m_Name : m_Name;
 }
 
+void GameObject::ClearDestroyed() {
+    m_DestroyRequested = false;
+    for (auto& component : m_Components) component->m_DestroyRequested = false;
+    for (auto& child : m_Children) child->ClearDestroyed();
+}
+
 void GameObject::MarkDestroyed() {
     m_DestroyRequested = true;
     for (auto& component : m_Components) component->m_DestroyRequested = true;

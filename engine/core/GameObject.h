@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 namespace engine {
 
 class Scene;
+class Template;
 
 // A node of the scene: a name, a layer, an active flag, a transform, children and components.
 // Children and components are owned here; everything else refers to objects by Handle.
@@ -34,6 +36,10 @@ public:
     bool activeInHierarchy() const { return m_ActiveInHierarchy; }
     void SetActive(bool active);
     bool isDestroyed() const { return m_DestroyRequested; }
+    // The template whose copy this object is the root of; null for any other object.
+    Template* sourceTemplate() const { return m_SourceTemplate; }
+    // The version of that template's recipe it was made from (Template::version).
+    uint32_t sourceTemplateVersion() const { return m_SourceTemplateVersion; }
 
     // Components.
     template <class T, class... Args>
@@ -51,6 +57,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& children() const { return m_Children; }
     // Creates a child object.
     GameObject& CreateChild(std::string name);
+    // Room for that many children, so that parenting up to them allocates nothing.
+    void ReserveChildren(size_t count) { m_Children.reserve(count); }
     // Moves this object under another (or to the scene root with null).
     void SetParent(GameObject* newParent, bool worldPositionStays = true);
     // A descendant by a '/'-separated path of names; null when absent.
@@ -62,11 +70,13 @@ private:
     friend class World;
     friend class Scene;
     friend class Transform;
+    friend class Template;
     GameObject(std::string name, Scene& scene, GameObject* parent);
 
     Component& Attach(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
     void MarkDestroyed();
+    void ClearDestroyed();  // a destroyed tree taken back whole (World::DestroyInto)
     void SetSceneRecursive(Scene& scene);
 
     std::string m_Name;
@@ -76,6 +86,8 @@ private:
     bool m_DestroyRequested = false;
     Scene* m_Scene;
     GameObject* m_Parent;
+    Template* m_SourceTemplate = nullptr;
+    uint32_t m_SourceTemplateVersion = 0;
     Transform m_Transform;
     std::vector<std::unique_ptr<Component>> m_Components;
     std::vector<std::unique_ptr<GameObject>> m_Children;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -45,6 +46,12 @@ public:
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
+
+        // A routine's frame goes back to a free list of its size when it ends, so that the
+        // routines started again and again (a hit's blinking, an effect's release) cost no
+        // allocation once one of them has run.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
     using Coroutine = std::coroutine_handle<promise_type>;
 

@@ -1,7 +1,9 @@
 #include "engine/core/RoutineScheduler.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
+#include <new>
 
 #include "engine/core/Time.h"
 #include "engine/log/Log.h"
@@ -16,6 +18,86 @@ void Routine::promise_type::unhandled_exception() noexcept {
     } catch (...) {
         Log::Error("Routine failed with an unknown error");
     }
+}
+
+namespace {
+
+// Ended frames by size class (multiples of 64 bytes, up to 1 KiB), a few dozen of each kept.
+constexpr std::size_t k_FrameGranule = 64;
+constexpr std::size_t k_FrameClasses = 16;
+constexpr std::size_t k_FramesKeptPerClass = 32;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool k_RecycleFrames = false;  // the sanitizer must see every frame end
+#else
+constexpr bool k_RecycleFrames = true;
+#endif
+
+// Set once this thread's cache is gone: a routine ended later (a static torn down after it)
+// gives its frame straight back to the heap.
+thread_local bool t_FrameCacheGone = false;
+
+class FrameCache {
+public:
+    FrameCache() = default;
+    FrameCache(const FrameCache&) = delete;
+    FrameCache& operator=(const FrameCache&) = delete;
+    ~FrameCache() {
+        t_FrameCacheGone = true;
+        for (FreeFrame*& head : m_Heads)
+            while (FreeFrame* frame = head) {
+                head = frame->next;
+                ::operator delete(frame);
+            }
+    }
+
+    static std::size_t ClassOf(std::size_t size) { return (size + k_FrameGranule - 1) / k_FrameGranule - 1; }
+
+    void* Take(std::size_t size) {
+        const std::size_t sizeClass = ClassOf(size);
+        if (!k_RecycleFrames || sizeClass >= k_FrameClasses) return ::operator new(size);
+        if (FreeFrame* frame = m_Heads[sizeClass]) {
+            m_Heads[sizeClass] = frame->next;
+            --m_Counts[sizeClass];
+            return frame;
+        }
+        return ::operator new((sizeClass + 1) * k_FrameGranule);
+    }
+
+    void Give(void* memory, std::size_t size) noexcept {
+        const std::size_t sizeClass = ClassOf(size);
+        if (!k_RecycleFrames || sizeClass >= k_FrameClasses || m_Counts[sizeClass] >= k_FramesKeptPerClass) {
+            ::operator delete(memory);
+            return;
+        }
+        auto* frame = static_cast<FreeFrame*>(memory);
+        frame->next = m_Heads[sizeClass];
+        m_Heads[sizeClass] = frame;
+        ++m_Counts[sizeClass];
+    }
+
+private:
+    struct FreeFrame {
+        FreeFrame* next;
+    };
+    std::array<FreeFrame*, k_FrameClasses> m_Heads{};
+    std::array<std::size_t, k_FrameClasses> m_Counts{};
+};
+
+// Routines run on the thread of their world; each thread keeps its own frames.
+FrameCache& Frames() {
+    thread_local FrameCache s_Frames;
+    return s_Frames;
+}
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return Frames().Take(size); }
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (t_FrameCacheGone)
+        ::operator delete(frame);
+    else
+        Frames().Give(frame, size);
 }
 
 namespace {

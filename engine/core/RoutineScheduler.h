@@ -12,7 +12,7 @@ namespace engine {
 // routines end when it is disabled, deactivated or destroyed.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler() { m_Entries.reserve(32); }
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;

@@ -16,10 +16,11 @@ GameObject* Scene::Find(std::string_view path) const {
 }
 
 std::unique_ptr<GameObject> Scene::TakeRoot(GameObject& root) {
-    auto it = std::find_if(m_Roots.begin(), m_Roots.end(), [&](const auto& r) { return r.get() == &root; });
-    if (it == m_Roots.end()) return nullptr;
+    // From the back: a pooled copy handed out again was usually the last root put down.
+    auto it = std::find_if(m_Roots.rbegin(), m_Roots.rend(), [&](const auto& r) { return r.get() == &root; });
+    if (it == m_Roots.rend()) return nullptr;
     std::unique_ptr<GameObject> taken = std::move(*it);
-    m_Roots.erase(it);
+    m_Roots.erase(std::next(it).base());
     return taken;
 }
 

@@ -10,6 +10,8 @@ Template::Template(World& world, std::string name, Builder builder)
 GameObject& Template::Instantiate(GameObject* parent) {
     m_World.BeginAssembly();
     GameObject& root = m_World.CreateObject(m_Name, parent);
+    root.m_SourceTemplate = this;
+    root.m_SourceTemplateVersion = m_Version;
     try {
         m_Builder(root);
     } catch (...) {
@@ -23,6 +25,8 @@ GameObject& Template::Instantiate(GameObject* parent) {
 GameObject& Template::Instantiate(const glm::vec3& position, const glm::quat& rotation, GameObject* parent) {
     m_World.BeginAssembly();
     GameObject& root = m_World.CreateObject(m_Name, parent);
+    root.m_SourceTemplate = this;
+    root.m_SourceTemplateVersion = m_Version;
     try {
         m_Builder(root);
         root.transform().SetPositionAndRotation(position, rotation);
@@ -50,10 +54,17 @@ GameObject& Template::Prototype() {
     return prototype;
 }
 
+void Template::Replace(Builder builder) {
+    m_Builder = std::move(builder);
+    ++m_Version;
+    if (GameObject* prototype = m_Prototype.Get()) m_World.Destroy(*prototype);
+    m_Prototype.Reset();
+}
+
 Template& TemplateRegistry::Register(std::string name, Template::Builder builder) {
     for (auto& existing : m_Templates)
         if (existing->name() == name) {
-            existing = std::make_unique<Template>(m_World, std::move(name), std::move(builder));
+            existing->Replace(std::move(builder));
             return *existing;
         }
     m_Templates.push_back(std::make_unique<Template>(m_World, std::move(name), std::move(builder)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@ public:
     Template(World& world, std::string name, Builder builder);
 
     const std::string& name() const { return m_Name; }
+    // Grows each time the recipe is replaced, so that whoever keeps copies can tell old ones.
+    uint32_t version() const { return m_Version; }
 
     GameObject& Instantiate(GameObject* parent = nullptr);
     GameObject& Instantiate(const glm::vec3& position, const glm::quat& rotation, GameObject* parent = nullptr);
@@ -37,10 +40,15 @@ public:
     }
 
 private:
+    friend class TemplateRegistry;
+    // A new recipe under the same name: copies from now on follow it, and so does the prototype.
+    void Replace(Builder builder);
+
     World& m_World;
     std::string m_Name;
     Builder m_Builder;
     Handle<GameObject> m_Prototype;
+    uint32_t m_Version = 0;
 };
 
 // The world's templates by name.
@@ -48,7 +56,8 @@ class TemplateRegistry : public EngineSystem {
 public:
     explicit TemplateRegistry(World& world) : m_World(world) {}
 
-    // Adds a template; a second one of the same name replaces the first.
+    // Adds a template; a second one of the same name replaces the recipe of the first, which
+    // stays the same object, so that what points to it never dangles.
     Template& Register(std::string name, Template::Builder builder);
     Template* Find(std::string_view name) const;
     // Like Find, but logs an error naming the missing template.

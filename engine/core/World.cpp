@@ -19,6 +19,10 @@ World::World() {
     // Until a scene of the build list loads, new objects go to an untitled scene.
     m_Scenes.push_back(std::make_unique<Scene>(*this, "Untitled", -1));
     m_ActiveScene = m_Scenes.back().get();
+    // The queues of a frame's destroys keep their room; start with some.
+    constexpr size_t k_ExpectedDestroys = 64;
+    m_DestroyQueue.reserve(k_ExpectedDestroys);
+    m_Destroying.reserve(k_ExpectedDestroys);
 }
 
 World::~World() {
@@ -59,6 +63,7 @@ GameObject& World::CreateObject(std::string name, GameObject* parent) {
 
 void World::Register(Component& component) {
     component.m_Sequence = ++m_LastSequence;
+    component.m_Turn = component.m_Sequence;
     m_Components.Insert(component);
     ++m_LiveComponents;
 }
@@ -83,7 +88,37 @@ void World::Relist(Component& component) {
 void World::Destroy(GameObject& object) {
     if (object.isDestroyed()) return;
     object.MarkDestroyed();
-    m_DestroyQueue.emplace_back(&object);
+    m_DestroyQueue.push_back(DestroyEntry{&object, nullptr, {}});
+}
+
+void World::DestroyInto(GameObject& object, IObjectRecycler& recycler, const Component& owner) {
+    if (object.isDestroyed()) return;
+    object.MarkDestroyed();
+    m_DestroyQueue.push_back(DestroyEntry{&object, &recycler, const_cast<Component*>(&owner)});
+}
+
+void World::CollectRenewed(GameObject& object) {
+    for (const auto& component : object.components())
+        if (!component->isDestroyed() && (component->m_HasUpdate || component->m_HasFixedUpdate))
+            m_Renewing.push_back(component.get());
+    for (const auto& child : object.children()) CollectRenewed(*child);
+}
+
+void World::Renew(GameObject& object) {
+    m_Renewing.clear();
+    CollectRenewed(object);
+    std::sort(m_Renewing.begin(), m_Renewing.end(),
+              [](const Component* a, const Component* b) { return a->m_Turn < b->m_Turn; });
+    for (Component* component : m_Renewing) {
+        if (component->m_Live) continue;  // only a tree that is out of play
+        if (component->m_Started) {  // only a started one may still be in the frame's lists
+            m_UpdateList.Remove(*component);
+            m_FixedUpdateList.Remove(*component);
+        }
+        component->m_Turn = ++m_LastSequence;
+        component->m_Started = false;
+    }
+    m_ListsHaveHoles = true;
 }
 
 void World::Destroy(Component& component) {
@@ -241,14 +276,22 @@ void World::DestroyComponentNow(Component& component) {
 void World::FlushDestroyed() {
     // OnDestroy hooks may destroy more: keep going until nothing is queued.
     while (!m_DestroyQueue.empty() || !m_ComponentDestroyQueue.empty()) {
-        std::vector<Handle<Component>> components;
-        components.swap(m_ComponentDestroyQueue);
-        for (auto& handle : components)
+        m_DestroyingComponents.swap(m_ComponentDestroyQueue);
+        for (auto& handle : m_DestroyingComponents)
             if (Component* component = handle.Get()) DestroyComponentNow(*component);
-        std::vector<Handle<GameObject>> objects;
-        objects.swap(m_DestroyQueue);
-        for (auto& handle : objects)
-            if (GameObject* object = handle.Get()) DestroyNow(*object);
+        m_DestroyingComponents.clear();
+        m_Destroying.swap(m_DestroyQueue);
+        for (auto& entry : m_Destroying) {
+            GameObject* object = entry.object.Get();
+            if (!object) continue;
+            if (entry.recycler && entry.recyclerOwner && !entry.recyclerOwner->isDestroyed()) {
+                object->ClearDestroyed();
+                entry.recycler->Recycle(*object);
+            } else {
+                DestroyNow(*object);
+            }
+        }
+        m_Destroying.clear();
     }
     if (m_Iterating == 0) {
         m_Components.Compact();

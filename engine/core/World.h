@@ -42,6 +42,15 @@ enum class LoadSceneMode { Single, Additive };
 
 using WorldId = Id<struct WorldTag>;
 
+// Takes objects back instead of letting them be destroyed: a pool of reusable copies.
+class IObjectRecycler {
+public:
+    virtual ~IObjectRecycler() = default;
+    // At the end of the frame, in the object's turn among the destroyed ones: the object is
+    // whole again (no longer destroyed, still active and where it was) and the recycler's.
+    virtual void Recycle(GameObject& object) = 0;
+};
+
 // Everything that lives in the scenes: objects, the scene list, the lifecycle of
 // components, destroys and scene changes. One World is current at a time.
 class World {
@@ -62,6 +71,16 @@ public:
     // Deferred to the end of the frame.
     void Destroy(GameObject& object);
     void Destroy(Component& component);
+    // Like Destroy: from now on the object reads as destroyed, and it leaves at the end of the
+    // frame in its turn among the destroyed objects, but into `recycler` (while `owner`, the
+    // component that keeps it, lives) instead of away. Whatever watches the world sees what
+    // it saw of a destroy, at the same moments.
+    void DestroyInto(GameObject& object, IObjectRecycler& recycler, const Component& owner);
+    // Gives the components of an inactive tree with per-frame calls new turns in the frame's
+    // calls, in their old order, and lets them start again: a reused copy takes its turn after
+    // everything made before it, from the frame after it comes back, as a new copy does (its
+    // creation order, which lookups follow, stays).
+    void Renew(GameObject& object);
     // Keeps an object (a root) across single scene loads.
     void DontDestroyOnLoad(GameObject& object);
     // The first active object with that name or path, in any loaded scene.
@@ -153,6 +172,7 @@ private:
     void QueueWake(Component& component) { m_PendingWake.emplace_back(&component); }
     void QueueStart(Component& component) { m_PendingStart.emplace_back(&component); }
     void DestroyNow(GameObject& object);
+    void CollectRenewed(GameObject& object);
     void DestroyComponentNow(Component& component);
     void RetireTree(GameObject& object);
     Scene& targetScene() const { return m_TargetScene ? *m_TargetScene : *m_ActiveScene; }
@@ -178,8 +198,8 @@ private:
     // or a physics-step hook (so the passes never walk the pooled, inactive or finished
     // ones). A component leaves them when it is destroyed.
     CreationOrderList m_Components;
-    CreationOrderList m_UpdateList;
-    CreationOrderList m_FixedUpdateList;
+    CreationOrderList m_UpdateList{CreationOrderList::Order::Turn};
+    CreationOrderList m_FixedUpdateList{CreationOrderList::Order::Turn};
     uint64_t m_LastSequence = 0;
     // Waiting for their OnStart; entries of destroyed components read null.
     std::vector<Handle<Component>> m_PendingStart;
@@ -189,8 +209,17 @@ private:
     std::vector<Handle<Component>> m_PendingWake;
     int m_AssemblyDepth = 0;
 
-    std::vector<Handle<GameObject>> m_DestroyQueue;
+    struct DestroyEntry {
+        Handle<GameObject> object;
+        IObjectRecycler* recycler = nullptr;  // none: destroyed
+        Handle<Component> recyclerOwner;
+    };
+    std::vector<DestroyEntry> m_DestroyQueue;
     std::vector<Handle<Component>> m_ComponentDestroyQueue;
+    // The flush works through these, so that the queues keep their room frame after frame.
+    std::vector<DestroyEntry> m_Destroying;
+    std::vector<Handle<Component>> m_DestroyingComponents;
+    std::vector<Component*> m_Renewing;
 
     struct SceneChange {
         enum class Kind { Load, Unload } kind;

@@ -36,6 +36,13 @@ void ParticleSystem::Stop(bool clear) {
     if (clear) m_LiveCount = 0;
 }
 
+void ParticleSystem::ResetSimulation() {
+    Stop(true);
+    m_CycleTime = 0.0f;
+    m_EmitDebt = 0.0f;
+    m_RandomState = seed ? seed : 1;
+}
+
 float ParticleSystem::NextUnit() {
     // xorshift32: cheap, and private to this effect.
     uint32_t x = m_RandomState;

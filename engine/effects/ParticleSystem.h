@@ -41,6 +41,8 @@ public:
 
     void Play();
     void Stop(bool clear = false);
+    // No particles, and its generator back at `seed`: a reused copy plays as a new one would.
+    void ResetSimulation();
     bool isPlaying() const { return m_Emitting || m_LiveCount > 0; }
     bool isEmitting() const { return m_Emitting; }
     // Seconds into the current cycle.

@@ -10,6 +10,12 @@
 namespace engine {
 
 PhysicsWorld::PhysicsWorld(World& world) : m_World(world) {
+    // The step's lists grow to what a busy scene needs once and keep that room; start with some.
+    constexpr size_t k_ExpectedContacts = 64;
+    for (auto* pairs : {&m_Contacts, &m_Found, &m_NextContacts}) pairs->reserve(k_ExpectedContacts);
+    m_Entered.reserve(k_ExpectedContacts);
+    m_Changed.reserve(k_ExpectedContacts);
+    m_MovedObjects.reserve(k_ExpectedContacts);
     // Colliders that went live before physics was first asked for join now.
     for (Collider* collider : world.Components<Collider>()) Add(*collider);
     world.WatchComponents<Collider>(this);

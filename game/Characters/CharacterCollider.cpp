@@ -77,7 +77,10 @@ void CharacterCollider::PickUpCollectible(engine::Collider& other) {
     CharacterInputController* runner = controller.Get();
     RunServices* services = ServicesOf(runner);
     if (coin->isPremium) {
-        world().Destroy(object);
+        if (TrackManager* track = runner ? runner->trackManager.Get() : nullptr)
+            track->Release(object);
+        else
+            world().Destroy(object);
         if (services) services->CreditPremium();
         if (runner) runner->SetPremium(engine::SaturatingAdd(runner->premium(), 1));
         PlayOnce(premiumSound);

@@ -177,7 +177,7 @@ void CharacterInputController::UseConsumable(Consumable& c) {
         Consumable* active = handle.Get();
         if (active && active != &c && typeid(*active) == typeid(c)) {
             active->ResetTime();
-            world().Destroy(c.gameObject());
+            ReleaseConsumable(c);
             return;
         }
     }
@@ -204,9 +204,16 @@ void CharacterInputController::CleanConsumable() {
         Consumable* consumable = handle.Get();
         if (!consumable) continue;
         consumable->Ended(*this);
-        world().Destroy(consumable->gameObject());
+        ReleaseConsumable(*consumable);
     }
     m_EndingConsumables.clear();
+}
+
+void CharacterInputController::ReleaseConsumable(Consumable& c) {
+    if (TrackManager* track = trackManager.Get())
+        track->Release(c.gameObject());
+    else
+        world().Destroy(c.gameObject());
 }
 
 void CharacterInputController::RemoveConsumable(const Consumable& c) {

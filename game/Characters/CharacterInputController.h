@@ -96,8 +96,11 @@ public:
     void UseInventory();
     // Ends every active power-up in order, destroys them and empties the list.
     void CleanConsumable();
-    // Takes an ended power-up out of the list (the run does it once it destroyed it).
+    // Takes an ended power-up out of the list (the run does it once it released it).
     void RemoveConsumable(const Consumable& c);
+    // A power-up copy that is done (ended, or the same kind already in effect) goes back to
+    // the run's pools, the way it would be destroyed; without a track it is destroyed.
+    void ReleaseConsumable(Consumable& c);
 
     void CheatInvincible(bool invincible) { m_IsInvincible = invincible; }
     bool IsCheatInvincible() const { return m_IsInvincible; }

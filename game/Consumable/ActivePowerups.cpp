@@ -25,9 +25,17 @@ PowerupIcon* ActivePowerups::IconOf(const Consumable& consumable) const {
     return nullptr;
 }
 
+void ActivePowerups::WarmIcons() {
+    if (!PowerupIconPrefab || (m_IconPool && &m_IconPool->original() == PowerupIconPrefab)) return;
+    m_IconPool = std::make_unique<Pooler>(*PowerupIconPrefab, 0);
+    m_IconPool->Warm(static_cast<int>(k_ExpectedPowerups));
+}
+
 void ActivePowerups::AddIcon(Consumable& consumable) {
     if (!PowerupIconPrefab) return;
-    engine::GameObject& copy = PowerupIconPrefab->Instantiate(powerupZone.Get());
+    WarmIcons();
+    engine::GameObject& copy = m_IconPool->GetAsMade();
+    copy.SetParent(powerupZone.Get(), false);
     PowerupIcon* icon = copy.GetComponent<PowerupIcon>();
     if (!icon) {
         copy.scene().world().Destroy(copy);
@@ -37,13 +45,22 @@ void ActivePowerups::AddIcon(Consumable& consumable) {
     m_PowerupIcons.emplace_back(icon);
 }
 
+void ActivePowerups::ReleaseIcon(PowerupIcon& icon) {
+    icon.linkedConsumable.Reset();
+    if (m_IconPool && icon.gameObject().sourceTemplate() == &m_IconPool->original())
+        m_IconPool->Free(icon.gameObject());
+    else
+        icon.world().Destroy(icon.gameObject());
+}
+
 void ActivePowerups::DropIcon(PowerupIcon* icon) {
     if (!icon) return;
     std::erase_if(m_PowerupIcons, [icon](const engine::Handle<PowerupIcon>& handle) { return handle.Get() == icon; });
-    icon->world().Destroy(icon->gameObject());
+    ReleaseIcon(*icon);
 }
 
 void ActivePowerups::Tick(CharacterInputController& runner) {
+    WarmIcons();  // on the first frame of the first run, not with its first power-up
     m_Finished.clear();
     m_FinishedIcons.clear();
     for (const auto& handle : runner.consumables()) {
@@ -59,31 +76,37 @@ void ActivePowerups::Tick(CharacterInputController& runner) {
         }
     }
 
-    engine::World& world = runner.world();
     for (size_t i = 0; i < m_Finished.size(); ++i) {
         Consumable* consumable = m_Finished[i].Get();
         if (!consumable) continue;
         consumable->Ended(runner);
-        world.Destroy(consumable->gameObject());
+        runner.ReleaseConsumable(*consumable);
         DropIcon(m_FinishedIcons[i].Get());
         runner.RemoveConsumable(*consumable);
     }
 
-    // An icon whose power-up went another way (the run's end cleans them all up) goes too.
+    // An icon whose power-up went another way (the run's end cleans them all up) goes too; a
+    // power-up copy that went back to its pool may be lying on the track again, so only those
+    // still in the runner's list count.
+    const auto& inEffect = runner.consumables();
     for (size_t i = 0; i < m_PowerupIcons.size();) {
         PowerupIcon* icon = m_PowerupIcons[i].Get();
-        if (icon && icon->linkedConsumable) {
+        const Consumable* linked = icon ? icon->linkedConsumable.Get() : nullptr;
+        const bool stays = linked && std::any_of(inEffect.begin(), inEffect.end(), [linked](const engine::Handle<Consumable>& handle) {
+                               return handle.Get() == linked;
+                           });
+        if (stays) {
             ++i;
             continue;
         }
         m_PowerupIcons.erase(m_PowerupIcons.begin() + static_cast<std::ptrdiff_t>(i));
-        if (icon) world.Destroy(icon->gameObject());
+        if (icon) ReleaseIcon(*icon);
     }
 }
 
 void ActivePowerups::Clear(CharacterInputController* runner) {
     for (const auto& handle : m_PowerupIcons)
-        if (PowerupIcon* icon = handle.Get()) icon->world().Destroy(icon->gameObject());
+        if (PowerupIcon* icon = handle.Get()) ReleaseIcon(*icon);
     if (runner)
         if (engine::AudioSource* source = runner->powerupSource.Get()) source->Stop();
     m_PowerupIcons.clear();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "game/Consumable/Consumable.h"
 #include "game/Consumable/PowerupIcon.h"
+#include "game/World/Pooler.h"
 
 namespace game {
 
@@ -35,8 +37,12 @@ private:
     PowerupIcon* IconOf(const Consumable& consumable) const;
     void AddIcon(Consumable& consumable);
     void DropIcon(PowerupIcon* icon);
+    void ReleaseIcon(PowerupIcon& icon);
+    void WarmIcons();
 
     std::vector<engine::Handle<PowerupIcon>> m_PowerupIcons;
+    // Icons that went, for the next power-up (made with the first icon).
+    std::unique_ptr<Pooler> m_IconPool;
     // Reused every frame, so that a frame allocates nothing.
     std::vector<engine::Handle<Consumable>> m_Finished;
     std::vector<engine::Handle<PowerupIcon>> m_FinishedIcons;

@@ -46,6 +46,8 @@ public:
     float timeActive() const { return m_SinceStart; }
     // Starts the clock again (the same kind picked up while it lasts).
     void ResetTime() { m_SinceStart = 0.0f; }
+    // A copy going back to its pool: the effect as a new copy has it, not started.
+    virtual void ResetForReuse();
 
     // Destroys `obj` after `time` seconds of game time.
     static engine::Routine TimedRelease(engine::Handle<engine::GameObject> obj, float time);

@@ -14,6 +14,7 @@ std::string BarrierJumpMission::GetMissionDesc() const {
 
 void BarrierJumpMission::RunStart(TrackManager&) {
     m_Previous.Reset();
+    m_PreviousPlacement = 0;
     m_Hits.assign(k_HitColliderCount, OverlapHit{});
 }
 
@@ -30,9 +31,11 @@ void BarrierJumpMission::Update(TrackManager& manager) {
     for (int i = 0; i < count; ++i) {
         const OverlapHit& hit = m_Hits[i];
         if (!hit.obstacle || !hit.isAllLaneObstacle) continue;
-        // The same barrier stays under the runner for several frames; it counts once.
-        if (hit.obstacle != m_Previous) progress += 1.0f;
+        // The same barrier stays under the runner for several frames; it counts once. Its copy
+        // may come round again later on a segment laid anew, and then it is another barrier.
+        if (hit.obstacle != m_Previous || hit.placement != m_PreviousPlacement) progress += 1.0f;
         m_Previous = hit.obstacle;
+        m_PreviousPlacement = hit.placement;
     }
 }
 

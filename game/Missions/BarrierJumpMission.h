@@ -23,6 +23,7 @@ public:
 
 private:
     engine::Handle<engine::Component> m_Previous;  // the last barrier counted
+    uint64_t m_PreviousPlacement = 0;              // and which placement of its copy it was
     std::vector<OverlapHit> m_Hits;                // the query's buffer, made at run start
     // Turns the runner's collider box into the space right below it while jumping.
     const glm::vec3 k_CharacterColliderSizeOffset{-0.3f, 2.0f, -0.3f};

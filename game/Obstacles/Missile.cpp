@@ -70,6 +70,13 @@ void Missile::Launch() {
     m_IsMoving = true;
 }
 
+void Missile::ResetForReuse() {
+    Obstacle::ResetForReuse();
+    m_OwnSegement.Reset();
+    m_Ready = false;
+    m_IsMoving = false;
+}
+
 void Missile::Impacted() {
     // Its flight goes on: after the restart it flies past with its collider off.
     Obstacle::Impacted();

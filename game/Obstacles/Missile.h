@@ -17,6 +17,8 @@ public:
     void Spawn(TrackSegment& segment, float t) override;
     void Setup() override { m_Ready = true; }
     void Impacted() override;
+    // Also grounds it: not ready, not flying, no segment.
+    void ResetForReuse() override;
     std::string_view kindName() const override { return "Missile"; }
 
     bool isReady() const { return m_Ready; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -32,6 +33,15 @@ public:
     virtual bool spansAllLanes() const { return false; }
     // The name of the concrete kind ("SimpleBarricade", "Missile" ...), as the death record keeps it.
     virtual std::string_view kindName() const = 0;
+    // The most copies one Spawn makes, for sizing the run's pools.
+    virtual int maxCopiesPerSpawn() const { return 1; }
+
+    // A copy going back to its pool: puts every bit of its state back as a new copy has it
+    // (collider on again, sound stopped, animations at their start, the model standing).
+    virtual void ResetForReuse();
+    // Tells this placement of the copy from its earlier ones: a pooled copy laid again is
+    // another obstacle to whoever counts them.
+    uint64_t placement() const { return m_Placement; }
 
     // Configuration.
     std::shared_ptr<const engine::AudioClip> impactedSound;
@@ -44,6 +54,10 @@ protected:
     Obstacle* PlaceCopy(TrackSegment& segment, const glm::vec3& pos, const glm::quat& rot, int lane) const;
     // The track manager's lane offset for the segment (1 when it has no manager yet).
     static float LaneOffsetOf(const TrackSegment& segment);
+
+private:
+    uint64_t m_Placement = 0;
+    static inline uint64_t s_LastPlacement = 0;
 };
 
 }  // namespace game

@@ -15,6 +15,11 @@ constexpr float k_StepsPerPatrol = 6.0f;  // waddles in one loop of the walk
 
 }  // namespace
 
+void ObstaclePose::Stand() {
+    if (engine::GameObject* node = model.Get())
+        node->transform().SetLocalPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
 void ObstaclePose::Apply() {
     engine::GameObject* node = model.Get();
     if (!node) return;

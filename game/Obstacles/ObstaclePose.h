@@ -20,6 +20,8 @@ public:
 
     // Poses the model for the animations as they stand now.
     void Apply();
+    // The model back in the pose it was built with.
+    void Stand();
 
 protected:
     void OnUpdate() override { Apply(); }

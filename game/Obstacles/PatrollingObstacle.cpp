@@ -86,6 +86,17 @@ void PatrollingObstacle::OnUpdate() {
     transform().SetLocalPosition(m_OriginalPosition - m_LocalRight * d);
 }
 
+void PatrollingObstacle::ResetForReuse() {
+    Obstacle::ResetForReuse();
+    m_Segement.Reset();
+    m_OriginalPosition = glm::vec3(0.0f);
+    m_LocalRight = glm::vec3(1.0f, 0.0f, 0.0f);
+    m_MaxSpeed = 0.0f;
+    m_CurrentPos = 0.0f;
+    m_Audio.Reset();
+    m_isMoving = false;
+}
+
 void PatrollingObstacle::Impacted() {
     // It stays where it was hit.
     m_isMoving = false;

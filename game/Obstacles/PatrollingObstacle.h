@@ -20,6 +20,8 @@ public:
     // Starts the patrol on a new copy: sound, the right lane, a cycle time, the walk's pace.
     void Setup() override;
     void Impacted() override;
+    // Also stops the patrol and forgets its sweep, segment and pace.
+    void ResetForReuse() override;
     std::string_view kindName() const override { return "PatrollingObstacle"; }
 
     bool isMoving() const { return m_isMoving; }

@@ -10,6 +10,7 @@ class SimpleBarricade : public Obstacle {
 public:
     void Spawn(TrackSegment& segment, float t) override;
     std::string_view kindName() const override { return "SimpleBarricade"; }
+    int maxCopiesPerSpawn() const override { return k_MaxObstacleCount; }
 
     static constexpr int k_MinObstacleCount = 1;
     static constexpr int k_MaxObstacleCount = 2;

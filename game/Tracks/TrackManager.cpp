@@ -36,9 +36,15 @@ uint32_t ClockSeed() {
 void TrackManager::OnCreate() {
     m_ScoreAccum = 0.0f;
     s_Instance = this;
+    // Lists that change every few frames keep their room.
+    m_Segments.reserve(static_cast<size_t>(k_DesiredSegmentCount) + 1);
+    m_PastSegments.reserve(k_MaxPastSegments + 2);
+    modifyMultiply.reserve(4);
 }
 
 void TrackManager::OnDestroy() {
+    // The copies waiting for the next run go with the manager.
+    m_Pools.DestroyFreeInstances();
     if (s_Instance.Get() != this) return;
     s_Instance.Reset();
     // The coins go with the scene; a pool naming them and their template must not outlive it.
@@ -108,6 +114,7 @@ void TrackManager::Begin() {
         Coin::ReplaceCoinPool(nullptr);
         if (m_CurrentThemeData->collectiblePrefab)
             Coin::ReplaceCoinPool(std::make_unique<Pooler>(*m_CurrentThemeData->collectiblePrefab, k_StartingCoinPoolSize));
+        WarmPools();
 
         if (services) services->StartRunMissions(*this);
         ReportGameStart();
@@ -163,14 +170,25 @@ void TrackManager::StartMove(bool isRestart) {
 
 void TrackManager::StopMove() { m_IsMoving = false; }
 
+void TrackManager::Release(engine::GameObject& copy) { world().DestroyInto(copy, *this, *this); }
+
+void TrackManager::Recycle(engine::GameObject& object) {
+    if (TrackSegment* segment = object.GetComponent<TrackSegment>())
+        segment->ReturnToPools(m_Pools);
+    else
+        m_Pools.FreeLaid(object);
+}
+
 void TrackManager::End() {
     engine::World& world = this->world();
+    // The segments go back to their pools with everything on them, except their coins: those
+    // belong to this run's coin pool, which the next fresh run replaces, and go with the run.
     for (auto& segment : m_Segments) {
-        if (TrackSegment* live = segment.Get()) world.Destroy(live->gameObject());
+        if (TrackSegment* live = segment.Get()) Release(live->gameObject());
         --_spawnedSegments;
     }
     for (auto& segment : m_PastSegments)
-        if (TrackSegment* past = segment.Get()) world.Destroy(past->gameObject());
+        if (TrackSegment* past = segment.Get()) Release(past->gameObject());
     m_Segments.clear();
     m_PastSegments.clear();
 
@@ -192,7 +210,7 @@ void TrackManager::End() {
     if (engine::GameObject* root = parallaxRoot.Get()) {
         for (const auto& cloud : root->children()) {
             if (cloud->isDestroyed()) continue;
-            world.Destroy(*cloud);
+            Release(*cloud);
             --_parallaxRootChildren;
         }
     }
@@ -333,7 +351,8 @@ void TrackManager::SupplyClouds() {
         engine::Template* prefab = prefabs[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(prefabs.size())))];
         if (!prefab) continue;  // an empty entry makes nothing; draw again
 
-        engine::GameObject& cloud = prefab->Instantiate(root);
+        engine::GameObject& cloud = m_Pools.GetAsMade(*prefab);
+        cloud.SetParent(root, false);
         const float r1 = engine::Random::value();
         const float r2 = engine::Random::value();
         const float r3 = engine::Random::value();
@@ -362,11 +381,10 @@ void TrackManager::MoveClouds(const glm::vec3& runnerBefore, const glm::vec3& po
 void TrackManager::RemoveClouds(float runnerZ) {
     engine::GameObject* root = parallaxRoot.Get();
     if (!root || !m_CurrentThemeData || m_CurrentThemeData->cloudPrefabs.empty()) return;
-    engine::World& world = this->world();
     for (const auto& cloud : root->children()) {
         if (cloud->isDestroyed()) continue;
         if (cloud->transform().localPosition().z - runnerZ < -50.0f) {
-            world.Destroy(*cloud);
+            Release(*cloud);
             --_parallaxRootChildren;
         }
     }
@@ -427,7 +445,7 @@ bool TrackManager::SpawnNewSegment() {
     // Copy off screen and compute its length and object roots.
     engine::Template* prefab = prefabList[static_cast<size_t>(i)];
     if (!prefab) return false;
-    engine::GameObject& copy = prefab->Instantiate(_offScreenSpawnPos, k_NoRotation);
+    engine::GameObject& copy = m_Pools.Get(*prefab, _offScreenSpawnPos, k_NoRotation);
     TrackSegment* segment = copy.GetComponent<TrackSegment>();
     if (!segment) {
         engine::Log::Error("TrackManager: segment template '" + prefab->name() + "' has no TrackSegment");
@@ -498,7 +516,6 @@ float TrackManager::PremiumChance(float secondsWithout) {
 
 void TrackManager::SpawnCoinAndPowerup(TrackSegment& segment) {
     constexpr int k_LaneCount = 3;
-    constexpr float k_CollectibleSpacing = 1.5f;
     constexpr float k_LaneTestRadius = 0.4f;
     constexpr uint32_t k_LaneTestMask = 1u << Layers::k_Obstacle;
 
@@ -545,18 +562,93 @@ void TrackManager::SpawnCoinAndPowerup(TrackSegment& segment) {
             if (kind && kind->canBeSpawned) {
                 m_TimeSincePowerup = 0.0f;
                 powerupChance = 0.0f;
-                powerup->Instantiate(q, rot, &segmentObject);
+                m_Pools.Get(*powerup, q, rot, segmentObject);
             }
         } else if (engine::Random::value() < premiumChance) {
             m_TimeSinceLastPremium = 0.0f;
             premiumChance = 0.0f;
             if (engine::Template* premium = m_CurrentThemeData->premiumCollectible)
-                premium->Instantiate(q, rot, &segmentObject);
+                m_Pools.Get(*premium, q, rot, segmentObject);
         } else if (Pooler* pool = Coin::coinPool()) {
             engine::GameObject& coin = pool->Get(q, rot);
             coin.SetParent(collectibles ? collectibles : &segmentObject, true);
         }
     }
+}
+
+void TrackManager::WarmPools() {
+    const ThemeData& theme = *m_CurrentThemeData;
+    // How many copies of each template a run holds at once, at most: the counts grow with
+    // each template found, and the largest need wins.
+    struct Wanted {
+        engine::Template* original;
+        int count;
+        bool isSegment;
+    };
+    std::vector<Wanted> wanted;
+    auto find = [&wanted](engine::Template* original) -> Wanted* {
+        for (Wanted& known : wanted)
+            if (known.original == original) return &known;
+        return nullptr;
+    };
+    auto want = [&](engine::Template* original, int count) {
+        if (!original || count <= 0) return;
+        if (Wanted* known = find(original))
+            known->count = std::max(known->count, count);
+        else
+            wanted.push_back({original, count, false});
+    };
+
+    // Coins: a line along every segment held, on top of the pool's first copies.
+    int mostCollectiblePositions = 0;
+    for (const ThemeZone& zone : theme.zones)
+        for (engine::Template* prefab : zone.prefabList)
+            if (TrackSegment* segment = prefab ? prefab->PrototypeComponent<TrackSegment>() : nullptr) {
+                segment->UpdateWorldLength();
+                mostCollectiblePositions = std::max(mostCollectiblePositions, static_cast<int>(std::ceil(segment->worldLength() / k_CollectibleSpacing)));
+            }
+    if (Pooler* coins = Coin::coinPool()) coins->Warm(std::max(k_StartingCoinPoolSize, k_PooledSegmentCount * mostCollectiblePositions));
+
+    // Segments: never the same template twice in a row within a zone, so one of a zone of
+    // several fills at most every other place of the track; one in two zones may meet itself
+    // where they join.
+    int mostObstaclePositions = 0;
+    for (const ThemeZone& zone : theme.zones) {
+        const int perTemplate = zone.prefabList.size() == 1 ? k_PooledSegmentCount : (k_PooledSegmentCount + 1) / 2;
+        for (engine::Template* prefab : zone.prefabList) {
+            if (!prefab) continue;
+            if (Wanted* known = find(prefab))
+                known->count = std::min(known->count + perTemplate, static_cast<int>(k_PooledSegmentCount));
+            else
+                wanted.push_back({prefab, perTemplate, true});
+            const TrackSegment* segment = prefab ? prefab->PrototypeComponent<TrackSegment>() : nullptr;
+            if (segment) mostObstaclePositions = std::max(mostObstaclePositions, static_cast<int>(segment->obstaclePositions.size()));
+        }
+    }
+    // Obstacles: every position of every segment held could draw the same one.
+    for (const ThemeZone& zone : theme.zones)
+        for (engine::Template* prefab : zone.prefabList) {
+            const TrackSegment* segment = prefab ? prefab->PrototypeComponent<TrackSegment>() : nullptr;
+            if (!segment) continue;
+            for (engine::Template* possible : segment->possibleObstacles) {
+                const Obstacle* obstacle = possible ? possible->PrototypeComponent<Obstacle>() : nullptr;
+                if (obstacle) want(possible, k_PooledSegmentCount * mostObstaclePositions * obstacle->maxCopiesPerSpawn());
+            }
+        }
+    // Pickups and effects are rare: a few of each, more only when a run needs them.
+    want(theme.premiumCollectible, k_PooledPickupCount);
+    if (consumableDatabase)
+        for (engine::Template* powerup : consumableDatabase->consumbales) {
+            want(powerup, k_PooledPickupCount);
+            const Consumable* kind = powerup ? powerup->PrototypeComponent<Consumable>() : nullptr;
+            if (kind) want(kind->activatedParticle, k_PooledEffectCount);
+        }
+    for (engine::Template* cloud : theme.cloudPrefabs) want(cloud, theme.cloudNumber);
+
+    const Pooler::Prepare prepareSegment = [](engine::GameObject& copy) {
+        if (TrackSegment* segment = copy.GetComponent<TrackSegment>()) segment->PrepareForPool();
+    };
+    for (const Wanted& each : wanted) m_Pools.Warm(*each.original, each.count, each.isSegment ? prepareSegment : Pooler::Prepare{});
 }
 
 void TrackManager::ApplyThemeLook() {
@@ -608,7 +700,8 @@ int TrackManager::OverlapBox(const glm::vec3& center, const glm::vec3& halfExten
                                                   std::span<engine::Collider*>(found.data(), room));
     for (int i = 0; i < count; ++i) {
         Obstacle* obstacle = found[static_cast<size_t>(i)]->GetComponent<Obstacle>();
-        hits[static_cast<size_t>(i)] = OverlapHit{obstacle, obstacle && obstacle->spansAllLanes()};
+        hits[static_cast<size_t>(i)] =
+            OverlapHit{obstacle, obstacle && obstacle->spansAllLanes(), obstacle ? obstacle->placement() : 0};
     }
     return count;
 }

@@ -16,6 +16,7 @@
 #include "game/Themes/ThemeData.h"
 #include "game/Tracks/RunServices.h"
 #include "game/Tracks/TrackSegment.h"
+#include "game/World/ObjectPools.h"
 #include "platform/tamper/ProtectedValue.h"
 
 namespace game {
@@ -24,18 +25,19 @@ class CharacterInputController;
 class ConsumableDatabase;
 
 // A collider found by a box query, as the missions see it: the obstacle component on its
-// object (none when it carries no obstacle) and whether that obstacle is a barrier across
-// every lane.
+// object (none when it carries no obstacle), which placement of that copy it is (a pooled copy
+// laid again is another obstacle) and whether that obstacle is a barrier across every lane.
 struct OverlapHit {
     engine::Handle<engine::Component> obstacle;
     bool isAllLaneObstacle = false;
+    uint64_t placement = 0;
 };
 
 // The run's world: keeps a chain of segments ahead of the runner, moves the runner along them
 // at a speed rising from minSpeed to maxSpeed, counts distance, score and multiplier, starts
 // each run with a countdown, keeps the clouds drifting, shifts the world back toward the
 // origin and removes segments left behind.
-class TrackManager : public engine::Component {
+class TrackManager : public engine::Component, public engine::IObjectRecycler {
 public:
     using MultiplierModifier = std::function<int32_t(int32_t)>;
 
@@ -85,6 +87,16 @@ public:
     static float PremiumChance(float secondsWithout);
     int32_t liveCloudCount() const { return _parallaxRootChildren; }
 
+    // The run's reusable copies: segments, obstacles, power-ups, premium pickups, clouds and
+    // power-up effects. Topped up at each fresh run, they go with the manager's scene.
+    ObjectPools& pools() { return m_Pools; }
+    // Takes a copy the run is done with (a segment left behind, a pickup taken, a power-up or an
+    // effect that ended, a cloud) out of play the way a destroy would, and back into the pools
+    // at the end of the frame.
+    void Release(engine::GameObject& copy);
+    // The end of that frame: a segment goes back with everything on it.
+    void Recycle(engine::GameObject& object) override;
+
     // The runner as the missions read it.
     virtual int runnerCoins() const;
     virtual bool isJumping() const;
@@ -126,7 +138,12 @@ public:
     static constexpr float k_SegmentRemovalDistance = -30.0f;  // from a past segment's far end to the runner
     static constexpr float k_Acceleration = 0.2f;
     static constexpr size_t k_OverlapHitCapacity = 8;  // the barrier mission's buffer
+    static constexpr float k_CollectibleSpacing = 1.5f;  // between the places of a segment's collectibles
     static constexpr size_t k_MaxPastSegments = 8;     // kept behind the runner at most, whatever their z
+    // Segments the pools make ready for a run: those ahead, and the few just left behind.
+    static constexpr int32_t k_PooledSegmentCount = k_DesiredSegmentCount + 2;
+    static constexpr int32_t k_PooledPickupCount = 4;  // of each power-up and premium pickup
+    static constexpr int32_t k_PooledEffectCount = 2;  // of each power-up's effect
 
     // The run's frame step (also called by the engine each frame while the manager is active).
     void FrameStep();
@@ -145,6 +162,8 @@ private:
     void UpdateMultiplier();
     void ReportGameStart();
     void ApplyThemeLook();
+    // Makes the copies a run in full swing takes, so that its frames build nothing.
+    void WarmPools();
     // The obstacles of a segment, then its collectibles.
     void SpawnObstacle(TrackSegment& segment);
     // Coins in a line along the segment that steps aside for obstacles, with now and then a
@@ -173,6 +192,7 @@ private:
     bool m_Rerun = false;
     glm::vec3 m_CameraOriginalPos{0.0f};
     glm::quat m_CameraOriginalRotation{1.0f, 0.0f, 0.0f, 0.0f};  // a run that ends on a bend must not leave the view askew
+    ObjectPools m_Pools;
 
     int32_t _parallaxRootChildren = 0;                        // (sic) live clouds
     int32_t _spawnedSegments = 0;                             // (sic) segments ahead of the runner

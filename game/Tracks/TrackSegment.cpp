@@ -4,13 +4,36 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "game/Consumable/Consumable.h"
+#include "game/Obstacles/Obstacle.h"
+#include "game/Tracks/TrackManager.h"
 #include "game/World/Coin.h"
+#include "game/World/ObjectPools.h"
 
 namespace game {
 
 void TrackSegment::OnMyEnable() {
     UpdateWorldLength();
 
+    // Back from its pool: the roots are there and empty; they stand where a new copy's would.
+    engine::GameObject* existingRoot = objectRoot.Get();
+    engine::GameObject* existingCollectibles = collectibleTransform.Get();
+    if (existingRoot && existingCollectibles) {
+        existingRoot->transform().SetLocalScale(glm::vec3(1.0f) / transform().lossyScale());
+        existingRoot->transform().SetPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        existingCollectibles->transform().SetLocalScale(glm::vec3(1.0f) / existingRoot->transform().lossyScale());
+        existingCollectibles->transform().SetPositionAndRotation(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        return;
+    }
+    CreateRoots();
+}
+
+void TrackSegment::PrepareForPool() {
+    UpdateWorldLength();
+    if (!objectRoot || !collectibleTransform) CreateRoots();
+}
+
+void TrackSegment::CreateRoots() {
     engine::World& world = this->world();
     engine::GameObject& root = world.CreateObject("ObjectRoot");
     root.SetParent(&gameObject(), true);
@@ -19,6 +42,17 @@ void TrackSegment::OnMyEnable() {
     engine::GameObject& collectibles = world.CreateObject("Collectibles");
     collectibles.SetParent(&root, true);
     collectibleTransform = &collectibles;
+    m_OwnChildCount = gameObject().children().size();
+
+    // Room for what a placement lays: a line of coins, the obstacles, a power-up and a premium
+    // pickup.
+    collectibles.ReserveChildren(static_cast<size_t>(std::ceil(m_WorldLength / TrackManager::k_CollectibleSpacing)) + 1);
+    int copiesPerPosition = 1;
+    for (engine::Template* possible : possibleObstacles)
+        if (const Obstacle* obstacle = possible ? possible->PrototypeComponent<Obstacle>() : nullptr)
+            copiesPerPosition = std::max(copiesPerPosition, obstacle->maxCopiesPerSpawn());
+    root.ReserveChildren(1 + obstaclePositions.size() * static_cast<size_t>(copiesPerPosition));
+    gameObject().ReserveChildren(m_OwnChildCount + 2);
 }
 
 size_t TrackSegment::pathNodeCount() const {
@@ -92,7 +126,48 @@ void TrackSegment::Cleanup() {
     if (Pooler* pool = Coin::coinPool(); coins && pool) {
         while (!coins->children().empty()) pool->Free(*coins->children().front());
     }
-    world().Destroy(gameObject());
+    // With the rest it goes back to the run's pools at the end of the frame, when a destroyed
+    // one would go.
+    if (TrackManager* track = manager.Get())
+        track->Release(gameObject());
+    else
+        world().Destroy(gameObject());
+}
+
+void TrackSegment::ReturnToPools(ObjectPools& pools) {
+    engine::GameObject& self = gameObject();
+    engine::GameObject* collectibles = collectibleTransform.Get();
+    // In the order the segment's destroy would take them: coins still on it (a run's end leaves
+    // them), obstacles, then the pickups on the segment itself.
+    if (collectibles) {
+        while (!collectibles->children().empty()) {
+            engine::GameObject& coin = *collectibles->children().front();
+            coin.SetActive(false);
+            coin.SetParent(nullptr);
+            world().Destroy(coin);
+        }
+    }
+    if (engine::GameObject* root = objectRoot.Get()) {
+        const auto& laid = root->children();
+        for (size_t i = 0; i < laid.size();) {
+            engine::GameObject& child = *laid[i];
+            if (&child == collectibles) {
+                ++i;
+                continue;
+            }
+            pools.FreeLaid(child);
+            if (child.parent() == root) child.SetParent(nullptr);  // destroyed: it must not come back on the segment
+        }
+    }
+    // Its own children come first (all of them are its own before it was ever laid).
+    const size_t own = objectRoot ? m_OwnChildCount : self.children().size();
+    while (self.children().size() > own) {
+        engine::GameObject& child = *self.children()[own];
+        pools.FreeLaid(child);
+        if (child.parent() == &self) child.SetParent(nullptr);
+    }
+    manager.Reset();
+    pools.Free(self);
 }
 
 }  // namespace game

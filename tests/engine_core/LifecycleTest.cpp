@@ -257,3 +257,99 @@ TEST_F(Lifecycle, TasksResumeInsideTheFrameLoop) {
     }
     EXPECT_EQ(stage, 42);
 }
+
+namespace {
+
+// Takes objects back at the end of the frame and notes what it got, as a pool would.
+struct Taker : IObjectRecycler {
+    Journal* journal = nullptr;
+    std::vector<GameObject*> taken;
+    void Recycle(GameObject& object) override {
+        journal->push_back("recycled " + object.name() + (object.isDestroyed() ? " destroyed" : " whole"));
+        taken.push_back(&object);
+    }
+};
+
+}  // namespace
+
+TEST_F(Lifecycle, ATreeDestroyedIntoARecyclerReadsAsDestroyedUntilTheFrameEndsThenComesBackWhole) {
+    GameObject& ownerObject = world.CreateObject("owner");
+    auto& owner = AddRecorder(ownerObject, journal, "owner");
+    GameObject& copy = world.CreateObject("copy");
+    GameObject& part = copy.CreateChild("part");
+    AddRecorder(part, journal, "part");
+    GameObject& other = world.CreateObject("other");
+    engine.Step();
+    Taker taker;
+    taker.journal = &journal;
+    journal.clear();
+
+    world.DestroyInto(copy, taker, owner);
+    world.Destroy(other);
+    // Till the frame ends it is as good as destroyed: skipped by lookups and the frame's calls.
+    EXPECT_TRUE(copy.isDestroyed());
+    EXPECT_TRUE(part.isDestroyed());
+    EXPECT_EQ(part.GetComponent<Recorder>(), nullptr);
+    engine.Step();
+    // In its turn among the destroyed, whole again, with no hook of a destroy.
+    EXPECT_EQ(journal, (Journal{"owner:update", "recycled copy whole"}));
+    ASSERT_EQ(taker.taken.size(), 1u);
+    EXPECT_FALSE(part.isDestroyed());
+    EXPECT_NE(part.GetComponent<Recorder>(), nullptr);
+    EXPECT_TRUE(copy.activeSelf());
+
+    // With its owner gone in the meantime, it is simply destroyed.
+    Handle<GameObject> copyHandle(&copy);
+    world.DestroyInto(copy, taker, owner);
+    world.Destroy(ownerObject);
+    engine.Step();
+    EXPECT_FALSE(copyHandle);
+    EXPECT_EQ(taker.taken.size(), 1u);
+}
+
+TEST_F(Lifecycle, ARenewedTreeStartsAgainAndUpdatesAfterEverythingMadeBeforeFromTheNextFrame) {
+    GameObject& reused = world.CreateObject("reused");
+    AddRecorder(reused, journal, "old");
+    GameObject& later = world.CreateObject("later");
+    AddRecorder(later, journal, "later");
+    engine.Step();
+    reused.SetActive(false);
+    engine.Step();
+    journal.clear();
+
+    // Back in play as a new copy would be: it starts on the next frame and takes its turn
+    // after the one made after it.
+    world.Renew(reused);
+    reused.SetActive(true);
+    EXPECT_EQ(journal, (Journal{"old:enable"}));
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"old:enable", "old:start", "later:update", "old:update"}));
+
+    // A live tree is left as it is.
+    journal.clear();
+    world.Renew(reused);
+    engine.Step();
+    EXPECT_EQ(journal, (Journal{"later:update", "old:update"}));
+}
+
+TEST_F(Lifecycle, ATemplateRegisteredAgainKeepsItsObjectAndCopiesFollowTheNewRecipe) {
+    auto& registry = world.System<TemplateRegistry>();
+    Template& first = registry.Register("Crate", [](GameObject& root) { root.CreateChild("Old"); });
+    GameObject& oldCopy = first.Instantiate();
+    GameObject* oldPrototype = &first.Prototype();
+    const uint32_t version = first.version();
+
+    Template& second = registry.Register("Crate", [](GameObject& root) { root.CreateChild("New"); });
+    // Whoever points to the template (a theme, a pool) still points to a live one.
+    EXPECT_EQ(&second, &first);
+    EXPECT_NE(first.version(), version);
+    EXPECT_EQ(oldCopy.sourceTemplate(), &first);
+    EXPECT_EQ(oldCopy.sourceTemplateVersion(), version);
+    GameObject& newCopy = first.Instantiate();
+    EXPECT_NE(newCopy.FindChild("New"), nullptr);
+    EXPECT_EQ(newCopy.FindChild("Old"), nullptr);
+    EXPECT_EQ(newCopy.sourceTemplateVersion(), first.version());
+    EXPECT_NE(first.Prototype().FindChild("New"), nullptr) << "the prototype follows the recipe";
+    EXPECT_NE(&first.Prototype(), oldPrototype);
+    EXPECT_EQ(world.CreateObject("plain").sourceTemplate(), nullptr);
+}

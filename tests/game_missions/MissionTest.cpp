@@ -185,6 +185,10 @@ TEST(Missions, ABarrierCountsOnceAndOnlyWhenJumpedOver) {
     frame(true, {{&missile, false}, {nullptr, false}}); // other kinds and plain colliders
     frame(true, {{&nextBarrier, true}});
     EXPECT_EQ(mission->progress, 2.0f);
+    // The same copy laid again further on is another barrier.
+    frame(true, {{&nextBarrier, true, 7}});
+    frame(true, {{&nextBarrier, true, 7}});
+    EXPECT_EQ(mission->progress, 3.0f);
 
     // The query spans the space right below the runner's root, world-aligned, 8 slots.
     EXPECT_EQ(run.queriedCapacity, static_cast<size_t>(BarrierJumpMission::k_HitColliderCount));

@@ -110,7 +110,9 @@ TEST_F(PowerupTest, EachPickupIsCreditedAtOnceToItsOwnCounters) {
     EXPECT_EQ(coin->parent(), nullptr);
     EXPECT_EQ(Coin::coinPool()->freeCount(), freeCoins);
 
-    // A premium pickup: the run's premium and the profile's only; the pickup goes.
+    // A premium pickup: the run's premium and the profile's only; the pickup goes, back to the
+    // run's pools.
+    const size_t freePremium = track().pools().PoolOf(*premiumTemplate).freeCount();
     engine::Handle<engine::GameObject> premium(&premiumTemplate->Instantiate(RunnerBody(), glm::quat(1, 0, 0, 0)));
     Frames(2);
     EXPECT_EQ(runner().premium(), 1);
@@ -118,7 +120,8 @@ TEST_F(PowerupTest, EachPickupIsCreditedAtOnceToItsOwnCounters) {
     EXPECT_EQ(runner().coins(), 1);
     EXPECT_EQ(services.coins, 1);
     EXPECT_EQ(services.diamondBoardScore, 1);
-    EXPECT_FALSE(premium);
+    EXPECT_TRUE(OutOfPlay(premium));
+    EXPECT_EQ(track().pools().PoolOf(*premiumTemplate).freeCount(), freePremium + 1);
 }
 
 TEST_F(PowerupTest, APowerUpTouchedOnTheTrackStartsOnTheRunner) {
@@ -186,7 +189,7 @@ TEST_F(PowerupTest, AKindAlreadyInEffectStartsItsTimeAgainInsteadOfStacking) {
     ASSERT_EQ(runner().consumables().size(), 1u);
     EXPECT_EQ(runner().consumables()[0].Get(), &first);
     Frames(1);
-    EXPECT_FALSE(second);
+    EXPECT_TRUE(OutOfPlay(second));
     EXPECT_EQ(powerups.icons().size(), 1u);
 }
 
@@ -277,7 +280,7 @@ TEST_F(PowerupTest, WhenOnePowerUpEndsTheSoundOfAnotherStillInEffectIsHeardAgain
     // The short one ends: in that frame it is ended and goes with its icon, and the magnet is heard.
     engine::Handle<Score2Multiplier> ended(&doubled);
     ASSERT_TRUE(FramesUntil([&] { return runner().consumables().size() == 1; }, 120));
-    EXPECT_FALSE(ended);
+    EXPECT_TRUE(OutOfPlay(ended));
     ASSERT_EQ(powerups.icons().size(), 1u);
     EXPECT_EQ(powerups.icons()[0]->linkedConsumable.Get(), &magnet);
     EXPECT_EQ(powerupSource().clip(), magnet.activatedSound);
@@ -303,7 +306,7 @@ TEST_F(PowerupTest, TheRunsEndEndsEveryPowerUpInSilence) {
     EXPECT_TRUE(track().modifyMultiply.empty()) << "each one was ended";
     EXPECT_FALSE(powerupSource().isPlaying());
     Frames(2);
-    EXPECT_FALSE(magnetHandle);
+    EXPECT_TRUE(OutOfPlay(magnetHandle));
     EXPECT_TRUE(powerups.icons().empty()) << "icons of power-ups gone another way go too";
 }
 
@@ -334,7 +337,7 @@ TEST_F(PowerupTest, EffectsSitOnTheRunnerAndGoWhenTheirTimeIsOver) {
     EXPECT_EQ(burst->gameObject().parent(), &collider().gameObject());
     EXPECT_EQ(burst->transform().localPosition(), doubled.activatedParticle->Prototype().transform().localPosition());
     Frames(static_cast<int>(burst->duration * 60.0f) + 2);
-    EXPECT_FALSE(burst);
+    EXPECT_TRUE(OutOfPlay(burst));
     EXPECT_EQ(runner().consumables().size(), 1u);
 
     // The magnet's sparkle loops: it stays until the magnet ends.
@@ -344,10 +347,10 @@ TEST_F(PowerupTest, EffectsSitOnTheRunnerAndGoWhenTheirTimeIsOver) {
     ASSERT_TRUE(sparkle);
     ASSERT_TRUE(sparkle->loop);
     Frames(60);
-    EXPECT_TRUE(sparkle);
+    EXPECT_FALSE(OutOfPlay(sparkle));
     ASSERT_TRUE(FramesUntil([&] { return runner().consumables().size() == 1; }, 120));
     Frames(1);
-    EXPECT_FALSE(sparkle);
+    EXPECT_TRUE(OutOfPlay(sparkle));
 }
 
 TEST_F(PowerupTest, TheProfileIsPaidForEachPickup) {

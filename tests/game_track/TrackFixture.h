@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/audio/AudioListener.h"
@@ -39,6 +40,17 @@ struct TrackFixture : ::testing::Test {
         world.BeginAssembly();
         run = game::scenes::RunWorldBuilder::Build(world, *content.value(), services);
         world.EndAssembly();
+    }
+
+    // Out of play: destroyed, or back in the run's pools (asleep at the scene's root).
+    static bool OutOfPlay(const engine::GameObject* object) { return !object || (!object->activeSelf() && !object->parent()); }
+    template <class T>
+    static bool OutOfPlay(const engine::Handle<T>& handle) {
+        const T* target = handle.Get();
+        if constexpr (std::is_base_of_v<engine::GameObject, T>)
+            return OutOfPlay(target);
+        else
+            return !target || OutOfPlay(&target->gameObject());
     }
 
     void Frames(int count, float frameSeconds = 1.0f / 60.0f) {

@@ -294,7 +294,7 @@ TEST_F(TrackManagerTest, EndTearsTheRunDown) {
     runner().StopMoving();  // the last hit stopped the world
     track().End();
     Frames(1);
-    for (const auto& segment : segments) EXPECT_FALSE(segment);
+    for (const auto& segment : segments) EXPECT_TRUE(OutOfPlay(segment));
     EXPECT_FALSE(hero);
     EXPECT_FALSE(track().gameObject().activeSelf());
     EXPECT_FALSE(runner().gameObject().activeSelf());
@@ -412,9 +412,14 @@ TEST_F(TrackManagerTest, CloudsAreKeptAtTheirNumberAndFollowHalfTheRunnersMove) 
     if (glm::length(runnerMove) < 1.0f) {  // not a frame with an origin shift
         EXPECT_NEAR(glm::length(cloud->transform().position() - cloudBefore - track().parallaxRatio * runnerMove), 0.0f, 1e-4f);
     }
-    Frames(60 * 60);
+    // Its copy may come back as a cloud further on; it went when it left the clouds' root.
+    bool went = false;
+    for (int i = 0; i < 60 * 60; ++i) {
+        Frames(1);
+        went = went || !cloud || cloud->parent() != run.parallaxRoot.Get();
+    }
     EXPECT_EQ(track().liveCloudCount(), theme.cloudNumber) << "clouds left behind are replaced";
-    EXPECT_FALSE(cloud) << "the first cloud fell behind and went";
+    EXPECT_TRUE(went) << "the first cloud fell behind and went";
 }
 
 TEST_F(TrackManagerTest, TheWornAccessoriesShowAndTheStartEventNamesThem) {
