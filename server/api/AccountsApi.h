@@ -5,7 +5,7 @@
 #include "server/api/ApiContext.h"
 #include "server/api/Authenticator.h"
 #include "server/http/Router.h"
-#include "server/security/HashPool.h"
+#include "server/http/WorkerPool.h"
 #include "server/security/PasswordHasher.h"
 #include "server/security/RateLimiter.h"
 #include "server/security/SignInDelays.h"
@@ -50,7 +50,10 @@ private:
     ApiContext m_Context;
     Authenticator m_Auth;
     PasswordHasher m_Hasher;
-    HashPool m_HashPool;
+    // Password hashes on threads of their own: a hash at a player's cost takes tens of
+    // milliseconds and tens of megabytes, so at most this pool's threads run at once and a flood
+    // of sign-ups spends a bounded share of the cores and of memory.
+    WorkerPool m_HashPool;
     SignInDelays m_UsernameDelays;
     RateLimiter m_AddressAttempts;
     std::atomic<unsigned> m_SessionsSinceSweep{0};

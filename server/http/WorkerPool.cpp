@@ -1,10 +1,13 @@
 #include "server/http/WorkerPool.h"
 
+#include <algorithm>
+
 namespace server {
 
-WorkerPool::WorkerPool(unsigned threads, size_t maxQueued) : m_MaxQueued(maxQueued) {
-    m_Threads.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) m_Threads.emplace_back([this] { Work(); });
+WorkerPool::WorkerPool(unsigned threads, size_t maxQueued)
+    : m_MaxQueued(maxQueued), m_ThreadCount(std::max(1u, threads)) {
+    m_Threads.reserve(m_ThreadCount);
+    for (unsigned i = 0; i < m_ThreadCount; ++i) m_Threads.emplace_back([this] { Work(); });
 }
 
 WorkerPool::~WorkerPool() { Stop(); }
@@ -12,7 +15,8 @@ WorkerPool::~WorkerPool() { Stop(); }
 bool WorkerPool::TryPost(std::function<void()> job) {
     {
         std::lock_guard lock(m_Mutex);
-        if (m_Stopping || m_Jobs.size() >= m_MaxQueued) return false;
+        const size_t idle = m_ThreadCount - m_Running;
+        if (m_Stopping || m_Jobs.size() >= m_MaxQueued + idle) return false;
         m_Jobs.push_back(std::move(job));
     }
     m_Ready.notify_one();
@@ -31,17 +35,24 @@ void WorkerPool::Stop() {
     m_Threads.clear();
 }
 
+unsigned WorkerPool::peakRunning() const {
+    std::lock_guard lock(m_Mutex);
+    return m_PeakRunning;
+}
+
 void WorkerPool::Work() {
+    std::unique_lock lock(m_Mutex);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_Mutex);
-            m_Ready.wait(lock, [this] { return m_Stopping || !m_Jobs.empty(); });
-            if (m_Jobs.empty()) return;
-            job = std::move(m_Jobs.front());
-            m_Jobs.pop_front();
-        }
+        m_Ready.wait(lock, [this] { return m_Stopping || !m_Jobs.empty(); });
+        if (m_Jobs.empty()) return;  // stopping, with nothing left to do
+        std::function<void()> job = std::move(m_Jobs.front());
+        m_Jobs.pop_front();
+        ++m_Running;
+        m_PeakRunning = std::max(m_PeakRunning, m_Running);
+        lock.unlock();
         job();
+        lock.lock();
+        --m_Running;
     }
 }
 

@@ -11,7 +11,7 @@
 #include "server/ServerConfig.h"
 #include "server/security/AccountRules.h"
 #include "server/security/ClientAddress.h"
-#include "server/security/HashPool.h"
+#include "server/http/WorkerPool.h"
 #include "server/security/RateLimiter.h"
 #include "server/security/SignInDelays.h"
 #include "tests/support/TestServer.h"
@@ -282,8 +282,8 @@ TEST(ServerConfigTest, TheExampleConfigIsValidAndMatchesTheDefaults) {
     EXPECT_EQ(config.defaultPermissionDocument, defaults.defaultPermissionDocument);
 }
 
-TEST(HashPoolTest, NoMoreRunAtOnceThanItsThreadsAndTheRestAreRefused) {
-    server::HashPool pool(2, 4);
+TEST(WorkerPoolTest, NoMoreRunAtOnceThanItsThreadsAndTheRestAreRefused) {
+    server::WorkerPool pool(2, 4);
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<int> refused{0}, done{0};
