@@ -18,14 +18,7 @@ void AdminApi::Register(Router& http) {
     http.Get("/v1/admin/stats", HttpJson::Guard([this](const auto& q, auto& r) { Stats(q, r); }));
 }
 
-void AdminApi::RequireAdmin(const HttpRequest& request) const {
-    const std::string& expected = m_Context.config.adminToken;
-    if (expected.empty())
-        throw ApiError(403, "admin_closed", "The operators' API is closed: no admin token is configured.");
-    auto token = Authenticator::BearerToken(request);
-    if (!token || !SessionTokens::SecretsEqual(*token, expected))
-        throw ApiError(401, "not_admin", "This needs the operators' admin token.");
-}
+void AdminApi::RequireAdmin(const HttpRequest& request) const { Authenticator(m_Context).RequireAdmin(request); }
 
 void AdminApi::ResetBoard(const HttpRequest& request, HttpResponse& response) {
     RequireAdmin(request);

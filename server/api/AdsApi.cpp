@@ -102,14 +102,7 @@ void AdsApi::Routes(Router& http, const std::shared_ptr<AdsApi>& self) {
              }));
 }
 
-void AdsApi::RequireAdmin(const HttpRequest& request) const {
-    const std::string& expected = m_Context.config.adminToken;
-    if (expected.empty())
-        throw ApiError(403, "admin_closed", "The operators' API is closed: no admin token is configured.");
-    auto token = Authenticator::BearerToken(request);
-    if (!token || !SessionTokens::SecretsEqual(*token, expected))
-        throw ApiError(401, "not_admin", "This needs the operators' admin token.");
-}
+void AdsApi::RequireAdmin(const HttpRequest& request) const { Authenticator(m_Context).RequireAdmin(request); }
 
 std::shared_ptr<const AdsCatalog> AdsApi::Current() {
     {

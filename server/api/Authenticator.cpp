@@ -41,4 +41,13 @@ std::optional<Authenticator::Caller> Authenticator::Optional(const HttpRequest& 
     return Check(*token);
 }
 
+void Authenticator::RequireAdmin(const HttpRequest& request) const {
+    const std::string& expected = m_Context.config.adminToken;
+    if (expected.empty())
+        throw ApiError(403, "admin_closed", "The operators' API is closed: no admin token is configured.");
+    auto token = BearerToken(request);
+    if (!token || !SessionTokens::SecretsEqual(*token, expected))
+        throw ApiError(401, "not_admin", "This needs the operators' admin token.");
+}
+
 }  // namespace server

@@ -23,6 +23,10 @@ public:
     // The caller when a token is sent (a bad one is still a 401), nothing when none is.
     std::optional<Caller> Optional(const HttpRequest& request) const;
 
+    // Nothing when the request carries the operators' admin token; a 403 when none is
+    // configured (the operators' API is closed), a 401 when the token is missing or wrong.
+    void RequireAdmin(const HttpRequest& request) const;
+
     // The token of an "Authorization: Bearer ..." header, if there is one.
     static std::optional<std::string> BearerToken(const HttpRequest& request);
 
