@@ -104,16 +104,6 @@ engine::SceneRecipe StartScene::Recipe() {
                 version.alignment = engine::TextAlignment::LowerRight;
                 menu.txtVersion = &version;
 
-                // The no-internet panel.
-                engine::GameObject* offlineCard = nullptr;
-                engine::GameObject& offline = Overlay(root, "NoInternet", {440.0f, 260.0f}, offlineCard);
-                Label(*offlineCard, "Message", "No internet connection", {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 26);
-                Label(*offlineCard, "Hint", "Check your connection and try again.", {0.5f, 1.0f}, {0.0f, -120.0f},
-                      {400.0f, 40.0f}, 18, k_QuietText);
-                menu.tryAgainButton =
-                    &AddButton(*offlineCard, "TryAgain", "Try again", {0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 60.0f});
-                menu.noInternetPanel = &offline;
-
                 // The sign-in panel, hidden until the start-up knows there are no saved credentials.
                 engine::GameObject* card = nullptr;
                 engine::GameObject& signIn = Overlay(root, "SignIn", {480.0f, 470.0f}, card);
@@ -129,6 +119,16 @@ engine::SceneRecipe StartScene::Recipe() {
                 menu.txtMsg = &message;
                 menu.parentCanvas = &signIn;
                 signIn.SetActive(false);
+
+                // The no-internet panel, over the sign-in panel: Try again must be reachable.
+                engine::GameObject* offlineCard = nullptr;
+                engine::GameObject& offline = Overlay(root, "NoInternet", {440.0f, 260.0f}, offlineCard);
+                Label(*offlineCard, "Message", "No internet connection", {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 26);
+                Label(*offlineCard, "Hint", "Check your connection and try again.", {0.5f, 1.0f}, {0.0f, -120.0f},
+                      {400.0f, 40.0f}, 18, k_QuietText);
+                menu.tryAgainButton =
+                    &AddButton(*offlineCard, "TryAgain", "Try again", {0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 60.0f});
+                menu.noInternetPanel = &offline;
 
                 // The previous season's welcome, over everything, until the player closes it.
                 engine::GameObject* welcomeCard = nullptr;
