@@ -107,13 +107,13 @@ engine::SceneRecipe StartScene::Recipe() {
                 // The sign-in panel, hidden until the start-up knows there are no saved credentials.
                 engine::GameObject* card = nullptr;
                 engine::GameObject& signIn = Overlay(root, "SignIn", {480.0f, 470.0f}, card);
-                Label(*card, "Title", "Sign in", {0.5f, 1.0f}, {0.0f, -40.0f}, {400.0f, 50.0f}, 32);
-                menu.txtUsername = &AddField(*card, "Username", "Username", -90.0f, "3 to 20 letters, digits or .,@_-");
-                menu.txtPassword = &AddField(*card, "Password", "Password", -180.0f, "Password");
-                menu.btnLogin = &AddButton(*card, "Login", "Sign In", {0.5f, 0.0f}, {-105.0f, 130.0f}, {190.0f, 60.0f});
-                menu.btnSignup = &AddButton(*card, "Signup", "Sign Up", {0.5f, 0.0f}, {105.0f, 130.0f}, {190.0f, 60.0f},
+                Label(*card, "Title", "Sign in", {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 50.0f}, 32);
+                menu.txtUsername = &AddField(*card, "Username", "Username", -100.0f, "3 to 20 letters, digits or .,@_-");
+                menu.txtPassword = &AddField(*card, "Password", "Password", -190.0f, "Password");
+                menu.btnLogin = &AddButton(*card, "Login", "Sign In", {0.5f, 0.0f}, {-105.0f, 100.0f}, {190.0f, 60.0f});
+                menu.btnSignup = &AddButton(*card, "Signup", "Sign Up", {0.5f, 0.0f}, {105.0f, 100.0f}, {190.0f, 60.0f},
                                             k_QuietButton);
-                engine::Text& message = Label(*card, "Message", "", {0.5f, 0.0f}, {0.0f, 50.0f}, {440.0f, 60.0f}, 18);
+                engine::Text& message = Label(*card, "Message", "", {0.5f, 0.0f}, {0.0f, 30.0f}, {440.0f, 60.0f}, 18);
                 message.wrap = true;
                 message.maxFontSize = 18;
                 menu.txtMsg = &message;
