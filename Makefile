@@ -35,7 +35,7 @@ bench: build
 	@$(BUILD_DIR)/bench/tarnwick-bench
 
 FUZZ_SECONDS ?= 60
-# Both fuzz targets (request parser, JSON bodies) side by side, FUZZ_SECONDS each. New inputs
+# The fuzz targets (request parser, JSON bodies, previous-season save) side by side, FUZZ_SECONDS each. New inputs
 # they find stay in the build tree's corpora; the seeds in the source tree are only read.
 fuzz: build-debug
 	@TARNWICK_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(DEBUG_DIR) -L fuzz -j 2 --output-on-failure

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "game/Accounts/PlayerAuthManager.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "game/scenes/GameScenes.h"
@@ -84,6 +86,31 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     return true;
 }
 
+std::string RandomText(int length, const std::string& alphabet) {
+    std::random_device device;
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::string text;
+    for (int i = 0; i < length; ++i) text += alphabet[pick(device)];
+    return text;
+}
+
+// Signs the player in for --open the way the start screen does, through the account manager:
+// with the credentials saved on this device, or else with a new account made for it (saved the
+// same way, so that the next start is the same player).
+void SignInForScreens(engine::World& world) {
+    auto& accounts = world.CreateObject("PlayerAuthManager").AddComponent<game::PlayerAuthManager>();
+    if (accounts.TryAutoLogin()) return;
+    engine::Handle<game::PlayerAuthManager> handle(&accounts);
+    engine::FireAndForget([](engine::Handle<game::PlayerAuthManager> manager) -> engine::Task<void> {
+        const std::string username = "runner_" + RandomText(8, "abcdefghijkmnpqrstuvwxyz23456789");
+        const std::string password = "Run." + RandomText(12, "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz") + "7";
+        if (!manager) co_return;
+        co_await manager->SignUpWithUsernamePassword(username, password);
+        game::PlayerAuthManager::SaveCredentials(username, password);
+        co_await game::PlayerData::Create();
+    }(handle));
+}
+
 // The player's profile has loaded.
 bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::instance()->isSynced(); }
 
@@ -140,6 +167,7 @@ int RunScreenshot(const Options& options) {
     if (!options.open.empty()) services = StartServices(options);
     LoadScene(world, options, services != nullptr, false);
     if (services) {
+        SignInForScreens(world);
         // Wait (in real time: the answers come from the server) for the sign-in, then open.
         for (int i = 0; i < 2000 && !SignedIn(); ++i) {
             host.RunFrames(engine, 1, 1.0f / 60.0f);

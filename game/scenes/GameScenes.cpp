@@ -5,21 +5,12 @@
 #include "game/Ads/AdConsentController.h"
 #include "game/Ads/AdsManager.h"
 #include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/StartScene.h"
 
 namespace game::scenes {
 
-namespace {
-
-// Stands in for the start screen: on to the game scene.
-class StartPlaceholder : public engine::Component {
-protected:
-    void OnStart() override { world().LoadScene("Main"); }
-};
-
-}  // namespace
-
 std::vector<engine::SceneRecipe> GameScenes::BuildList(std::shared_ptr<RunServices> services, int seed, bool online) {
-    return {ConsentRecipe(), RunPreviewScene::Recipe(std::move(services), seed, online), StartPlaceholderRecipe()};
+    return {ConsentRecipe(), RunPreviewScene::Recipe(std::move(services), seed, online), StartScene::Recipe()};
 }
 
 engine::SceneRecipe GameScenes::ConsentRecipe(std::optional<AdsClientConfig> ads) {
@@ -44,12 +35,6 @@ engine::SceneRecipe GameScenes::ConsentRecipe(std::optional<AdsClientConfig> ads
                 auto& network = adsObject.AddComponent<ADManager>();
                 network.gameID = config.gameID;
                 network.TestADS = config.testAds;
-            }};
-}
-
-engine::SceneRecipe GameScenes::StartPlaceholderRecipe() {
-    return {"Start", [](engine::Scene& scene) {
-                scene.world().CreateObject("Start").AddComponent<StartPlaceholder>();
             }};
 }
 

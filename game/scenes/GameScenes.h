@@ -10,8 +10,8 @@
 namespace game::scenes {
 
 // The game's build list: 0 "Consent", the first scene (ad consent and the ads clients, which
-// stay for the whole session), 1 "Main", the game scene, and 2 "Start", where consent leads.
-// Until the start screen is built, "Start" goes straight on to "Main".
+// stay for the whole session), 1 "Main", the game scene, and 2 "Start", the start screen,
+// where consent leads and where signing out returns.
 class GameScenes {
 public:
     static std::vector<engine::SceneRecipe> BuildList(std::shared_ptr<RunServices> services = nullptr, int seed = -1,
@@ -19,7 +19,6 @@ public:
 
     // The first scene alone; `ads` gives the ad accounts (content/ads/client.json when empty).
     static engine::SceneRecipe ConsentRecipe(std::optional<AdsClientConfig> ads = std::nullopt);
-    static engine::SceneRecipe StartPlaceholderRecipe();
 };
 
 }  // namespace game::scenes

@@ -18,6 +18,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/VerticalList.h"
 #include "engine/ui/Button.h"
+#include "game/Accounts/PlayerAuthManager.h"
 #include "game/Ads/AdsManager.h"
 #include "game/Ads/WatchAdButton.h"
 #include "game/Consumable/ActivePowerups.h"
@@ -305,6 +306,10 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 engine::Button& accountButton = AddMenuButton(canvasObject, "AccountButton", "Account", {-14.0f, -80.0f});
                 boardsButton.onClick.AddListener([screens] { screens.OpenBoards(); });
                 accountButton.onClick.AddListener([screens] { screens.OpenAccount(); });
+                engine::Button& signOutButton = AddMenuButton(canvasObject, "SignOutButton", "Sign out", {-246.0f, -80.0f});
+                signOutButton.onClick.AddListener([] {
+                    if (PlayerAuthManager* accounts = PlayerAuthManager::Instance()) accounts->Signout();
+                });
             }};
 }
 
