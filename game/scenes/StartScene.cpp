@@ -17,7 +17,7 @@ namespace game::scenes {
 namespace {
 
 constexpr glm::vec4 k_Backdrop{0.07f, 0.09f, 0.15f, 1.0f};
-constexpr glm::vec4 k_PanelColor{0.12f, 0.15f, 0.24f, 0.97f};
+constexpr glm::vec4 k_PanelColor{0.12f, 0.15f, 0.24f, 1.0f};
 constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};
 constexpr glm::vec4 k_LightText{0.95f, 0.96f, 1.0f, 1.0f};
 constexpr glm::vec4 k_QuietText{0.7f, 0.74f, 0.84f, 1.0f};
