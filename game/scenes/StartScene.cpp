@@ -11,6 +11,7 @@
 #include "game/Accounts/PlayerAuthManager.h"
 #include "game/PlayerData/PrevDataFetch.h"
 #include "game/Start/MenuHandler.h"
+#include "game/scenes/ScreenBuilder.h"
 
 namespace game::scenes {
 
@@ -18,47 +19,14 @@ namespace {
 
 constexpr glm::vec4 k_Backdrop{0.07f, 0.09f, 0.15f, 1.0f};
 constexpr glm::vec4 k_PanelColor{0.12f, 0.15f, 0.24f, 1.0f};
-constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};
-constexpr glm::vec4 k_LightText{0.95f, 0.96f, 1.0f, 1.0f};
-constexpr glm::vec4 k_QuietText{0.7f, 0.74f, 0.84f, 1.0f};
-constexpr glm::vec4 k_ButtonColor{0.27f, 0.56f, 0.98f, 1.0f};
 constexpr glm::vec4 k_StartColor{0.98f, 0.62f, 0.15f, 1.0f};
-constexpr glm::vec4 k_QuietButton{0.3f, 0.34f, 0.44f, 1.0f};
-
-engine::Text& AddLabel(engine::GameObject& object, std::string text, int fontSize, engine::TextAlignment alignment,
-                       glm::vec4 color = k_LightText) {
-    auto& label = object.AddComponent<engine::Text>();
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.alignment = alignment;
-    label.color = color;
-    return label;
-}
-
-engine::Text& Label(engine::GameObject& parent, const char* name, std::string text, glm::vec2 anchor, glm::vec2 position,
-                    glm::vec2 size, int fontSize, glm::vec4 color = k_LightText) {
-    engine::GameObject& object = parent.CreateChild(name);
-    object.AddComponent<engine::UIRect>().Place(anchor, position, size);
-    return AddLabel(object, std::move(text), fontSize, engine::TextAlignment::MiddleCenter, color);
-}
-
-engine::Button& AddButton(engine::GameObject& parent, const char* name, std::string caption, glm::vec2 anchor,
-                          glm::vec2 position, glm::vec2 size, glm::vec4 color = k_ButtonColor) {
-    engine::GameObject& object = parent.CreateChild(name);
-    object.AddComponent<engine::UIRect>().Place(anchor, position, size);
-    object.AddComponent<engine::Image>().color = color;
-    auto& button = object.AddComponent<engine::Button>();
-    engine::GameObject& text = object.CreateChild("Text");
-    text.AddComponent<engine::UIRect>().Stretch();
-    AddLabel(text, std::move(caption), 22, engine::TextAlignment::MiddleCenter);
-    return button;
-}
 
 // A panel over the whole screen that dims what is behind it and holds a card in the middle.
-engine::GameObject& Overlay(engine::GameObject& parent, const char* name, glm::vec2 cardSize, engine::GameObject*& card) {
+engine::GameObject& Overlay(engine::GameObject& parent, const char* name, glm::vec2 cardSize,
+                            engine::GameObject*& card) {
     engine::GameObject& overlay = parent.CreateChild(name);
     overlay.AddComponent<engine::UIRect>().Stretch();
-    overlay.AddComponent<engine::Image>().color = k_Shade;  // takes the clicks meant for what is behind
+    overlay.AddComponent<engine::Image>().color = ScreenBuilder::k_Shade;  // takes the clicks meant for what is behind
     card = &overlay.CreateChild("Card");
     card->AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, cardSize);
     card->AddComponent<engine::Image>().color = k_PanelColor;
@@ -67,9 +35,8 @@ engine::GameObject& Overlay(engine::GameObject& parent, const char* name, glm::v
 
 engine::InputField& AddField(engine::GameObject& card, const char* name, std::string caption, float y,
                              std::string placeholder) {
-    Label(card, (std::string(name) + "Label").c_str(), std::move(caption), {0.5f, 1.0f}, {0.0f, y}, {400.0f, 26.0f}, 17,
-          k_QuietText)
-        .alignment = engine::TextAlignment::MiddleLeft;
+    ScreenBuilder::Label(card, (std::string(name) + "Label").c_str(), std::move(caption), {0.5f, 1.0f}, {0.0f, y},
+                         {400.0f, 26.0f}, 17, engine::TextAlignment::MiddleLeft, ScreenBuilder::k_QuietText);
     engine::GameObject& object = card.CreateChild(name);
     object.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, y - 44.0f}, {400.0f, 50.0f});
     auto& field = object.AddComponent<engine::InputField>();
@@ -81,72 +48,78 @@ engine::InputField& AddField(engine::GameObject& card, const char* name, std::st
 }  // namespace
 
 engine::SceneRecipe StartScene::Recipe() {
-    return {"Start", [](engine::Scene& scene) {
-                engine::World& world = scene.world();
-                // The two that stay for the session; a copy made by a later load removes itself.
-                world.CreateObject("PlayerAuthManager").AddComponent<PlayerAuthManager>();
-                auto& reader = world.CreateObject("PrevDataFetch").AddComponent<PrevDataFetch>();
+    return {
+        "Start", [](engine::Scene& scene) {
+            engine::World& world = scene.world();
+            // The two that stay for the session; a copy made by a later load removes itself.
+            world.CreateObject("PlayerAuthManager").AddComponent<PlayerAuthManager>();
+            auto& reader = world.CreateObject("PrevDataFetch").AddComponent<PrevDataFetch>();
 
-                engine::GameObject& root = world.CreateObject("StartCanvas");
-                root.AddComponent<engine::Canvas>();
-                engine::GameObject& backdrop = root.CreateChild("Backdrop");
-                backdrop.AddComponent<engine::UIRect>().Stretch();
-                backdrop.AddComponent<engine::Image>().color = k_Backdrop;
-                Label(root, "Title", "Tarnwick", {0.5f, 0.72f}, {0.0f, 0.0f}, {500.0f, 90.0f}, 64);
-                Label(root, "Tagline", "Three lanes. One run.", {0.5f, 0.72f}, {0.0f, -70.0f}, {500.0f, 40.0f}, 22,
-                      k_QuietText);
+            engine::GameObject& root = world.CreateObject("StartCanvas");
+            root.AddComponent<engine::Canvas>();
+            engine::GameObject& backdrop = root.CreateChild("Backdrop");
+            backdrop.AddComponent<engine::UIRect>().Stretch();
+            backdrop.AddComponent<engine::Image>().color = k_Backdrop;
+            ScreenBuilder::Label(root, "Title", "Tarnwick", {0.5f, 0.72f}, {0.0f, 0.0f}, {500.0f, 90.0f}, 64);
+            ScreenBuilder::Label(root, "Tagline", "Three lanes. One run.", {0.5f, 0.72f}, {0.0f, -70.0f},
+                                 {500.0f, 40.0f}, 22, engine::TextAlignment::MiddleCenter, ScreenBuilder::k_QuietText);
 
-                auto& menu = world.CreateObject("MenuHandler").AddComponent<MenuHandler>();
-                menu.startButton = &AddButton(root, "StartButton", "Start", {0.5f, 0.3f}, {0.0f, 0.0f}, {260.0f, 72.0f},
-                                              k_StartColor);
-                engine::Text& version = Label(root, "Version", "", {1.0f, 0.0f}, {-12.0f, 10.0f}, {200.0f, 28.0f}, 15,
-                                              k_QuietText);
-                version.alignment = engine::TextAlignment::LowerRight;
-                menu.txtVersion = &version;
+            auto& menu = world.CreateObject("MenuHandler").AddComponent<MenuHandler>();
+            menu.startButton = &ScreenBuilder::AddButton(root, "StartButton", "Start", {0.5f, 0.3f}, {0.0f, 0.0f},
+                                                         {260.0f, 72.0f}, k_StartColor);
+            engine::Text& version =
+                ScreenBuilder::Label(root, "Version", "", {1.0f, 0.0f}, {-12.0f, 10.0f}, {200.0f, 28.0f}, 15,
+                                     engine::TextAlignment::MiddleCenter, ScreenBuilder::k_QuietText);
+            version.alignment = engine::TextAlignment::LowerRight;
+            menu.txtVersion = &version;
 
-                // The sign-in panel, hidden until the start-up knows there are no saved credentials.
-                engine::GameObject* card = nullptr;
-                engine::GameObject& signIn = Overlay(root, "SignIn", {480.0f, 470.0f}, card);
-                Label(*card, "Title", "Sign in", {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 50.0f}, 32);
-                menu.txtUsername = &AddField(*card, "Username", "Username", -100.0f, "3 to 20 letters, digits or .,@_-");
-                menu.txtPassword = &AddField(*card, "Password", "Password", -190.0f, "Password");
-                menu.btnLogin = &AddButton(*card, "Login", "Sign In", {0.5f, 0.0f}, {-105.0f, 100.0f}, {190.0f, 60.0f});
-                menu.btnSignup = &AddButton(*card, "Signup", "Sign Up", {0.5f, 0.0f}, {105.0f, 100.0f}, {190.0f, 60.0f},
-                                            k_QuietButton);
-                engine::Text& message = Label(*card, "Message", "", {0.5f, 0.0f}, {0.0f, 30.0f}, {440.0f, 60.0f}, 18);
-                message.wrap = true;
-                message.maxFontSize = 18;
-                menu.txtMsg = &message;
-                menu.parentCanvas = &signIn;
-                signIn.SetActive(false);
+            // The sign-in panel, hidden until the start-up knows there are no saved credentials.
+            engine::GameObject* card = nullptr;
+            engine::GameObject& signIn = Overlay(root, "SignIn", {480.0f, 470.0f}, card);
+            ScreenBuilder::Label(*card, "Title", "Sign in", {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 50.0f}, 32);
+            menu.txtUsername = &AddField(*card, "Username", "Username", -100.0f, "3 to 20 letters, digits or .,@_-");
+            menu.txtPassword = &AddField(*card, "Password", "Password", -190.0f, "Password");
+            menu.btnLogin =
+                &ScreenBuilder::AddButton(*card, "Login", "Sign In", {0.5f, 0.0f}, {-105.0f, 100.0f}, {190.0f, 60.0f});
+            menu.btnSignup = &ScreenBuilder::AddButton(*card, "Signup", "Sign Up", {0.5f, 0.0f}, {105.0f, 100.0f},
+                                                       {190.0f, 60.0f}, ScreenBuilder::k_QuietButton);
+            engine::Text& message =
+                ScreenBuilder::Label(*card, "Message", "", {0.5f, 0.0f}, {0.0f, 30.0f}, {440.0f, 60.0f}, 18);
+            message.wrap = true;
+            message.maxFontSize = 18;
+            menu.txtMsg = &message;
+            menu.parentCanvas = &signIn;
+            signIn.SetActive(false);
 
-                // The no-internet panel, over the sign-in panel: Try again must be reachable.
-                engine::GameObject* offlineCard = nullptr;
-                engine::GameObject& offline = Overlay(root, "NoInternet", {440.0f, 260.0f}, offlineCard);
-                Label(*offlineCard, "Message", "No internet connection", {0.5f, 1.0f}, {0.0f, -70.0f}, {400.0f, 60.0f}, 26);
-                Label(*offlineCard, "Hint", "Check your connection and try again.", {0.5f, 1.0f}, {0.0f, -120.0f},
-                      {400.0f, 40.0f}, 18, k_QuietText);
-                menu.tryAgainButton =
-                    &AddButton(*offlineCard, "TryAgain", "Try again", {0.5f, 0.0f}, {0.0f, 60.0f}, {220.0f, 60.0f});
-                menu.noInternetPanel = &offline;
+            // The no-internet panel, over the sign-in panel: Try again must be reachable.
+            engine::GameObject* offlineCard = nullptr;
+            engine::GameObject& offline = Overlay(root, "NoInternet", {440.0f, 260.0f}, offlineCard);
+            ScreenBuilder::Label(*offlineCard, "Message", "No internet connection", {0.5f, 1.0f}, {0.0f, -70.0f},
+                                 {400.0f, 60.0f}, 26);
+            ScreenBuilder::Label(*offlineCard, "Hint", "Check your connection and try again.", {0.5f, 1.0f},
+                                 {0.0f, -120.0f}, {400.0f, 40.0f}, 18, engine::TextAlignment::MiddleCenter,
+                                 ScreenBuilder::k_QuietText);
+            menu.tryAgainButton = &ScreenBuilder::AddButton(*offlineCard, "TryAgain", "Try again", {0.5f, 0.0f},
+                                                            {0.0f, 60.0f}, {220.0f, 60.0f});
+            menu.noInternetPanel = &offline;
 
-                // The previous season's welcome, over everything, until the player closes it.
-                engine::GameObject* welcomeCard = nullptr;
-                engine::GameObject& welcome = Overlay(root, "WelcomeBack", {500.0f, 520.0f}, welcomeCard);
-                engine::GameObject& text = welcomeCard->CreateChild("Message");
-                text.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -210.0f}, {440.0f, 380.0f});
-                AddLabel(text, "", 20, engine::TextAlignment::MiddleCenter).wrap = true;
-                engine::Button& close =
-                    AddButton(*welcomeCard, "Close", "OK", {0.5f, 0.0f}, {0.0f, 55.0f}, {180.0f, 60.0f});
-                engine::Handle<engine::GameObject> welcomeHandle(&welcome);
-                close.onClick.AddListener([welcomeHandle] {
-                    if (engine::GameObject* panel = welcomeHandle.Get()) panel->SetActive(false);
-                });
-                welcome.SetActive(false);
-                // The reader made by this load is the one that reads; it shows this screen's panel.
-                reader.pnlWelcomeBack = &welcome;
-                reader.txtMessage = text.GetComponent<engine::Text>();
-            }};
+            // The previous season's welcome, over everything, until the player closes it.
+            engine::GameObject* welcomeCard = nullptr;
+            engine::GameObject& welcome = Overlay(root, "WelcomeBack", {500.0f, 520.0f}, welcomeCard);
+            engine::GameObject& text = welcomeCard->CreateChild("Message");
+            text.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -210.0f}, {440.0f, 380.0f});
+            ScreenBuilder::AddLabel(text, "", 20, engine::TextAlignment::MiddleCenter).wrap = true;
+            engine::Button& close =
+                ScreenBuilder::AddButton(*welcomeCard, "Close", "OK", {0.5f, 0.0f}, {0.0f, 55.0f}, {180.0f, 60.0f});
+            engine::Handle<engine::GameObject> welcomeHandle(&welcome);
+            close.onClick.AddListener([welcomeHandle] {
+                if (engine::GameObject* panel = welcomeHandle.Get()) panel->SetActive(false);
+            });
+            welcome.SetActive(false);
+            // The reader made by this load is the one that reads; it shows this screen's panel.
+            reader.pnlWelcomeBack = &welcome;
+            reader.txtMessage = text.GetComponent<engine::Text>();
+        }};
 }
 
 }  // namespace game::scenes
