@@ -9,6 +9,11 @@ namespace game {
 platform::PushMessaging& PushMessageController::Messaging() { return platform::PushMessaging::Instance(); }
 
 void PushMessageController::OnCreate() {
+    if (PushMessageController* other = s_Instance.Get(); other && other != this) {
+        world().Destroy(gameObject());
+        return;
+    }
+    s_Instance = this;
     // A refusal only keeps the system from showing notifications; the game goes on the same.
     platform::NotificationPermissions::Instance().RequestPermission(k_NotificationPermission);
     _Start();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "platform/push/PushApp.h"
 #include "platform/push/PushMessage.h"
 #include "platform/push/PushMessaging.h"
@@ -33,6 +34,8 @@ private:
 
     platform::PushMessaging::HandlerId m_MessageHandler = 0;
     platform::PushMessaging::HandlerId m_TokenHandler = 0;
+
+    static inline engine::Handle<PushMessageController> s_Instance;
 };
 
 }  // namespace game
