@@ -81,6 +81,23 @@ inline constexpr char k_ConsentRequired[] = "consentRequired";
 inline constexpr char k_FillRate[] = "fillRate";
 inline constexpr char k_Placements[] = "placements";
 
+// Push messages. A registration {registrationToken?} (a known token is kept and bound anew)
+// is answered with {registrationToken}; a wait with {messages: [message]}. A message is
+// {from, notification?: {title, body, android?: {channelId}}, link?, data: {key: text}}; an
+// operator's send is a message with {playerId} or {all: true}, answered with {devices}.
+inline constexpr char k_RegistrationToken[] = "registrationToken";
+inline constexpr char k_WaitMs[] = "waitMs";
+inline constexpr char k_Messages[] = "messages";
+inline constexpr char k_From[] = "from";
+inline constexpr char k_Notification[] = "notification";
+inline constexpr char k_Body[] = "body";
+inline constexpr char k_Android[] = "android";
+inline constexpr char k_ChannelId[] = "channelId";
+inline constexpr char k_Link[] = "link";
+inline constexpr char k_Data[] = "data";
+inline constexpr char k_All[] = "all";
+inline constexpr char k_Devices[] = "devices";
+
 }  // namespace protocol::fields
 
 // The members of the remote permission document, served by the server and read by the

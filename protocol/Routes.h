@@ -25,6 +25,14 @@ inline constexpr char k_AnalyticsEvents[] = "/v1/analytics/events";
 // The remote permission document, open to everyone.
 inline constexpr char k_PermissionDocument[] = "/permissionData.json";
 
+// Push messages. A device registers (POST, with the player's session token when one is
+// signed in, so that messages to that player reach it) and gets a registration token; it
+// then waits for its messages (GET with that token, "?waitMs=N", answered at once when some
+// are queued). Operators send to one player or to all (POST, admin token).
+inline constexpr char k_PushDevices[] = "/v1/push/devices";
+inline constexpr char k_PushMessages[] = "/v1/push/messages";
+inline constexpr char k_AdminPush[] = "/v1/admin/push";
+
 // Leaderboards
 inline constexpr char k_AnySegment[] = "([^/]+)";
 

@@ -10,6 +10,7 @@
 #include "server/api/CloudSaveApi.h"
 #include "server/api/HttpJson.h"
 #include "server/api/LeaderboardApi.h"
+#include "server/api/PushApi.h"
 #include "server/api/RemoteDocumentApi.h"
 #include "server/http/HttpServer.h"
 #include "server/http/Router.h"
@@ -69,6 +70,7 @@ void Server::Start() {
     m_RemoteDocument = std::make_unique<RemoteDocumentApi>(context);
     m_Analytics = std::make_unique<AnalyticsApi>(context);
     m_Admin = std::make_unique<AdminApi>(context, *m_Leaderboards, *m_RemoteDocument);
+    m_Push = std::make_unique<PushApi>(context);
 
     m_Router = std::make_unique<Router>();
     Route();
@@ -102,6 +104,7 @@ void Server::Route() {
     m_RemoteDocument->Register(http);
     m_Analytics->Register(http);
     m_Admin->Register(http);
+    m_Push->Register(http);
     http.Get("/v1/health", [](const HttpRequest&, HttpResponse& response) {
         HttpJson::Send(response, 200, nlohmann::json{{"status", "ok"}});
     }, Router::Work::Quick);

@@ -16,6 +16,7 @@ class LeaderboardApi;
 class RemoteDocumentApi;
 class AnalyticsApi;
 class AdminApi;
+class PushApi;
 
 // tarnwick-server: the HTTP+JSON service over its storage. Start opens the database in
 // the data folder, binds the address and serves on background threads until Stop.
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<RemoteDocumentApi> m_RemoteDocument;
     std::unique_ptr<AnalyticsApi> m_Analytics;
     std::unique_ptr<AdminApi> m_Admin;
+    std::unique_ptr<PushApi> m_Push;
     int m_Port = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "game/PlayerData/PlayerData.h"
 #include "platform/services/AnalyticsService.h"
 #include "platform/services/CloudSaveService.h"
+#include "platform/push/PushMessaging.h"
 #include "platform/services/PlatformServices.h"
 #include "server/EmbeddedServer.h"
 
@@ -64,6 +65,8 @@ void OnlineServices::FlushAnalytics(std::chrono::milliseconds limit) {
 OnlineServices::~OnlineServices() {
     // The end of the session (the end-of-session event included) leaves the device now or never.
     FlushAnalytics(k_QuitFlushLimit);
+    // The push wait in flight is cancelled, not waited out.
+    platform::PushMessaging::Instance().Shutdown();
     platform::PlatformServices::Instance().Shutdown();
     if (m_Embedded) m_Embedded->Stop();
     m_Embedded.reset();

@@ -20,6 +20,8 @@
 #include "engine/log/Log.h"
 #include "game/Accounts/PlayerAuthManager.h"
 #include "game/PlayerData/PlayerData.h"
+#include "game/Remote/RemotePermissionManager.h"
+#include "game/Remote/UIHandler.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
@@ -78,6 +80,13 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
     else if (name == "results") screens.OpenMiniBoard();
     else if (name == "account") screens.OpenAccount();
+    else if (name == "menu") {
+        // The menu panel holds the handler's message panels.
+        game::UIHandler* handler = world.FindObjectOfType<game::UIHandler>();
+        engine::GameObject* message = handler ? handler->msgMainMenu.Get() : nullptr;
+        if (!message || !message->parent()) return false;
+        message->parent()->SetActive(true);
+    }
     else if (name == "password") {
         screens.OpenAccount();
         screens.OpenPassword();
@@ -172,6 +181,18 @@ int RunScreenshot(const Options& options) {
         for (int i = 0; i < 2000 && !SignedIn(); ++i) {
             host.RunFrames(engine, 1, 1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (options.open == "menu") {
+            // As a start would: fetch the operators' document, then open the game scene, whose
+            // menu applies it as it starts.
+            auto& permissions = world.CreateObject("RemotePermissionManager").AddComponent<game::RemotePermissionManager>();
+            engine::Task<void> fetch = permissions.FetchRemoteData();
+            for (int i = 0; i < 2000 && !fetch.isDone(); ++i) {
+                host.RunFrames(engine, 1, 1.0f / 60.0f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            world.LoadSceneNow("Main");
+            host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
         if (!OpenScreen(world, options.open)) {
             std::cerr << "tarnwick: --open: no screen named " << options.open << "\n";

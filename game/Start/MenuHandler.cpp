@@ -9,7 +9,7 @@
 #include "engine/log/Log.h"
 #include "game/Accounts/PlayerAuthManager.h"
 #include "game/Ads/AdsManager.h"
-#include "platform/http/WebRequest.h"
+#include "game/Remote/RemotePermissionManager.h"
 #include "platform/services/PlatformServices.h"
 #include "platform/services/ServiceExceptions.h"
 
@@ -91,16 +91,20 @@ engine::Task<void> MenuHandler::CheckInternetConnection(bool isTryAgain) {
     if (engine::Text* label = StartLabel()) label->text = k_Loading;
     if (engine::Button* button = startButton.Get()) button->SetInteractable(false);
 
-    long status = 0;
+    RemotePermissionManager* permissions = RemotePermissionManager::Instance();
+    if (!permissions) {
+        engine::Log::Error("The start screen has no permission manager; the game cannot start.");
+        co_return;
+    }
     try {
-        status = co_await FetchRemoteData();
+        co_await permissions->FetchRemoteData();
     } catch (const std::exception& error) {
         engine::Log::Error(std::string("The permission document could not be fetched: ") + error.what());
         co_return;
     }
     if (!self) co_return;  // this screen was replaced while the document was on its way
-    statusCode = status;
-    if (statusCode == 200) {
+    permissions = RemotePermissionManager::Instance();
+    if (permissions && permissions->statusCode == 200) {
         if (AdsManager* ads = AdsManager::Instance()) {
             ads->LoadInterstitialAd();
             ads->LoadRewardedAd();
@@ -111,15 +115,6 @@ engine::Task<void> MenuHandler::CheckInternetConnection(bool isTryAgain) {
     } else {
         if (engine::GameObject* panel = noInternetPanel.Get()) panel->SetActive(true);
     }
-}
-
-engine::Task<long> MenuHandler::FetchRemoteData() {
-    std::string url = permissionUrl;
-    if (url.empty()) url = platform::PlatformServices::Instance().ServerUrl() + "/permissionData.json";
-    auto request = std::make_shared<platform::WebRequest>(url);
-    co_await request->SendAsync();
-    if (!request->error().empty()) engine::Log::Warning("The permission document: " + request->error());
-    co_return request->responseCode();
 }
 
 void MenuHandler::StartGame() { world().LoadScene(k_GameScene); }

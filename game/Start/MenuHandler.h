@@ -47,15 +47,9 @@ public:
     engine::Handle<engine::GameObject> parentCanvas;
 
     // Configuration.
-    // Address of the remote permission document; empty: the platform server's
-    // "/permissionData.json".
-    std::string permissionUrl;
     // Brings the platform service layer up (or fails); by default it only checks that the
     // game has done so.
     std::function<engine::Task<void>()> initializeServices;
-
-    // What the last check of Start saw: the document's HTTP status (0 before an answer).
-    long statusCode = 0;
 
 protected:
     void OnCreate() override;
@@ -64,7 +58,6 @@ protected:
 
 private:
     engine::Task<void> StartUp();
-    engine::Task<long> FetchRemoteData();
     engine::Text* StartLabel() const;
 
     static inline engine::Handle<MenuHandler> s_Instance;

@@ -29,7 +29,9 @@
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/LeaderboardScreens.h"
+#include "game/scenes/MainMenuPanel.h"
 #include "game/scenes/PreviewAccount.h"
+#include "game/Push/PushMessageController.h"
 #include "game/scenes/RunWorld.h"
 
 namespace game::scenes {
@@ -235,6 +237,9 @@ engine::Template& PowerupIconTemplate(engine::World& world) {
     });
 }
 
+// Configuration: the game's page in the application store, opened by the menu's Update.
+constexpr const char* k_StorePageUrl = "https://tarnwick.example/store";
+
 }  // namespace
 
 engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> services, int seed, bool online) {
@@ -310,6 +315,9 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 signOutButton.onClick.AddListener([] {
                     if (PlayerAuthManager* accounts = PlayerAuthManager::Instance()) accounts->Signout();
                 });
+                MainMenuPanel::Build(world, canvasObject, {k_StorePageUrl, [screens] { screens.OpenBoards(); }});
+                // Push messages are logged for the rest of the session; a later "Main" keeps the first.
+                world.CreateObject("PushMessages").AddComponent<PushMessageController>();
             }};
 }
 

@@ -10,6 +10,7 @@
 #include "engine/ui/UIRect.h"
 #include "game/Accounts/PlayerAuthManager.h"
 #include "game/PlayerData/PrevDataFetch.h"
+#include "game/Remote/RemotePermissionManager.h"
 #include "game/Start/MenuHandler.h"
 #include "game/scenes/ScreenBuilder.h"
 
@@ -64,6 +65,8 @@ engine::SceneRecipe StartScene::Recipe() {
             ScreenBuilder::Label(root, "Tagline", "Three lanes. One run.", {0.5f, 0.72f}, {0.0f, -70.0f},
                                  {500.0f, 40.0f}, 22, engine::TextAlignment::MiddleCenter, ScreenBuilder::k_QuietText);
 
+            // The first start screen's manager stays for the session; later ones remove themselves.
+            world.CreateObject("RemotePermissionManager").AddComponent<RemotePermissionManager>();
             auto& menu = world.CreateObject("MenuHandler").AddComponent<MenuHandler>();
             menu.startButton = &ScreenBuilder::AddButton(root, "StartButton", "Start", {0.5f, 0.3f}, {0.0f, 0.0f},
                                                          {260.0f, 72.0f}, k_StartColor);

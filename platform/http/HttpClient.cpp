@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace platform {
@@ -76,11 +77,37 @@ std::unique_ptr<httplib::Client> HttpClient::Take() {
 
 void HttpClient::Give(std::unique_ptr<httplib::Client> client) {
     std::lock_guard lock(m_Mutex);
-    if (m_Idle.size() < k_MaxIdleConnections) m_Idle.push_back({std::move(client), std::chrono::steady_clock::now()});
+    if (!m_Cancelled && m_Idle.size() < k_MaxIdleConnections) m_Idle.push_back({std::move(client), std::chrono::steady_clock::now()});
+}
+
+void HttpClient::Cancel() {
+    std::lock_guard lock(m_Mutex);
+    m_Cancelled = true;
+    m_Idle.clear();
+    for (httplib::Client* client : m_InFlight) client->stop();
 }
 
 HttpResponse HttpClient::Send(const HttpRequest& request) {
     auto client = Take();
+    {
+        std::lock_guard lock(m_Mutex);
+        if (m_Cancelled) {
+            HttpResponse response;
+            response.result = HttpResult::ConnectionError;
+            response.error = "Cancelled";
+            return response;
+        }
+        m_InFlight.push_back(client.get());
+    }
+    // Cancel stops only requests it can still see in flight.
+    struct Leave {
+        HttpClient& owner;
+        httplib::Client* client;
+        ~Leave() {
+            std::lock_guard lock(owner.m_Mutex);
+            std::erase(owner.m_InFlight, client);
+        }
+    } leave{*this, client.get()};
     httplib::Headers headers{{"Accept", "application/json"}};
     if (!request.bearerToken.empty()) headers.emplace("Authorization", "Bearer " + request.bearerToken);
     const std::string contentType = "application/json";

@@ -71,6 +71,10 @@ public:
 
     const std::string& baseUrl() const { return m_BaseUrl; }
 
+    // Ends the requests in flight at once (their Send answers a ConnectionError) and refuses
+    // every later one: for a client that waits long on the server, shut down from another thread.
+    void Cancel();
+
     // Percent-encoding for a path segment or a query value.
     static std::string Encode(std::string_view text);
     // Splits "http://host:port/path?query" into "http://host:port" and "/path?query".
@@ -90,6 +94,8 @@ private:
         std::chrono::steady_clock::time_point since;
     };
     std::vector<IdleConnection> m_Idle;  // open connections for reuse, newest last
+    std::vector<httplib::Client*> m_InFlight;
+    bool m_Cancelled = false;
 };
 
 }  // namespace platform

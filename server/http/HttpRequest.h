@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,7 @@ struct HttpRequest {
     std::string body;
     std::string peerAddress;                                  // "127.0.0.1"
     std::vector<std::string> pathParams;                      // the route's variable segments, decoded
+    std::chrono::milliseconds waited{0};                      // how long a Waiting handler has held it
 
     // A header's first value, "" when it is absent.
     bool HasHeader(std::string_view name) const { return headers.Find(name) != nullptr; }

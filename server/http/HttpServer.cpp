@@ -34,6 +34,8 @@ constexpr size_t k_ReadChunk = 8192;
 constexpr std::chrono::milliseconds k_Linger{1000};
 // How often each I/O thread looks for connections past their deadline.
 constexpr std::chrono::milliseconds k_SweepPeriod{100};
+// How often a waiting handler is asked again.
+constexpr std::chrono::milliseconds k_WaitStep{50};
 constexpr char k_Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 auto Redirect(error_code& error) { return asio::redirect_error(asio::use_awaitable, error); }
 
@@ -346,6 +348,24 @@ asio::awaitable<void> HttpServer::Answer(HttpRequest& request, HttpResponse& res
     }
     if (resolution.work == Router::Work::Quick) {
         Call(*resolution.handler, request, response);
+        co_return;
+    }
+    if (resolution.work == Router::Work::Waiting) {
+        asio::steady_timer timer(co_await asio::this_coro::executor);
+        for (;;) {
+            response = HttpResponse();
+            response.status = 0;
+            Call(*resolution.handler, request, response);
+            if (response.status != 0 || m_Stopping) break;
+            timer.expires_after(k_WaitStep);
+            error_code error;
+            co_await timer.async_wait(Redirect(error));
+            request.waited += k_WaitStep;
+        }
+        if (response.status == 0) {  // the server is stopping
+            response = HttpResponse();
+            m_Refusal(response, 503);
+        }
         co_return;
     }
     const Router::Handler& handler = *resolution.handler;

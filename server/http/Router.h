@@ -19,7 +19,10 @@ public:
 
     // Where a handler runs: Blocking ones (storage, password hashes) on the worker pool,
     // Quick ones (nothing but memory) on the connection's own I/O thread.
-    enum class Work { Blocking, Quick };
+    // Waiting ones (long polls over memory) run like Quick ones, but a handler that leaves
+    // the status at 0 has nothing to say yet: it is called again a moment later, with
+    // request.waited grown, until it answers; the I/O thread is free in between.
+    enum class Work { Blocking, Quick, Waiting };
 
     struct Resolution {
         const Handler* handler = nullptr;  // null: status says why (404, or 405 with allow)

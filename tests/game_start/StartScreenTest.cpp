@@ -1,6 +1,7 @@
 #include "StartFixture.h"
 
 #include "engine/core/World.h"
+#include "game/Remote/RemotePermissionManager.h"
 #include "game/Start/StartButton.h"
 #include "platform/services/AnalyticsService.h"
 
@@ -49,7 +50,7 @@ TEST_F(StartButtonScreen, OfflineStartShowsTheNoInternetPanelAndLeavesTheButtonA
 
 TEST_F(StartButtonScreen, AnUnreachableServerLeavesLoadingAndTryAgainIsTheWayOn) {
     Launch();
-    Menu().permissionUrl = "http://127.0.0.1:1/permissionData.json";  // nothing listens there
+    game::RemotePermissionManager::Instance()->SetDatabaseUrl("http://127.0.0.1:1/permissionData.json");  // nothing listens there
     PressStart();
     EXPECT_EQ(StartLabel(), game::MenuHandler::k_Loading);
     EXPECT_FALSE(StartEnabled());
@@ -69,7 +70,7 @@ TEST_F(StartButtonScreen, TryAgainLoadsTheScreenAnewWhileItsCheckEndsWithoutTouc
     engine::Handle<game::MenuHandler> old(&Menu());
     engine::Device::Instance().Network().SetOverride(true);
     // The check of Try again is still waiting for the document when the screen is replaced.
-    Menu().permissionUrl = "http://127.0.0.1:1/permissionData.json";
+    game::RemotePermissionManager::Instance()->SetDatabaseUrl("http://127.0.0.1:1/permissionData.json");
     ASSERT_TRUE(game->ClickButton("StartCanvas/NoInternet/Card/TryAgain"));
     game->Frames(1);
     ASSERT_NE(game::MenuHandler::Instance(), nullptr);
