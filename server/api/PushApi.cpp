@@ -1,6 +1,7 @@
 #include "server/api/PushApi.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "engine/log/Log.h"
 #include "protocol/Fields.h"
@@ -34,14 +35,30 @@ const Json* OptionalObject(const Json& object, const char* key) {
     return &*found;
 }
 
+// A member the message does not know is an operator's slip (a title beside the notification
+// instead of in it, a misspelt name): refused with its name, not sent without it.
+void RefuseUnknownMembers(const Json& object, std::initializer_list<const char*> known, const char* where) {
+    for (const auto& [key, value] : object.items()) {
+        if (std::none_of(known.begin(), known.end(), [&key](const char* name) { return key == name; }))
+            throw ApiError(400, "invalid_message", "Unknown member \"" + key + "\" in " + where + ".");
+    }
+}
+
 // The message as devices receive it, rebuilt from the known members only.
 Json DeviceMessage(const Json& body) {
+    RefuseUnknownMembers(body,
+                         {fields::k_PlayerId, fields::k_All, fields::k_From, fields::k_Notification, fields::k_Link,
+                          fields::k_Data},
+                         "the message");
     Json message{{fields::k_From, OptionalText(body, fields::k_From)}, {fields::k_Data, Json::object()}};
     if (const Json* notification = OptionalObject(body, fields::k_Notification)) {
+        RefuseUnknownMembers(*notification, {fields::k_Title, fields::k_Body, fields::k_Android}, "the notification");
         Json part{{fields::k_Title, OptionalText(*notification, fields::k_Title)},
                   {fields::k_Body, OptionalText(*notification, fields::k_Body)}};
-        if (const Json* android = OptionalObject(*notification, fields::k_Android))
+        if (const Json* android = OptionalObject(*notification, fields::k_Android)) {
+            RefuseUnknownMembers(*android, {fields::k_ChannelId}, "the notification's android part");
             part[fields::k_Android] = Json{{fields::k_ChannelId, OptionalText(*android, fields::k_ChannelId)}};
+        }
         message[fields::k_Notification] = std::move(part);
     }
     if (std::string link = OptionalText(body, fields::k_Link); !link.empty()) message[fields::k_Link] = link;

@@ -96,6 +96,11 @@ TEST_F(PushService, OperatorsSendsAreCheckedAndDeviceWaitsNeedAKnownToken) {
         {"both targets", {{"all", true}, {"playerId", "p"}}, k_AdminToken, 400},
         {"a data value that is not text", {{"all", true}, {"data", {{"a", 1}}}}, k_AdminToken, 400},
         {"a title that is not text", {{"all", true}, {"notification", {{"title", 5}}}}, k_AdminToken, 400},
+        // An operator's slip is refused by name rather than sent without what was meant.
+        {"a title beside the notification", {{"all", true}, {"title", "Night"}}, k_AdminToken, 400},
+        {"a misspelt member of the notification", {{"all", true}, {"notification", {{"titel", "Night"}}}}, k_AdminToken, 400},
+        {"an unknown member of its android part",
+         {{"all", true}, {"notification", {{"android", {{"channel", "news"}}}}}}, k_AdminToken, 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
