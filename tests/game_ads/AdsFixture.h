@@ -22,6 +22,7 @@
 #include "platform/ads/ConsentInformation.h"
 #include "platform/ads/MobileAds.h"
 #include "protocol/Routes.h"
+#include "tests/support/LoopbackAnswers.h"
 #include "tests/support/RawApi.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDevice.h"
@@ -72,8 +73,7 @@ struct AdsFixture : ::testing::Test {
         engine::AudioListener::Reset();
         // Answers still on their way land now (and find their ads and listeners gone), so
         // that no request outlives the test.
-        for (int idle = 0; idle < 5;)
-            idle = engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(20)) ? 0 : idle + 1;
+        tarnwick_test::LetAnswersLand();
         engine::Device::Instance().Network().SetOverride(std::nullopt);
         engine::Device::Instance().Shutdown();
     }
@@ -123,14 +123,7 @@ struct AdsFixture : ::testing::Test {
 
     // Frames until `done` holds, giving the loopback answers real time to come in.
     template <class Done>
-    bool Until(Done done, int maxFrames = 3000) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            if (done()) return true;
-            engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(2));
-            game->Frames(1);
-        }
-        return done();
-    }
+    bool Until(Done done, int maxFrames = 3000) { return tarnwick_test::FramesUntil(*game, done, maxFrames); }
 
     bool AdShowing() const { return game->Find("FullScreenAd/Card") != nullptr; }
     engine::Result<void> CloseAd() { return game->ClickButton("FullScreenAd/Card/Close"); }

@@ -28,6 +28,7 @@
 #include "platform/services/AuthenticationService.h"
 #include "platform/services/CloudSaveService.h"
 #include "platform/services/PlatformServices.h"
+#include "tests/support/LoopbackAnswers.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestDevice.h"
 #include "tests/support/TestServer.h"
@@ -64,8 +65,7 @@ struct StartFixture : ::testing::Test {
     // The game ends: its objects go, answers in flight land, and the profile is dropped.
     void Quit() {
         game.reset();
-        for (int idle = 0; idle < 5;)
-            idle = engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(20)) ? 0 : idle + 1;
+        tarnwick_test::LetAnswersLand();
         if (game::PlayerData::instance()) engine::WaitFor(game::PlayerData::instance()->WaitForSaves());
         game::PlayerData::SignOut();
         engine::Time::SetTimeScale(1.0f);
@@ -82,14 +82,7 @@ struct StartFixture : ::testing::Test {
     }
 
     template <class Done>
-    bool Until(Done done, int maxFrames = 3000) {
-        for (int frame = 0; frame < maxFrames; ++frame) {
-            if (done()) return true;
-            engine::MainThreadQueue::Instance().WaitAndRun(std::chrono::milliseconds(2));
-            game->Frames(1);
-        }
-        return done();
-    }
+    bool Until(Done done, int maxFrames = 3000) { return tarnwick_test::FramesUntil(*game, done, maxFrames); }
 
     game::MenuHandler& Menu() { return *game::MenuHandler::Instance(); }
     bool PanelShown() { return Menu().parentCanvas->activeSelf(); }
