@@ -3,6 +3,7 @@
 #include "engine/base/Saturating.h"
 #include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/PlayerData/PlayerData.h"
+#include "game/Sounds/MusicPlayer.h"
 #include "game/Tracks/TrackManager.h"
 
 namespace game {
@@ -32,8 +33,8 @@ void ProfileRunServices::UpdateMissions(TrackManager& manager) {
     if (PlayerData* profile = Profile()) profile->UpdateMissions(manager);
 }
 
-void ProfileRunServices::UpdateVolumes(float /*speedRatio*/) {
-    // The music player follows the speed once the layered music is in the game.
+void ProfileRunServices::UpdateVolumes(float speedRatio) {
+    if (MusicPlayer* music = MusicPlayer::instance()) music->UpdateVolumes(speedRatio);
 }
 
 void ProfileRunServices::AddConsumable(ConsumableType type) {
