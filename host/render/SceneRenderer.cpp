@@ -154,6 +154,21 @@ std::vector<engine::MeshId> SceneRenderer::LastDrawOrder() const {
     return order;
 }
 
+bool SceneRenderer::WhollyBelowHorizon(const glm::vec3& centre, float radius, const glm::vec3& up, float curveStrength) {
+    float top = glm::dot(centre, up) + radius;
+    if (curveStrength != 0.0f) {
+        // The bend lowers (or, bending the other way, raises) every point of the sphere by at
+        // least its least and at most its greatest bend.
+        const float nearest = std::max(-centre.z - radius, 0.0f), furthest = std::max(-centre.z + radius, 0.0f);
+        const float lean = up.y - k_SidewaysBend * std::abs(up.x);
+        if (curveStrength > 0.0f && lean > 0.0f)
+            top -= curveStrength * k_BendScale * nearest * nearest * lean;
+        else
+            top += std::abs(curveStrength) * k_BendScale * furthest * furthest * (std::abs(up.y) + k_SidewaysBend * std::abs(up.x));
+    }
+    return top < 0.0f;
+}
+
 glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveStrength) {
     const float ahead = std::max(-viewPosition.z, 0.0f);
     const float bend = curveStrength * k_BendScale * ahead * ahead;
@@ -255,10 +270,14 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     // Linear fog ends in the plain fog colour. The bend moves vertices across the view, never
     // along it, so a prop whose bounds lie wholly further ahead than the fog's end is drawn
     // in nothing but fog: a small one is lost against the fogged ground and the foggy horizon
-    // behind it (or hidden below the bend's crest) and need not be drawn at all.
+    // behind it (or hidden below the bend's crest) and need not be drawn at all. A large one
+    // (a house, a far stretch of road) is lost as well once it lies wholly below the horizon,
+    // where the sky behind it is fog too; above it, its outline would show against the sky.
     const auto& settings = world.System<engine::RenderSettings>();
     const bool fogEnds = settings.fog && settings.fogMode == engine::RenderSettings::FogMode::Linear &&
                          settings.fogEndDistance > settings.fogStartDistance;
+    // The world's up in view space, for the height of a point over the eye's horizontal plane.
+    const glm::vec3 up = glm::normalize(glm::mat3(view) * glm::vec3(0.0f, 1.0f, 0.0f));
 
     for (engine::MeshRenderer* renderer : world.Components<engine::MeshRenderer>()) {
         const engine::GameObject& object = renderer->gameObject();
@@ -274,13 +293,13 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
                                       glm::length(glm::vec3(model[2]))});
         const float ahead = -centre.z;
         float radius = mesh.boundsRadius() * scale;
-        if (fogEnds && material->fog == engine::Material::Fog::Distance && radius <= k_FoggedPropRadius &&
-            ahead - radius > settings.fogEndDistance) {
+        const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
+        if (fogEnds && material->fog == engine::Material::Fog::Distance && ahead - radius > settings.fogEndDistance &&
+            (radius <= k_FoggedPropRadius || WhollyBelowHorizon(centre, radius, up, curved > 0.5f ? curve : 0.0f))) {
             ++m_Stats.culled;
             continue;
         }
         // The bend moves far vertices by up to curve * distance^2: widen the sphere by as much.
-        const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
         if (curved > 0.5f) {
             const float reach = std::max(ahead + radius, 0.0f);
             radius += std::abs(curve) * k_BendScale * reach * reach * (1.0f + k_SidewaysBend);
