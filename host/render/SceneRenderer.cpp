@@ -169,6 +169,28 @@ bool SceneRenderer::WhollyBelowHorizon(const glm::vec3& centre, float radius, co
     return top < 0.0f;
 }
 
+bool SceneRenderer::BoxInView(const glm::mat4& modelView, const engine::Mesh& mesh, glm::vec2 sideX, glm::vec2 sideY,
+                              float nearPlane, float farPlane, float curveStrength) {
+    // The box's centre and half axes in view space; over its corners a linear function f
+    // ranges over f(centre) -+ (|f(x)| + |f(y)| + |f(z)|).
+    const glm::vec3 centre = glm::vec3(modelView * glm::vec4(mesh.boundsCenter(), 1.0f));
+    const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
+    const glm::vec3 axes[3] = {glm::vec3(modelView[0]) * half.x, glm::vec3(modelView[1]) * half.y,
+                               glm::vec3(modelView[2]) * half.z};
+    auto extent = [&](glm::vec3 n) { return std::abs(glm::dot(n, axes[0])) + std::abs(glm::dot(n, axes[1])) + std::abs(glm::dot(n, axes[2])); };
+    const float depth = extent({0.0f, 0.0f, 1.0f});
+    const float furthest = -centre.z + depth;
+    if (furthest <= nearPlane || -centre.z - depth >= farPlane) return false;
+    // The bend moves a vertex across the view by up to its bend at the box's far end.
+    const float reach = std::max(furthest, 0.0f);
+    const float margin = std::abs(curveStrength) * k_BendScale * reach * reach * (1.0f + k_SidewaysBend);
+    // Side planes through the eye, outward normals (the view looks down -z).
+    for (const glm::vec3 n : {glm::vec3(sideX.x, 0.0f, sideX.y), glm::vec3(-sideX.x, 0.0f, sideX.y),
+                              glm::vec3(0.0f, sideY.x, sideY.y), glm::vec3(0.0f, -sideY.x, sideY.y)})
+        if (glm::dot(n, centre) - extent(n) >= margin) return false;
+    return true;
+}
+
 glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveStrength) {
     const float ahead = std::max(-viewPosition.z, 0.0f);
     const float bend = curveStrength * k_BendScale * ahead * ahead;
@@ -265,7 +287,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     const float farPlane = camera.farClipPlane;
     // Side planes of the view frustum in view space, from the projection's scale factors.
     const float sx = projection[0][0], sy = projection[1][1];
-    const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
+    const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // outward n = (±sideX.x, 0, sideX.y)
     const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
     // Linear fog ends in the plain fog colour. The bend moves vertices across the view, never
     // along it, so a prop whose bounds lie wholly further ahead than the fog's end is drawn
@@ -288,7 +310,8 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         const engine::Mesh& mesh = *filter->mesh();
 
         const glm::mat4& model = object.transform().localToWorldMatrix();
-        const glm::vec3 centre = glm::vec3(view * model * glm::vec4(mesh.boundsCenter(), 1.0f));
+        const glm::mat4 modelView = view * model;
+        const glm::vec3 centre = glm::vec3(modelView * glm::vec4(mesh.boundsCenter(), 1.0f));
         const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                       glm::length(glm::vec3(model[2]))});
         const float ahead = -centre.z;
@@ -309,7 +332,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
                              -sideX.x * centre.x + sideX.y * centre.z < radius &&
                              sideY.x * centre.y + sideY.y * centre.z < radius &&
                              -sideY.x * centre.y + sideY.y * centre.z < radius;
-        if (!visible) {
+        if (!visible || !BoxInView(modelView, mesh, sideX, sideY, camera.nearClipPlane, farPlane, curved > 0.5f ? curve : 0.0f)) {
             ++m_Stats.culled;
             continue;
         }

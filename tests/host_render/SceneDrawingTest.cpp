@@ -271,3 +271,41 @@ TEST_F(SceneDrawingTest, PropsWhollyInTheFogAreNotDrawnWhereOnlyFogWouldShow) {
         prop.SetActive(false);
     }
 }
+
+// Culling tests an object's bounding box, not only its sphere: a tall pole beside the eye has
+// a sphere reaching into the view but is wholly outside it. Anything whose box reaches into
+// the view, bent there or not, still goes out. The eye is at height 2, looking along +z.
+TEST_F(SceneDrawingTest, ObjectsWhoseBoxesLieWhollyOutsideTheViewAreNotDrawn) {
+    if (!host) return;
+    const MeshPtr box = MeshPrimitives::Box();
+    const glm::vec4 red{1, 0, 0, 1};
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 scale;
+        float curve;  // the global "_CurveStrength"
+        bool bent;    // the material's own
+        bool drawn;
+    };
+    const glm::vec3 pole(0.1f, 6.0f, 0.1f), block(2.0f);
+    for (const Case& c : {Case{"a pole beside the eye", {1.5f, 2, 0.3f}, pole, 0.0f, true, false},
+                          Case{"a pole beside the eye, reaching into the view", {1.5f, 2, 5}, pole, 0.0f, true, true},
+                          Case{"a pole ahead", {0.5f, 2, 10}, pole, 0.0f, true, true},
+                          Case{"a pole behind the eye", {0, 2, -5}, pole, 0.0f, true, false},
+                          Case{"a block just over the top of the view", {0, 27, 40}, block, 0.0f, true, false},
+                          Case{"the block bent down into the view", {0, 27, 40}, block, 0.02f, true, true},
+                          Case{"the block on a material the bend leaves alone", {0, 27, 40}, block, 0.02f, false, false}}) {
+        ShaderGlobals::SetGlobalFloat("_CurveStrength", c.curve);
+        GameObject& object = Add(box, red, c.position, c.scale);
+        if (!c.bent) object.GetComponent<MeshRenderer>()->material()->SetFloat("_CurveStrength", 0.0f);
+        Frames(1);
+        const auto& stats = host->sceneRenderer().lastFrame();
+        EXPECT_EQ(stats.instances, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(stats.culled, c.drawn ? 0 : 1) << c.what;
+        // What is drawn shows: the culling keeps everything a player would see.
+        if (c.drawn) {
+            EXPECT_GE(Extent(Read(), Bytes(red)).first.x, 0) << c.what << " shows on screen";
+        }
+        object.SetActive(false);
+    }
+}
