@@ -3,6 +3,7 @@
 // triangle and the present. Draws off-screen, so no display is needed.
 #include <cstdio>
 #include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -46,11 +47,13 @@ int main(int argc, char** argv) {
     int rounds = 4;
     bool noFloor = false;
     bool gles = false;
+    std::string screenshot;
     app.add_option("--frames", frames, "Measured frames of the game (and as many of the floor)")->check(CLI::PositiveNumber);
     app.add_option("--seed", seed, "Seed of the track")->check(CLI::Range(0, 2147483647));
     app.add_option("--rounds", rounds, "Alternating blocks of game and floor frames")->check(CLI::Range(1, 100));
     app.add_flag("--no-floor", noFloor, "Time the game's frames only");
     app.add_flag("--gles", gles, "Use OpenGL ES 3.0 instead of OpenGL 3.3 core");
+    app.add_option("--screenshot", screenshot, "After the timed frames, draw one more and save it as a PNG (to compare builds)");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -75,6 +78,16 @@ int main(int argc, char** argv) {
         bench.Run(frames, rounds);
 
         const auto game = bench.game();
+        if (!screenshot.empty()) {
+            // The run is simulated, so the same frames show the same scene in every build.
+            host.PumpEvents(world);
+            engine.Step(1.0f / 60.0f);
+            host.Draw(world, 1.0f / 60.0f);
+            if (!host.SaveScreenshot(screenshot)) {
+                std::cerr << "tarnwick-render-bench: could not write " << screenshot << "\n";
+                return 1;
+            }
+        }
         std::cout << "bench-render: 1280x720, vsync off, " << host.window().description() << "\n"
                   << "bench-render: the run " << k_SecondsIntoRun << " s in (seed " << seed << "), "
                   << world.Components<engine::MeshRenderer>().size() << " objects in the scene, "

@@ -59,8 +59,15 @@ std::vector<glm::vec3> PathPoints(const SegmentDesc& desc) {
     return points;
 }
 
+// A theme's props, each with the shapes it draws as one.
+struct ThemeProp {
+    std::vector<ShapeDesc> shapes;
+    std::vector<ModelBuilder::MergedShapes> merged;
+};
+using ThemeProps = std::map<std::string, ThemeProp>;
+
 void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentDesc& desc,
-                  const std::map<std::string, ModelDesc>& props, const engine::MeshPtr& road) {
+                  const ThemeProps& props, const engine::MeshPtr& road) {
     auto& segment = root.AddComponent<TrackSegment>();
 
     engine::GameObject& path = root.CreateChild("Path");
@@ -84,7 +91,9 @@ void BuildSegment(engine::World& world, engine::GameObject& root, const SegmentD
         prop.transform().SetLocalPositionAndRotation(placement.position,
                                                      glm::angleAxis(glm::radians(placement.yaw), glm::vec3(0, 1, 0)));
         prop.transform().SetLocalScale(placement.scale);
-        ModelBuilder::BuildShapes(prop, props.at(placement.prop).shapes);
+        // A segment carries dozens of props: the parts of each that can be drawn as one are.
+        const ThemeProp& model = props.at(placement.prop);
+        ModelBuilder::BuildShapes(prop, model.shapes, model.merged);
     }
     ModelBuilder::BuildShapes(scenery, desc.shapes);
 }
@@ -288,7 +297,8 @@ RegisteredContent ContentTemplates::Register(engine::World& world, const GameCon
         theme->premiumCost = themeDesc.premiumCost;
         theme->themeIcon = themeDesc.themeIcon;
 
-        auto props = std::make_shared<const std::map<std::string, ModelDesc>>(themeDesc.props);
+        auto props = std::make_shared<ThemeProps>();
+        for (const auto& [name, model] : themeDesc.props) (*props)[name] = {model.shapes, ModelBuilder::MergeShapes(model.shapes)};
         std::map<std::string, engine::Template*> segmentTemplates;
         for (const auto& [name, segmentDesc] : themeDesc.segments) {
             auto desc = std::make_shared<const SegmentDesc>(segmentDesc);

@@ -5,6 +5,7 @@
 #include <map>
 #include <tuple>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/render/MeshFilter.h"
@@ -138,6 +139,40 @@ engine::MeshPtr ModelBuilder::RoadMesh(const std::vector<glm::vec3>& path, float
 
 void ModelBuilder::BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes, Style style) {
     for (const ShapeDesc& shape : shapes) BuildShape(parent, shape, style);
+}
+
+std::vector<ModelBuilder::MergedShapes> ModelBuilder::MergeShapes(const std::vector<ShapeDesc>& shapes) {
+    std::vector<MergedShapes> groups;
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        const ShapeDesc& shape = shapes[i];
+        // A shape with a coarse version is drawn coarse on its own when small; a blended one
+        // is sorted on its own.
+        const engine::MeshPtr primitive = PrimitiveMesh(shape.mesh);
+        if (!primitive || primitive->lowDetail || shape.color.a < 0.999f) continue;
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const MergedShapes& g) { return g.color == shape.color; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {std::make_shared<engine::Mesh>("Merged"), shape.color, {}});
+        // Placed as BuildShape places its child: translate, rotate, scale.
+        const glm::mat4 transform = glm::translate(glm::mat4(1.0f), shape.position) *
+                                    glm::mat4_cast(EulerDegrees(shape.rotation)) * glm::scale(glm::mat4(1.0f), shape.scale);
+        group->mesh->Append(*primitive, transform);
+        group->shapes.push_back(i);
+    }
+    std::erase_if(groups, [](const MergedShapes& g) { return g.shapes.size() < 2; });
+    return groups;
+}
+
+void ModelBuilder::BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes,
+                               const std::vector<MergedShapes>& merged, Style style) {
+    std::vector<bool> done(shapes.size(), false);
+    for (const MergedShapes& group : merged) {
+        engine::GameObject& node = parent.CreateChild("Merged");
+        node.SetLayer(parent.layer());
+        node.AddComponent<engine::MeshFilter>(group.mesh);
+        node.AddComponent<engine::MeshRenderer>(SharedMaterial(group.color, style));
+        for (size_t i : group.shapes) done[i] = true;
+    }
+    for (size_t i = 0; i < shapes.size(); ++i)
+        if (!done[i]) BuildShape(parent, shapes[i], style);
 }
 
 }  // namespace game::content

@@ -25,6 +25,19 @@ public:
     static void BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes, Style style = {});
     static engine::GameObject& BuildShape(engine::GameObject& parent, const ShapeDesc& shape, Style style = {});
 
+    // Shapes of one model drawn as one mesh: opaque ones of the same colour without a coarser
+    // version (boxes, planes), which then look exactly as they do one by one.
+    struct MergedShapes {
+        engine::MeshPtr mesh;        // in the model's space, white
+        glm::vec4 color{1.0f};
+        std::vector<size_t> shapes;  // indices of the shapes it holds
+    };
+    // Every group of two or more such shapes; none when nothing merges.
+    static std::vector<MergedShapes> MergeShapes(const std::vector<ShapeDesc>& shapes);
+    // As BuildShapes, but each merged group (from MergeShapes of the same shapes) is one child.
+    static void BuildShapes(engine::GameObject& parent, const std::vector<ShapeDesc>& shapes,
+                            const std::vector<MergedShapes>& merged, Style style = {});
+
     // The shared mesh of a primitive name (see ShapeDesc), null for an unknown one.
     static engine::MeshPtr PrimitiveMesh(const std::string& mesh);
     // One material per colour and style, shared by every shape that asks for it.

@@ -154,6 +154,43 @@ std::vector<engine::MeshId> SceneRenderer::LastDrawOrder() const {
     return order;
 }
 
+bool SceneRenderer::WhollyBelowHorizon(const glm::vec3& centre, float radius, const glm::vec3& up, float curveStrength) {
+    float top = glm::dot(centre, up) + radius;
+    if (curveStrength != 0.0f) {
+        // The bend lowers (or, bending the other way, raises) every point of the sphere by at
+        // least its least and at most its greatest bend.
+        const float nearest = std::max(-centre.z - radius, 0.0f), furthest = std::max(-centre.z + radius, 0.0f);
+        const float lean = up.y - k_SidewaysBend * std::abs(up.x);
+        if (curveStrength > 0.0f && lean > 0.0f)
+            top -= curveStrength * k_BendScale * nearest * nearest * lean;
+        else
+            top += std::abs(curveStrength) * k_BendScale * furthest * furthest * (std::abs(up.y) + k_SidewaysBend * std::abs(up.x));
+    }
+    return top < 0.0f;
+}
+
+bool SceneRenderer::BoxInView(const glm::mat4& modelView, const engine::Mesh& mesh, glm::vec2 sideX, glm::vec2 sideY,
+                              float nearPlane, float farPlane, float curveStrength) {
+    // The box's centre and half axes in view space; over its corners a linear function f
+    // ranges over f(centre) -+ (|f(x)| + |f(y)| + |f(z)|).
+    const glm::vec3 centre = glm::vec3(modelView * glm::vec4(mesh.boundsCenter(), 1.0f));
+    const glm::vec3 half = (mesh.boundsMax() - mesh.boundsMin()) * 0.5f;
+    const glm::vec3 axes[3] = {glm::vec3(modelView[0]) * half.x, glm::vec3(modelView[1]) * half.y,
+                               glm::vec3(modelView[2]) * half.z};
+    auto extent = [&](glm::vec3 n) { return std::abs(glm::dot(n, axes[0])) + std::abs(glm::dot(n, axes[1])) + std::abs(glm::dot(n, axes[2])); };
+    const float depth = extent({0.0f, 0.0f, 1.0f});
+    const float furthest = -centre.z + depth;
+    if (furthest <= nearPlane || -centre.z - depth >= farPlane) return false;
+    // The bend moves a vertex across the view by up to its bend at the box's far end.
+    const float reach = std::max(furthest, 0.0f);
+    const float margin = std::abs(curveStrength) * k_BendScale * reach * reach * (1.0f + k_SidewaysBend);
+    // Side planes through the eye, outward normals (the view looks down -z).
+    for (const glm::vec3 n : {glm::vec3(sideX.x, 0.0f, sideX.y), glm::vec3(-sideX.x, 0.0f, sideX.y),
+                              glm::vec3(0.0f, sideY.x, sideY.y), glm::vec3(0.0f, -sideY.x, sideY.y)})
+        if (glm::dot(n, centre) - extent(n) >= margin) return false;
+    return true;
+}
+
 glm::vec3 SceneRenderer::CurveOffset(const glm::vec3& viewPosition, float curveStrength) {
     const float ahead = std::max(-viewPosition.z, 0.0f);
     const float bend = curveStrength * k_BendScale * ahead * ahead;
@@ -250,15 +287,19 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
     const float farPlane = camera.farClipPlane;
     // Side planes of the view frustum in view space, from the projection's scale factors.
     const float sx = projection[0][0], sy = projection[1][1];
-    const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // n = (±sideX.x, 0, -sideX.y)
+    const glm::vec2 sideX = glm::normalize(glm::vec2(sx, 1.0f));  // outward n = (±sideX.x, 0, sideX.y)
     const glm::vec2 sideY = glm::normalize(glm::vec2(sy, 1.0f));
     // Linear fog ends in the plain fog colour. The bend moves vertices across the view, never
     // along it, so a prop whose bounds lie wholly further ahead than the fog's end is drawn
     // in nothing but fog: a small one is lost against the fogged ground and the foggy horizon
-    // behind it (or hidden below the bend's crest) and need not be drawn at all.
+    // behind it (or hidden below the bend's crest) and need not be drawn at all. A large one
+    // (a house, a far stretch of road) is lost as well once it lies wholly below the horizon,
+    // where the sky behind it is fog too; above it, its outline would show against the sky.
     const auto& settings = world.System<engine::RenderSettings>();
     const bool fogEnds = settings.fog && settings.fogMode == engine::RenderSettings::FogMode::Linear &&
                          settings.fogEndDistance > settings.fogStartDistance;
+    // The world's up in view space, for the height of a point over the eye's horizontal plane.
+    const glm::vec3 up = glm::normalize(glm::mat3(view) * glm::vec3(0.0f, 1.0f, 0.0f));
 
     for (engine::MeshRenderer* renderer : world.Components<engine::MeshRenderer>()) {
         const engine::GameObject& object = renderer->gameObject();
@@ -269,18 +310,19 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         const engine::Mesh& mesh = *filter->mesh();
 
         const glm::mat4& model = object.transform().localToWorldMatrix();
-        const glm::vec3 centre = glm::vec3(view * model * glm::vec4(mesh.boundsCenter(), 1.0f));
+        const glm::mat4 modelView = view * model;
+        const glm::vec3 centre = glm::vec3(modelView * glm::vec4(mesh.boundsCenter(), 1.0f));
         const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                       glm::length(glm::vec3(model[2]))});
         const float ahead = -centre.z;
         float radius = mesh.boundsRadius() * scale;
-        if (fogEnds && material->fog == engine::Material::Fog::Distance && radius <= k_FoggedPropRadius &&
-            ahead - radius > settings.fogEndDistance) {
+        const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
+        if (fogEnds && material->fog == engine::Material::Fog::Distance && ahead - radius > settings.fogEndDistance &&
+            (radius <= k_FoggedPropRadius || WhollyBelowHorizon(centre, radius, up, curved > 0.5f ? curve : 0.0f))) {
             ++m_Stats.culled;
             continue;
         }
         // The bend moves far vertices by up to curve * distance^2: widen the sphere by as much.
-        const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
         if (curved > 0.5f) {
             const float reach = std::max(ahead + radius, 0.0f);
             radius += std::abs(curve) * k_BendScale * reach * reach * (1.0f + k_SidewaysBend);
@@ -290,7 +332,7 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
                              -sideX.x * centre.x + sideX.y * centre.z < radius &&
                              sideY.x * centre.y + sideY.y * centre.z < radius &&
                              -sideY.x * centre.y + sideY.y * centre.z < radius;
-        if (!visible) {
+        if (!visible || !BoxInView(modelView, mesh, sideX, sideY, camera.nearClipPlane, farPlane, curved > 0.5f ? curve : 0.0f)) {
             ++m_Stats.culled;
             continue;
         }

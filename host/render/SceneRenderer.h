@@ -44,6 +44,14 @@ public:
 
     // The bend the vertex shader applies, for code that must agree with it (tests, picking).
     static glm::vec3 CurveOffset(const glm::vec3& viewPosition, float curveStrength);
+    // Whether any of a mesh's bounding box, placed by `modelView`, lies inside the view: in front
+    // of the near plane, short of the far one and inside the side planes given as in
+    // CollectItems, each widened by the most the bend (`curveStrength`, 0 unbent) moves it.
+    static bool BoxInView(const glm::mat4& modelView, const engine::Mesh& mesh, glm::vec2 sideX, glm::vec2 sideY,
+                          float nearPlane, float farPlane, float curveStrength);
+    // Whether a sphere in view space lies wholly below the eye's horizontal plane once bent;
+    // `up` is the world's up in view space, `curveStrength` 0 for an unbent material.
+    static bool WhollyBelowHorizon(const glm::vec3& centre, float radius, const glm::vec3& up, float curveStrength);
     // A point d metres ahead drops by curveStrength * k_BendScale * d^2 and moves left by
     // k_SidewaysBend times as much: the game's 0.01 drops the track 10 m at 100 m.
     static constexpr float k_BendScale = 0.1f;

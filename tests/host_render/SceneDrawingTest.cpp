@@ -224,38 +224,88 @@ TEST_F(SceneDrawingTest, TheSkyIsDrawnFirstAndNeverCoversWhatStandsBeforeIt) {
     EXPECT_FALSE(ColorNear(above, {0, 0, 0}, 10)) << "the sky covers the clear colour";
 }
 
-// A small prop wholly beyond the end of linear fog would be drawn in nothing but the fog
-// colour: it is left out. Anything nearer, larger, or under fog that never ends still goes out.
-TEST_F(SceneDrawingTest, SmallPropsWhollyInTheFogAreNotDrawn) {
+// A prop wholly beyond the end of linear fog would be drawn in nothing but the fog colour: a
+// small one is left out, and so is a large one wholly below the horizon (bent there or not),
+// where the sky behind it is fog too. Anything nearer, reaching above the horizon, or under
+// fog that never ends still goes out. The camera's eye is at height 2.
+TEST_F(SceneDrawingTest, PropsWhollyInTheFogAreNotDrawnWhereOnlyFogWouldShow) {
     if (!host) return;
     auto& settings = world.System<RenderSettings>();
     settings.fogColor = k_Fog;
     settings.fogStartDistance = 5.0f;
     settings.fogEndDistance = 60.0f;
-    const MeshPtr box = MeshPrimitives::Box();  // bounding radius 0.87
+    const MeshPtr box = MeshPrimitives::Box();  // bounding radius 0.87; 2.6 at scale 3
     struct Case {
         const char* what;
         bool fog;
         RenderSettings::FogMode mode;
-        float ahead;
+        glm::vec3 position;
         float scale;
+        float curve;  // the global "_CurveStrength"
+        bool bent;    // the material's own
         bool drawn;
     };
     const auto linear = RenderSettings::FogMode::Linear;
-    for (const Case& c : {Case{"wholly beyond the fog's end", true, linear, 70.0f, 1.0f, false},
-                          Case{"with the fog off", false, linear, 70.0f, 1.0f, true},
-                          Case{"reaching back into the fog's range", true, linear, 60.5f, 1.0f, true},
-                          Case{"before the fog's end", true, linear, 50.0f, 1.0f, true},
-                          Case{"large (its outline shows against the sky)", true, linear, 70.0f, 3.0f, true},
-                          Case{"in exponential fog, which never ends", true, RenderSettings::FogMode::Exponential, 70.0f,
-                               1.0f, true}}) {
+    const auto exponential = RenderSettings::FogMode::Exponential;
+    for (const Case& c : {
+             Case{"wholly beyond the fog's end", true, linear, {0, 2, 70}, 1.0f, 0.0f, true, false},
+             Case{"with the fog off", false, linear, {0, 2, 70}, 1.0f, 0.0f, true, true},
+             Case{"reaching back into the fog's range", true, linear, {0, 2, 60.5f}, 1.0f, 0.0f, true, true},
+             Case{"before the fog's end", true, linear, {0, 2, 50}, 1.0f, 0.0f, true, true},
+             Case{"large, reaching above the horizon", true, linear, {0, 2, 70}, 3.0f, 0.0f, true, true},
+             Case{"large, wholly below the horizon", true, linear, {0, -1, 70}, 3.0f, 0.0f, true, false},
+             Case{"large, just reaching the horizon", true, linear, {0, -0.5f, 70}, 3.0f, 0.0f, true, true},
+             Case{"large, bent below the horizon", true, linear, {0, 2.5f, 70}, 3.0f, 0.01f, true, false},
+             Case{"large, on a material the bend leaves alone", true, linear, {0, 2.5f, 70}, 3.0f, 0.01f, false, true},
+             Case{"large, bent up over the horizon", true, linear, {0, -1, 70}, 3.0f, -0.01f, true, true},
+             Case{"in exponential fog, which never ends", true, exponential, {0, 2, 70}, 1.0f, 0.0f, true, true}}) {
         settings.fog = c.fog;
         settings.fogMode = c.mode;
-        GameObject& prop = Add(box, {1, 0, 0, 1}, {0, 2, c.ahead}, glm::vec3(c.scale));
+        ShaderGlobals::SetGlobalFloat("_CurveStrength", c.curve);
+        GameObject& prop = Add(box, {1, 0, 0, 1}, c.position, glm::vec3(c.scale));
+        if (!c.bent) prop.GetComponent<MeshRenderer>()->material()->SetFloat("_CurveStrength", 0.0f);
         Frames(1);
         const auto& stats = host->sceneRenderer().lastFrame();
         EXPECT_EQ(stats.instances, c.drawn ? 1 : 0) << c.what;
         EXPECT_EQ(stats.culled, c.drawn ? 0 : 1) << c.what;
         prop.SetActive(false);
+    }
+}
+
+// Culling tests an object's bounding box, not only its sphere: a tall pole beside the eye has
+// a sphere reaching into the view but is wholly outside it. Anything whose box reaches into
+// the view, bent there or not, still goes out. The eye is at height 2, looking along +z.
+TEST_F(SceneDrawingTest, ObjectsWhoseBoxesLieWhollyOutsideTheViewAreNotDrawn) {
+    if (!host) return;
+    const MeshPtr box = MeshPrimitives::Box();
+    const glm::vec4 red{1, 0, 0, 1};
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 scale;
+        float curve;  // the global "_CurveStrength"
+        bool bent;    // the material's own
+        bool drawn;
+    };
+    const glm::vec3 pole(0.1f, 6.0f, 0.1f), block(2.0f);
+    for (const Case& c : {Case{"a pole beside the eye", {1.5f, 2, 0.3f}, pole, 0.0f, true, false},
+                          Case{"a pole beside the eye, reaching into the view", {1.5f, 2, 5}, pole, 0.0f, true, true},
+                          Case{"a pole ahead", {0.5f, 2, 10}, pole, 0.0f, true, true},
+                          Case{"a pole behind the eye", {0, 2, -5}, pole, 0.0f, true, false},
+                          Case{"a block just over the top of the view", {0, 27, 40}, block, 0.0f, true, false},
+                          Case{"the block bent down into the view", {0, 27, 40}, block, 0.02f, true, true},
+                          Case{"the block on a material the bend leaves alone", {0, 27, 40}, block, 0.02f, false, false}}) {
+        ShaderGlobals::SetGlobalFloat("_CurveStrength", c.curve);
+        GameObject& object = Add(box, red, c.position, c.scale);
+        if (!c.bent) object.GetComponent<MeshRenderer>()->material()->SetFloat("_CurveStrength", 0.0f);
+        Frames(1);
+        const auto& stats = host->sceneRenderer().lastFrame();
+        EXPECT_EQ(stats.instances, c.drawn ? 1 : 0) << c.what;
+        EXPECT_EQ(stats.culled, c.drawn ? 0 : 1) << c.what;
+        // What is drawn shows: the culling keeps everything a player would see.
+        if (c.drawn) {
+            EXPECT_GE(Extent(Read(), Bytes(red)).first.x, 0) << c.what << " shows on screen";
+        }
+        object.SetActive(false);
     }
 }
