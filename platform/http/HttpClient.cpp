@@ -1,5 +1,10 @@
 #include "platform/http/HttpClient.h"
 
+#include <sys/socket.h>
+
+// A request written into a connection the server has just closed must fail as that request,
+// not end the game with a broken-pipe signal.
+#define CPPHTTPLIB_SEND_FLAGS MSG_NOSIGNAL
 #include <httplib.h>
 
 #include <algorithm>
