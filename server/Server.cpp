@@ -14,6 +14,7 @@
 #include "server/api/RemoteDocumentApi.h"
 #include "server/http/HttpServer.h"
 #include "server/http/Router.h"
+#include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
 
 namespace server {
@@ -49,18 +50,26 @@ void Refuse(HttpResponse& response, int status) {
 
 }  // namespace
 
+std::unique_ptr<Storage> Server::OpenStorage(const ServerConfig& config) {
+    ServerConfig::CheckDatabase(config.database);
+    // One connection per worker, and one for the background sweeps.
+    if (ServerConfig::IsPostgres(config.database))
+        return std::make_unique<PostgresStorage>(config.database, config.threads + 1);
+    std::filesystem::path file = config.dataFolder / "tarnwick.db";
+    if (!config.database.empty()) file = config.database.substr(std::string_view("sqlite:").size());
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path().empty() ? "." : file.parent_path(), error);
+    if (error) throw std::runtime_error("cannot create the folder of " + file.string() + ": " + error.message());
+    return std::make_unique<SqliteStorage>(file, config.fullSync, config.threads + 1);
+}
+
 Server::Server(ServerConfig config) : m_Config(std::move(config)) {}
 
 Server::~Server() { Stop(); }
 
 void Server::Start() {
     if (m_Http) throw std::logic_error("the server is started already");
-    std::error_code error;
-    std::filesystem::create_directories(m_Config.dataFolder, error);
-    if (error) throw std::runtime_error("cannot create the data folder " + m_Config.dataFolder.string() + ": " +
-                                        error.message());
-    m_Storage = std::make_unique<SqliteStorage>(m_Config.dataFolder / "tarnwick.db", m_Config.fullSync,
-                                                m_Config.threads + 1);
+    m_Storage = OpenStorage(m_Config);
     m_Storage->DeleteExpiredSessions(m_Config.clock());
 
     ApiContext context{m_Config, *m_Storage};

@@ -18,8 +18,8 @@ class AnalyticsApi;
 class AdminApi;
 class PushApi;
 
-// tarnwick-server: the HTTP+JSON service over its storage. Start opens the database in
-// the data folder, binds the address and serves on background threads until Stop.
+// tarnwick-server: the HTTP+JSON service over its storage. Start opens the configured
+// database, binds the address and serves on background threads until Stop.
 class Server {
 public:
     explicit Server(ServerConfig config);
@@ -37,6 +37,10 @@ public:
     // Base address for clients, for example "http://127.0.0.1:8080".
     std::string url() const;
     const ServerConfig& config() const { return m_Config; }
+
+    // The storage the config names: SQLite in the data folder or at a path, or PostgreSQL.
+    // Throws StorageError or std::runtime_error when it cannot be opened.
+    static std::unique_ptr<Storage> OpenStorage(const ServerConfig& config);
 
 private:
     void Route();

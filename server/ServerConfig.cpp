@@ -131,7 +131,7 @@ void ServerConfig::LoadFile(const std::filesystem::path& file) {
 void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
-                  {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
+                  {"host", "port", "dataFolder", "database", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
                    "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "connections", "durability",
                    "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads"},
                   "the config");
@@ -139,6 +139,10 @@ void ServerConfig::Apply(const json& settings) {
     Read(settings, "port", port);
     if (port < 0 || port > 65535) throw std::runtime_error("port is 0 to 65535");
     if (settings.contains("dataFolder")) dataFolder = settings.at("dataFolder").get<std::string>();
+    if (settings.contains("database")) {
+        database = settings.at("database").get<std::string>();
+        CheckDatabase(database);
+    }
     Read(settings, "adminToken", adminToken);
     if (settings.contains("ads")) ads = settings.at("ads");
     if (settings.contains("passwordHashCost")) {
@@ -266,6 +270,20 @@ void ServerConfig::Apply(const json& settings) {
 
 void ServerConfig::ApplyEnvironment() {
     if (const char* token = std::getenv("TARNWICK_ADMIN_TOKEN"); token && *token) adminToken = token;
+    if (const char* url = std::getenv("TARNWICK_DATABASE"); url && *url) {
+        CheckDatabase(url);
+        database = url;
+    }
+}
+
+bool ServerConfig::IsPostgres(const std::string& database) {
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+void ServerConfig::CheckDatabase(const std::string& database) {
+    if (database.empty() || IsPostgres(database) || (database.starts_with("sqlite:") && database.size() > 7)) return;
+    // Not echoed: a mistyped URI may carry a password.
+    throw std::runtime_error("database is \"sqlite:PATH\" or a PostgreSQL URI starting with postgresql://");
 }
 
 const BoardConfig* ServerConfig::FindBoard(const std::string& id) const {

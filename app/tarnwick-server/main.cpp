@@ -3,7 +3,7 @@
 //   tarnwick-server [--config FILE] [--host ADDRESS] [--port N] [--data DIR] ...
 //
 // Settings come from the built-in defaults, then the config file, then the environment
-// (TARNWICK_ADMIN_TOKEN), then the flags. It serves until SIGINT or SIGTERM.
+// (TARNWICK_ADMIN_TOKEN, TARNWICK_DATABASE), then the flags. It serves until SIGINT or SIGTERM.
 
 #include <sys/resource.h>
 
@@ -18,13 +18,16 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarnwick's backend: accounts, cloud save, leaderboards, remote document, analytics"};
-    std::string configFile, host, dataFolder, hashCost, durability;
+    std::string configFile, host, dataFolder, database, hashCost, durability;
     int port = -1;
     unsigned threads = 0, ioThreads = 0;
     app.add_option("--config", configFile, "JSON config file")->check(CLI::ExistingFile);
     app.add_option("--host", host, "address to listen on (default 127.0.0.1)");
     app.add_option("--port", port, "port to listen on; 0 picks a free one and prints it")->check(CLI::Range(0, 65535));
-    app.add_option("--data", dataFolder, "folder of the database");
+    app.add_option("--data", dataFolder, "folder of the SQLite database tarnwick.db");
+    app.add_option("--database", database,
+                   "postgresql://user@host:port/name for several servers on one database, or sqlite:PATH "
+                   "(default: tarnwick.db in the data folder)");
     app.add_option("--hash-cost", hashCost, "password hash cost: interactive, moderate, sensitive or minimum")
         ->check(CLI::IsMember({"minimum", "interactive", "moderate", "sensitive"}));
     app.add_option("--threads", threads, "worker threads for handlers (storage, password hashes)")
@@ -41,6 +44,10 @@ int main(int argc, char** argv) {
         if (!host.empty()) config.host = host;
         if (port >= 0) config.port = port;
         if (!dataFolder.empty()) config.dataFolder = dataFolder;
+        if (!database.empty()) {
+            server::ServerConfig::CheckDatabase(database);
+            config.database = database;
+        }
         if (!hashCost.empty()) config.hashCost = server::PasswordHasher::ParseCost(hashCost);
         if (threads > 0) config.threads = threads;
         if (ioThreads > 0) config.ioThreads = ioThreads;

@@ -5,14 +5,17 @@
 
 #include <thread>
 
-#include "server/storage/SqliteStorage.h"
+#include "server/storage/Storage.h"
 #include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using nlohmann::json;
 
-TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
-    TestServer server;
+class AdminApiTest : public StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Stores, AdminApiTest, ::testing::Values(Store::Sqlite, Store::Postgres), StoreName);
+
+TEST_P(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     auto defaults = raw.Call("GET", "/permissionData.json");
     ASSERT_EQ(defaults.status, 200);
@@ -36,14 +39,14 @@ TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
 
 // The document is served from memory; one stored by another process on the same storage
 // still reaches the players, within a few seconds.
-TEST(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
-    TestServer server;
+TEST_P(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     ASSERT_EQ(raw.Call("GET", "/permissionData.json").json, server::ServerConfig::DefaultPermissionDocument());
     const json document{{"enableGameplay", false}, {"msgMainMenu", "Back soon"}};
     {
-        server::SqliteStorage other(server.DatabaseFile(), false, 1);
-        other.SaveDocument("permissionData", document.dump(), server.Now());
+        auto other = server::Server::OpenStorage(server.Get().config());
+        other->SaveDocument("permissionData", document.dump(), server.Now());
     }
     json served;
     for (int attempt = 0; attempt < 100 && served != document; ++attempt) {
@@ -53,8 +56,8 @@ TEST(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
     EXPECT_EQ(served, document);
 }
 
-TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
-    TestServer server;
+TEST_P(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string a = raw.SignUp("reset.a");
     std::string b = raw.SignUp("reset.b");
@@ -80,8 +83,8 @@ TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
     EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["liveEntries"], 0);
 }
 
-TEST(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
-    TestServer server;
+TEST_P(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string a = raw.SignUp("archived");
     raw.Call("POST", "/v1/leaderboards/Weekly_Leaderboard/scores", R"({"score":70})", a);
