@@ -269,7 +269,7 @@ TEST_P(StorageTest, SchemaStepsApplyOnceAndANewerSchemaIsRefused) {
     TempFolder otherFolder;
     std::atomic<int> opened{0};
     std::vector<std::thread> starting;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
         starting.emplace_back([&] {
             std::unique_ptr<server::Storage> store;
             if (fresh)
@@ -280,7 +280,7 @@ TEST_P(StorageTest, SchemaStepsApplyOnceAndANewerSchemaIsRefused) {
         });
     }
     for (auto& start : starting) start.join();
-    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(opened, 8);
 
     if (fresh) {
         EXPECT_EQ(fresh->Query("SELECT COUNT(*) FROM schema_migrations"),
