@@ -115,6 +115,18 @@ CREATE TABLE analytics_size(
   bytes BIGINT NOT NULL);
 INSERT INTO analytics_size(id, bytes) VALUES(1, 0);
 )sql"},
+    {2, R"sql(
+-- Rate limits and sign-in delays, shared by every server. A row without a value is a key
+-- being looked at for the first time (it exists only to be locked).
+CREATE TABLE shared_limits(
+  limit_name TEXT COLLATE "C" NOT NULL,
+  limit_key TEXT COLLATE "C" NOT NULL,
+  value DOUBLE PRECISION,
+  updated_at BIGINT,
+  until BIGINT,
+  PRIMARY KEY(limit_name, limit_key));
+CREATE INDEX shared_limits_by_age ON shared_limits(limit_name, updated_at);
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -632,6 +644,40 @@ std::int64_t PostgresStorage::AnalyticsBytes() {
     return Use([&](PostgresConnection& db) {
         Read tx(db.raw());
         return db.Run(tx, "SELECT bytes FROM analytics_size WHERE id = 1")[0][0].as<std::int64_t>();
+    });
+}
+
+// ---- Shared limits ----
+
+void PostgresStorage::ChangeLimit(const std::string& limit, const std::string& key, const LimitChange& change) {
+    Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        // Insert-or-nothing first: two servers meeting a new key at once then lock one row.
+        db.Run(tx, "INSERT INTO shared_limits(limit_name, limit_key) VALUES($1, $2) ON CONFLICT DO NOTHING", limit, key);
+        auto rows = db.Run(tx,
+                           "SELECT value, updated_at, until FROM shared_limits WHERE limit_name = $1 AND limit_key = $2 "
+                           "FOR UPDATE",
+                           limit, key);
+        std::optional<LimitRecord> stored;
+        if (!rows.empty() && !rows[0][0].is_null())
+            stored = LimitRecord{rows[0][0].as<double>(), rows[0][1].as<std::int64_t>(), rows[0][2].as<std::int64_t>()};
+        auto changed = change(stored);
+        if (changed)
+            db.Run(tx, "UPDATE shared_limits SET value = $3, updated_at = $4, until = $5 "
+                       "WHERE limit_name = $1 AND limit_key = $2",
+                   limit, key, changed->value, changed->updatedAt, changed->until);
+        else
+            db.Run(tx, "DELETE FROM shared_limits WHERE limit_name = $1 AND limit_key = $2", limit, key);
+        tx.commit();
+    });
+}
+
+std::int64_t PostgresStorage::DeleteIdleLimits(const std::string& limit, TimeMs before) {
+    return Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        auto removed = db.Run(tx, "DELETE FROM shared_limits WHERE limit_name = $1 AND updated_at < $2", limit, before);
+        tx.commit();
+        return static_cast<std::int64_t>(removed.affected_rows());
     });
 }
 

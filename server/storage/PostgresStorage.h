@@ -62,6 +62,10 @@ public:
     std::int64_t TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) override;
     std::int64_t AnalyticsBytes() override;
 
+    bool isShared() const override { return true; }
+    void ChangeLimit(const std::string& limit, const std::string& key, const LimitChange& change) override;
+    std::int64_t DeleteIdleLimits(const std::string& limit, TimeMs before) override;
+
     Counts ReadCounts(const std::vector<std::string>& boardIds) override;
 
     // The newest schema version this build knows; the database holds it after start-up.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -22,11 +23,20 @@ protected:
     void SetUp() override {
         if (!TestDatabase::ClusterUrl()) GTEST_SKIP() << TestDatabase::k_NoClusterMessage;
         database = std::make_unique<TestDatabase>();
-        for (int i = 0; i < 3; ++i)
-            servers.push_back(std::make_unique<ServerProcess>(
-                TARNWICK_SERVER_EXE, std::vector<std::string>{"--database", database->url(), "--hash-cost", "minimum",
-                                                              "--threads", "4", "--io-threads", "1"}));
     }
+
+    // Three servers on the test's database, with `config` (a JSON file) when one is given.
+    void StartServers(const std::string& config = "") {
+        std::vector<std::string> arguments{"--database", database->url(), "--hash-cost", "minimum",
+                                           "--threads",  "4",             "--io-threads", "1"};
+        if (!config.empty()) {
+            std::ofstream(folder.Path() / "config.json") << config;
+            arguments.insert(arguments.end(), {"--config", (folder.Path() / "config.json").string()});
+        }
+        for (int i = 0; i < 3; ++i) servers.push_back(std::make_unique<ServerProcess>(TARNWICK_SERVER_EXE, arguments));
+    }
+
+    TempFolder folder;
 
     std::unique_ptr<TestDatabase> database;
     std::vector<std::unique_ptr<ServerProcess>> servers;
@@ -39,6 +49,7 @@ std::string Credentials(const std::string& username) {
 }  // namespace
 
 TEST_F(SeveralServersTest, EveryServerAgreesOnSessionsScoresAndSaves) {
+    StartServers();
     RawApi a(servers[0]->url()), b(servers[1]->url()), c(servers[2]->url());
     RawApi* all[] = {&a, &b, &c};
 
@@ -93,6 +104,7 @@ TEST_F(SeveralServersTest, EveryServerAgreesOnSessionsScoresAndSaves) {
 }
 
 TEST_F(SeveralServersTest, AServerKilledMidWriteLosesNothingItAcknowledged) {
+    StartServers();
     std::vector<std::string> tokens;
     for (int i = 0; i < 3; ++i) tokens.push_back(RawApi(servers[i]->url()).SignUp("killed." + std::to_string(i)));
 
@@ -132,4 +144,24 @@ TEST_F(SeveralServersTest, AServerKilledMidWriteLosesNothingItAcknowledged) {
             EXPECT_GE(item["value"].get<int>(), saved[i].load()) << "player " << i;
         }
     }
+}
+
+// A client that spreads its guesses over the servers gets no more of them than at one.
+TEST_F(SeveralServersTest, SignInLimitsCountOverEveryServer) {
+    StartServers(R"({"rateLimits": {"failuresPerUsername": 3, "attemptsPerAddress": 8}})");
+    RawApi a(servers[0]->url()), b(servers[1]->url()), c(servers[2]->url());
+    RawApi* all[] = {&a, &b, &c};
+    a.SignUp("guarded.spread");  // attempt 1 of the address
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(all[i]->Call("POST", "/v1/accounts/sign-in", R"({"username":"guarded.spread","password":"Wrong.Pass1"})")
+                      .status,
+                  401);
+    // The fourth try, right password and all, waits on every server.
+    for (RawApi* api : all)
+        EXPECT_EQ(api->Call("POST", "/v1/accounts/sign-in", Credentials("guarded.spread")).status, 429);
+    // Those were attempts 5 to 7 of the address; the eighth passes, the ninth nowhere.
+    EXPECT_EQ(b.Call("POST", "/v1/accounts/sign-in", R"({"username":"someone.else","password":"Wrong.Pass1"})").status,
+              401);
+    for (RawApi* api : all)
+        EXPECT_EQ(api->Call("POST", "/v1/accounts/sign-up", Credentials("late.comer")).status, 429);
 }
