@@ -1,6 +1,7 @@
 // tarnwick-server: the game's backend as a process of its own.
 //
 //   tarnwick-server [--config FILE] [--host ADDRESS] [--port N] [--data DIR] ...
+//   tarnwick-server migrate --from sqlite:PATH --to postgresql://...
 //
 // Settings come from the built-in defaults, then the config file, then the environment
 // (TARNWICK_ADMIN_TOKEN, TARNWICK_DATABASE), then the flags. It serves until SIGINT or SIGTERM.
@@ -15,6 +16,36 @@
 
 #include "engine/log/Log.h"
 #include "server/Server.h"
+#include "server/storage/StoreCopier.h"
+#include "server/storage/Storage.h"
+
+namespace {
+
+// Copies a single-machine deployment into PostgreSQL and says, table by table, whether both
+// sides hold the same rows. 0 when every table matches.
+int Migrate(const std::string& from, const std::string& to) {
+    if (!from.starts_with("sqlite:") || !server::ServerConfig::IsPostgres(to)) {
+        std::cerr << "tarnwick-server migrate: --from sqlite:PATH --to postgresql://...\n";
+        return 2;
+    }
+    try {
+        auto reports = server::StoreCopier::Copy(from.substr(7), to);
+        bool all = true;
+        for (const auto& table : reports) {
+            std::cout << table.table << ": " << table.sourceRows << " rows, " << table.targetRows << " copied, checksum "
+                      << table.sourceChecksum.substr(0, 16) << (table.matches() ? " matches" : " DIFFERS: ")
+                      << (table.matches() ? "" : table.targetChecksum.substr(0, 16)) << "\n";
+            all = all && table.matches();
+        }
+        std::cout << (all ? "every record was copied" : "the copy differs from the source") << std::endl;
+        return all ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "tarnwick-server migrate: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Tarnwick's backend: accounts, cloud save, leaderboards, remote document, analytics"};
@@ -35,7 +66,12 @@ int main(int argc, char** argv) {
     app.add_option("--io-threads", ioThreads, "threads that hold the connections")->check(CLI::Range(1, 64));
     app.add_option("--durability", durability, "full (survives power cuts) or normal (survives crashes)")
         ->check(CLI::IsMember({"full", "normal"}));
+    std::string migrateFrom, migrateTo;
+    auto* migrate = app.add_subcommand("migrate", "copy a SQLite deployment into an empty PostgreSQL database");
+    migrate->add_option("--from", migrateFrom, "sqlite:PATH of the tarnwick.db to copy")->required();
+    migrate->add_option("--to", migrateTo, "postgresql://... of the new database")->required();
     CLI11_PARSE(app, argc, argv);
+    if (migrate->parsed()) return Migrate(migrateFrom, migrateTo);
 
     server::ServerConfig config;
     try {
