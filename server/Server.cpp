@@ -7,6 +7,7 @@
 #include "server/api/AdminApi.h"
 #include "server/api/AdsApi.h"
 #include "server/api/AnalyticsApi.h"
+#include "server/api/Authenticator.h"
 #include "server/api/CloudSaveApi.h"
 #include "server/api/HttpJson.h"
 #include "server/api/LeaderboardApi.h"
@@ -14,6 +15,8 @@
 #include "server/api/RemoteDocumentApi.h"
 #include "server/http/HttpServer.h"
 #include "server/http/Router.h"
+#include "server/observe/Metrics.h"
+#include "server/observe/RequestObserver.h"
 #include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
 
@@ -69,7 +72,11 @@ Server::~Server() { Stop(); }
 
 void Server::Start() {
     if (m_Http) throw std::logic_error("the server is started already");
+    m_Metrics = std::make_unique<Metrics>();
+    m_Observer = std::make_unique<RequestObserver>(*m_Metrics, m_Config.requestLog, m_Config.clock);
     m_Storage = OpenStorage(m_Config);
+    m_Storage->ObserveTimings(
+        [metrics = m_Metrics.get()](std::string_view phase, std::chrono::nanoseconds took) { metrics->RecordStorage(phase, took); });
     m_Storage->DeleteExpiredSessions(m_Config.clock());
 
     ApiContext context{m_Config, *m_Storage};
@@ -82,6 +89,10 @@ void Server::Start() {
     m_Push = std::make_unique<PushApi>(context);
 
     m_Router = std::make_unique<Router>();
+    m_Router->Observe([observer = m_Observer.get()](std::string_view route, const HttpRequest& request,
+                                                    HttpResponse& response, std::chrono::nanoseconds took) {
+        observer->Answered(route, request, response, took);
+    });
     Route();
     AdsApi::Register(*m_Router, context);
 
@@ -103,6 +114,21 @@ void Server::Start() {
     http->Start();
     m_Port = http->port();
     m_Http = std::move(http);
+    Observe();
+}
+
+void Server::Observe() {
+    Metrics& metrics = *m_Metrics;
+    metrics.AddGauge("tarnwick_http_open_connections", "Client connections held now.",
+                     [http = m_Http.get()] { return static_cast<double>(http->openConnections()); });
+    metrics.AddGauge("tarnwick_workers_running", "Blocking handlers running on the worker pool now.",
+                     [http = m_Http.get()] { return static_cast<double>(http->workers().running()); });
+    metrics.AddGauge("tarnwick_workers_queued", "Blocking handlers waiting for a worker now.",
+                     [http = m_Http.get()] { return static_cast<double>(http->workers().queued()); });
+    metrics.AddGauge("tarnwick_storage_connections_open", "Database connections open in the pool.",
+                     [storage = m_Storage.get()] { return static_cast<double>(storage->openConnections()); });
+    metrics.AddGauge("tarnwick_storage_connections_idle", "Database connections idle in the pool.",
+                     [storage = m_Storage.get()] { return static_cast<double>(storage->idleConnections()); });
 }
 
 void Server::Route() {
@@ -117,6 +143,21 @@ void Server::Route() {
     http.Get("/v1/health", [](const HttpRequest&, HttpResponse& response) {
         HttpJson::Send(response, 200, nlohmann::json{{"status", "ok"}});
     }, Router::Work::Quick);
+    // For a load balancer or systemd: ready once the database answers, 503 while it does not.
+    http.Get("/v1/health/ready", [this](const HttpRequest&, HttpResponse& response) {
+        try {
+            m_Storage->LoadDocument("permissionData");
+            HttpJson::Send(response, 200, nlohmann::json{{"status", "ready"}});
+        } catch (const std::exception&) {
+            HttpJson::SendError(response, 503, "storage_unavailable", "The database does not answer.");
+        }
+    });
+    // The operators' metrics, in Prometheus's text format, behind the admin token.
+    http.Get("/metrics", HttpJson::Guard([this](const HttpRequest& request, HttpResponse& response) {
+        Authenticator(ApiContext{m_Config, *m_Storage}).RequireAdmin(request);
+        response.status = 200;
+        response.SetContent(m_Metrics->Render(), std::string(Metrics::k_ContentType));
+    }), Router::Work::Quick);
 }
 
 void Server::Stop() {
@@ -131,6 +172,8 @@ void Server::Stop() {
     m_CloudSave.reset();
     m_Accounts.reset();
     m_Storage.reset();
+    m_Observer.reset();
+    m_Metrics.reset();
 }
 
 bool Server::isRunning() const { return m_Http != nullptr; }

@@ -17,6 +17,8 @@ class RemoteDocumentApi;
 class AnalyticsApi;
 class AdminApi;
 class PushApi;
+class Metrics;
+class RequestObserver;
 
 // tarnwick-server: the HTTP+JSON service over its storage. Start opens the configured
 // database, binds the address and serves on background threads until Stop.
@@ -44,8 +46,11 @@ public:
 
 private:
     void Route();
+    void Observe();
 
     ServerConfig m_Config;
+    std::unique_ptr<Metrics> m_Metrics;
+    std::unique_ptr<RequestObserver> m_Observer;
     std::unique_ptr<Storage> m_Storage;
     std::unique_ptr<Router> m_Router;
     std::unique_ptr<HttpServer> m_Http;

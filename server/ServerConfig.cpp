@@ -132,7 +132,7 @@ void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "database", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
-                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "connections", "durability",
+                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "requestLog", "connections", "durability",
                    "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads"},
                   "the config");
     Read(settings, "host", host);
@@ -166,6 +166,7 @@ void ServerConfig::Apply(const json& settings) {
     Read(settings, "ioThreads", ioThreads);
     if (ioThreads < 1 || ioThreads > 64) throw std::runtime_error("ioThreads is 1 to 64");
     Read(settings, "keepAliveSeconds", keepAliveSeconds);
+    Read(settings, "requestLog", requestLog);
     if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
     if (settings.contains("durability")) {
         std::string durability = settings.at("durability").get<std::string>();

@@ -94,6 +94,7 @@ struct ServerConfig {
     unsigned ioThreads = 2;  // threads that hold the connections
     bool fullSync = true;    // every commit also survives a power cut
     int keepAliveSeconds = 5;  // an idle connection closes after this
+    bool requestLog = false;   // one JSON line a request on standard output
     std::vector<BoardConfig> boards = DefaultBoards();
     RequestLimits limits;
     ConnectionLimits connections;

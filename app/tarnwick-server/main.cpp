@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Tarnwick's backend: accounts, cloud save, leaderboards, remote document, analytics"};
     std::string configFile, host, dataFolder, database, hashCost, durability;
     int port = -1;
+    bool requestLog = false;
     unsigned threads = 0, ioThreads = 0;
     app.add_option("--config", configFile, "JSON config file")->check(CLI::ExistingFile);
     app.add_option("--host", host, "address to listen on (default 127.0.0.1)");
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     app.add_option("--threads", threads, "worker threads for handlers (storage, password hashes)")
         ->check(CLI::Range(1, 1024));
     app.add_option("--io-threads", ioThreads, "threads that hold the connections")->check(CLI::Range(1, 64));
+    app.add_flag("--request-log", requestLog, "one JSON line a request on standard output");
     app.add_option("--durability", durability, "full (survives power cuts) or normal (survives crashes)")
         ->check(CLI::IsMember({"full", "normal"}));
     std::string migrateFrom, migrateTo;
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
         if (threads > 0) config.threads = threads;
         if (ioThreads > 0) config.ioThreads = ioThreads;
         if (!durability.empty()) config.fullSync = durability == "full";
+        if (requestLog) config.requestLog = true;
     } catch (const std::exception& e) {
         std::cerr << "tarnwick-server: " << e.what() << "\n";
         return 2;

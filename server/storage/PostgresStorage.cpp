@@ -188,7 +188,19 @@ std::int64_t ArchiveLiveEntries(PostgresConnection& db, pqxx::transaction_base& 
 template <class Body>
 auto PostgresStorage::Use(Body&& body) {
     for (int attempt = 1;; ++attempt) {
+        const auto asked = std::chrono::steady_clock::now();
         auto db = Acquire();
+        const auto leased = std::chrono::steady_clock::now();
+        // Timed whichever way the body leaves.
+        struct Timer {
+            const TimingObserver& observer;
+            std::chrono::steady_clock::time_point asked, leased;
+            ~Timer() {
+                if (!observer) return;
+                observer("connection", leased - asked);
+                observer("operation", std::chrono::steady_clock::now() - leased);
+            }
+        } timer{m_Timings, asked, leased};
         try {
             return body(*db);
         } catch (const StorageError&) {
@@ -269,6 +281,16 @@ PostgresStorage::Lease PostgresStorage::Acquire() {
         Release(nullptr);
         throw;
     }
+}
+
+unsigned PostgresStorage::openConnections() const {
+    std::lock_guard lock(m_PoolMutex);
+    return m_Open;
+}
+
+unsigned PostgresStorage::idleConnections() const {
+    std::lock_guard lock(m_PoolMutex);
+    return static_cast<unsigned>(m_Idle.size());
 }
 
 void PostgresStorage::Release(std::unique_ptr<PostgresConnection> connection) {

@@ -63,6 +63,9 @@ public:
     std::int64_t AnalyticsBytes() override;
 
     bool isShared() const override { return true; }
+    void ObserveTimings(TimingObserver observer) override { m_Timings = std::move(observer); }
+    unsigned openConnections() const override;
+    unsigned idleConnections() const override;
     void ChangeLimit(const std::string& limit, const std::string& key, const LimitChange& change) override;
     std::int64_t DeleteIdleLimits(const std::string& limit, TimeMs before) override;
 
@@ -84,7 +87,8 @@ private:
     void Migrate();
 
     std::string m_Url;
-    std::mutex m_PoolMutex;
+    TimingObserver m_Timings;
+    mutable std::mutex m_PoolMutex;
     std::condition_variable m_PoolSignal;
     std::vector<std::unique_ptr<PostgresConnection>> m_Idle;
     unsigned m_Open = 0;

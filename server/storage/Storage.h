@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -110,6 +112,14 @@ public:
     }
     // Removes the records of `limit` not changed since `before`, which mean nothing any more.
     virtual std::int64_t DeleteIdleLimits(const std::string& /*limit*/, TimeMs /*before*/) { return 0; }
+
+    // Timings for the operators' metrics: `observer` is told how long each phase took
+    // ("connection": waiting for a pooled connection, "operation": the transaction).
+    using TimingObserver = std::function<void(std::string_view phase, std::chrono::nanoseconds took)>;
+    virtual void ObserveTimings(TimingObserver /*observer*/) {}
+    // Connections open and idle in the pool, for the metrics; 0 when there is no pool.
+    virtual unsigned openConnections() const { return 0; }
+    virtual unsigned idleConnections() const { return 0; }
 
     // Operators' figures
     struct Counts {
