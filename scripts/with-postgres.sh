@@ -41,13 +41,17 @@ trap 'exit 130' INT TERM
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 "${as_owner[@]}" "$bin/initdb" -D "$data" -U tarnwick --auth=trust -E UTF8 --locale=C >"$folder/initdb.log" 2>&1 ||
   { cat "$folder/initdb.log" >&2; exit 1; }
-# fsync off: the suites kill servers, never this cluster, and a test run needs no power-cut safety.
+# fsync off: the suites kill servers, never this cluster, and a test run needs no power-cut
+# safety. TARNWICK_PG_DURABLE=1 keeps PostgreSQL's defaults, for measurements.
+durability="-c fsync=off -c full_page_writes=off"
+[ "${TARNWICK_PG_DURABLE:-0}" = 1 ] && durability=""
 "${as_owner[@]}" "$bin/pg_ctl" -D "$data" -l "$folder/server.log" -w -t 60 start \
   -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder -c max_connections=400 \
-      -c fsync=off -c full_page_writes=off" >/dev/null ||
+      $durability" >/dev/null ||
   { cat "$folder/server.log" >&2; exit 1; }
 "$bin/psql" -q -h 127.0.0.1 -p "$port" -U tarnwick -d postgres -c "CREATE DATABASE tarnwick_test" >/dev/null
 
+export TARNWICK_TEST_POSTGRES_BIN="$bin"
 export TARNWICK_TEST_DATABASE_URL="postgresql://tarnwick@127.0.0.1:$port/tarnwick_test"
 echo "with-postgres: PostgreSQL at $TARNWICK_TEST_DATABASE_URL"
 "$@"

@@ -22,10 +22,13 @@ void RejectUnknown(const json& object, const std::set<std::string>& known, const
 template <class T>
 void Read(const json& object, const char* key, T& target) {
     if (!object.contains(key)) return;
-    // The JSON library would turn -1 into a huge count without a word.
-    if constexpr (std::is_unsigned_v<T>)
+    // The JSON library would turn -1 into a huge count, and 1 into true, without a word.
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!object.at(key).is_boolean()) throw std::runtime_error(std::string(key) + " is true or false");
+    } else if constexpr (std::is_unsigned_v<T>) {
         if (!object.at(key).is_number_unsigned())
             throw std::runtime_error(std::string(key) + " is a whole number, 0 or more");
+    }
     target = object.at(key).get<T>();
 }
 
