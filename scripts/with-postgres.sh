@@ -17,7 +17,7 @@ if [ -z "$bin" ]; then
   exec "$@"
 fi
 
-folder="$(mktemp -d /tmp/tarnwick-pg.XXXXXX)"
+folder="$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-pg.XXXXXX")"
 data="$folder/data"
 as_owner=()
 if [ "$(id -u)" -eq 0 ]; then

@@ -127,6 +127,47 @@ CREATE TABLE shared_limits(
   PRIMARY KEY(limit_name, limit_key));
 CREATE INDEX shared_limits_by_age ON shared_limits(limit_name, updated_at);
 )sql"},
+    {3, R"sql(
+-- A player's rank is the entries ahead of theirs. Counting those one by one takes tens of
+-- milliseconds at a million players, so the entries also fall into buckets of rank_key, about
+-- 64 to each doubling of the score (finer where scores are small and players crowd), with a
+-- count for each bucket kept by a trigger: a rank is the counts of the buckets ahead plus the
+-- entries ahead within the player's own bucket.
+CREATE FUNCTION tarnwick_rank_bucket(rank_key DOUBLE PRECISION) RETURNS BIGINT
+  LANGUAGE SQL IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT CASE WHEN rank_key >= 0 THEN floor(ln(1 + rank_key) * 64)::BIGINT
+                ELSE -floor(ln(1 - rank_key) * 64)::BIGINT - 1 END $$;
+ALTER TABLE leaderboard_entries
+  ADD COLUMN rank_bucket BIGINT GENERATED ALWAYS AS (tarnwick_rank_bucket(rank_key)) STORED;
+CREATE INDEX entries_by_bucket ON leaderboard_entries(board_id, tier, rank_bucket, rank_key, updated_at, player_id);
+CREATE TABLE leaderboard_bucket_counts(
+  board_id TEXT COLLATE "C" NOT NULL,
+  tier TEXT COLLATE "C" NOT NULL,
+  rank_bucket BIGINT NOT NULL,
+  entries BIGINT NOT NULL,
+  PRIMARY KEY(board_id, tier, rank_bucket));
+INSERT INTO leaderboard_bucket_counts
+  SELECT board_id, tier, rank_bucket, COUNT(*) FROM leaderboard_entries GROUP BY board_id, tier, rank_bucket;
+CREATE FUNCTION tarnwick_count_buckets() RETURNS TRIGGER LANGUAGE plpgsql AS $$
+BEGIN
+  IF TG_OP <> 'INSERT' THEN
+    IF TG_OP = 'UPDATE' AND OLD.board_id = NEW.board_id AND OLD.tier = NEW.tier
+       AND OLD.rank_bucket = NEW.rank_bucket THEN
+      RETURN NULL;  -- the same bucket: nothing to count
+    END IF;
+    UPDATE leaderboard_bucket_counts SET entries = entries - 1
+      WHERE board_id = OLD.board_id AND tier = OLD.tier AND rank_bucket = OLD.rank_bucket;
+  END IF;
+  IF TG_OP <> 'DELETE' THEN
+    INSERT INTO leaderboard_bucket_counts(board_id, tier, rank_bucket, entries)
+      VALUES(NEW.board_id, NEW.tier, NEW.rank_bucket, 1)
+      ON CONFLICT(board_id, tier, rank_bucket) DO UPDATE SET entries = leaderboard_bucket_counts.entries + 1;
+  END IF;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER entries_counted AFTER INSERT OR UPDATE OR DELETE ON leaderboard_entries
+  FOR EACH ROW EXECUTE FUNCTION tarnwick_count_buckets();
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -161,10 +202,14 @@ std::optional<LeaderboardEntryRecord> ReadEntry(PostgresConnection& db, pqxx::tr
     entry.updatedAt = rows[0][3].as<std::int64_t>();
     entry.metadataJson = Text(rows[0][4]);
     entry.playerName = Text(rows[0][5]);
-    // Counted on the rank index alone: the row comparison is a range of it.
+    // The whole buckets ahead from their counts, then the entries ahead in the player's own
+    // bucket from its index (the row comparison is a range of it).
     auto ahead = db.Run(tx,
-                        "SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1 AND tier = $2 AND "
-                        "(rank_key, updated_at, player_id) < ($3::double precision, $4::bigint, $5::text)",
+                        "SELECT (SELECT COALESCE(SUM(entries), 0) FROM leaderboard_bucket_counts WHERE board_id = $1 "
+                        "AND tier = $2 AND rank_bucket < tarnwick_rank_bucket($3::double precision))::BIGINT + "
+                        "(SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1 AND tier = $2 AND "
+                        "rank_bucket = tarnwick_rank_bucket($3::double precision) AND "
+                        "(rank_key, updated_at, player_id) < ($3::double precision, $4::bigint, $5::text))",
                         boardId, entry.tier, rankKey, entry.updatedAt, playerId);
     entry.rank = ahead[0][0].as<std::int64_t>();
     return entry;

@@ -295,3 +295,39 @@ TEST_P(StorageTest, SchemaStepsApplyOnceAndANewerSchemaIsRefused) {
         EXPECT_THROW(SqliteStorage(otherFolder.Path() / "new.db", false, 1), server::StorageError);
     }
 }
+
+// A player's rank is the place of their row in the board's own order, whatever the scores
+// (far apart, tied, negative on a low-first board), after entries move up and down, and
+// after a period ends and the board fills again.
+TEST_P(StorageTest, EveryRankIsThePlaceInTheBoardsOrder) {
+    constexpr int k_Players = 60;
+    for (int i = 0; i < k_Players; ++i)
+        ASSERT_TRUE(storage->CreateAccount({"r" + std::to_string(i), "r" + std::to_string(i), "r" + std::to_string(i),
+                                            "hash", "n", 0}));
+    const double scores[] = {0, 0.25, 1, 1, 2, 3, 7.5, 63, 64, 65, 1000, 1000, 99999.5, 1e6, 3e9, -1, -2.5, -1000};
+    auto check = [&](const std::string& board) {
+        const auto page = storage->ListEntries(board, std::string("normal"), 0, 100);
+        for (size_t place = 0; place < page.size(); ++place)
+            ASSERT_EQ(storage->FindEntry(board, page[place].playerId)->rank, static_cast<std::int64_t>(place))
+                << board << " " << page[place].playerId << " at " << page[place].score;
+    };
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (bool descending : {true, false}) {
+        const std::string board = descending ? "high" : "low";
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < k_Players; ++i) {
+                server::ScoreSubmission post{board, "r" + std::to_string(i), "normal",
+                                             scores[next() % std::size(scores)], descending, round % 2 == 1, "{}",
+                                             static_cast<server::TimeMs>(next() % 5)};
+                storage->SubmitScore(post);
+            }
+            check(board);
+        }
+        storage->ResetBoard(board, 100);
+        EXPECT_EQ(storage->CountEntries(board, std::nullopt), 0);
+        for (int i = 0; i < k_Players; i += 3) Post(board, "r" + std::to_string(i), scores[i % std::size(scores)], i, true,
+                                                    descending);
+        check(board);
+    }
+}
