@@ -36,7 +36,8 @@ stop() {
   exit "$status"
 }
 trap stop EXIT
-trap 'exit 130' INT TERM
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 "${as_owner[@]}" "$bin/initdb" -D "$data" -U tarnwick --auth=trust -E UTF8 --locale=C >"$folder/initdb.log" 2>&1 ||
@@ -54,4 +55,10 @@ durability="-c fsync=off -c full_page_writes=off"
 export TARNWICK_TEST_POSTGRES_BIN="$bin"
 export TARNWICK_TEST_DATABASE_URL="postgresql://tarnwick@127.0.0.1:$port/tarnwick_test"
 echo "with-postgres: PostgreSQL at $TARNWICK_TEST_DATABASE_URL"
-"$@"
+# In the background, so that a TERM to this script stops the cluster at once, not only once
+# the command has ended by itself.
+"$@" &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null; exit 143' TERM
+trap 'kill -INT "$child" 2>/dev/null; exit 130' INT
+wait "$child"
