@@ -23,13 +23,14 @@ build-debug: setup
 play: build
 	@$(BUILD_DIR)/app/tarnwick/tarnwick $(ARGS)
 
-# One after the other, so that each build has every core.
+# One after the other, so that each build has every core. Each run has a throw-away
+# PostgreSQL cluster of its own for the suites that run over both stores.
 test: build
-	@ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	@bash scripts/with-postgres.sh ctest --test-dir $(BUILD_DIR) -j $(JOBS) --output-on-failure --timeout 300
 	@$(MAKE) --no-print-directory test-debug
 
 test-debug: build-debug
-	@ctest --test-dir $(DEBUG_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	@bash scripts/with-postgres.sh ctest --test-dir $(DEBUG_DIR) -j $(JOBS) --output-on-failure --timeout 300
 
 bench: build
 	@$(BUILD_DIR)/bench/tarnwick-bench

@@ -9,6 +9,7 @@ packages=(
   libimgui-dev libstb-dev fonts-dejavu-core
   nlohmann-json3-dev libcpp-httplib-dev libssl-dev libboost-dev zlib1g-dev
   libsodium-dev libsqlite3-dev libpq-dev libpqxx-dev libcli11-dev
+  postgresql python3
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libgl1-mesa-dri libegl1 libgles2 mesa-utils
   clang libclang-rt-dev

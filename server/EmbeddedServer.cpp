@@ -11,6 +11,8 @@ ServerConfig EmbeddedServer::DefaultConfig(const std::filesystem::path& playerDa
     config.ioThreads = 1;
     config.keepAliveSeconds = 2;
     config.ApplyEnvironment();
+    // The game's own server keeps its records beside the player's, whatever the shell says.
+    config.database.clear();
     return config;
 }
 

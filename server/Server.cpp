@@ -7,6 +7,7 @@
 #include "server/api/AdminApi.h"
 #include "server/api/AdsApi.h"
 #include "server/api/AnalyticsApi.h"
+#include "server/api/Authenticator.h"
 #include "server/api/CloudSaveApi.h"
 #include "server/api/HttpJson.h"
 #include "server/api/LeaderboardApi.h"
@@ -14,6 +15,9 @@
 #include "server/api/RemoteDocumentApi.h"
 #include "server/http/HttpServer.h"
 #include "server/http/Router.h"
+#include "server/observe/Metrics.h"
+#include "server/observe/RequestObserver.h"
+#include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
 
 namespace server {
@@ -49,18 +53,30 @@ void Refuse(HttpResponse& response, int status) {
 
 }  // namespace
 
+std::unique_ptr<Storage> Server::OpenStorage(const ServerConfig& config) {
+    ServerConfig::CheckDatabase(config.database);
+    // One connection per worker, and one for the background sweeps.
+    if (ServerConfig::IsPostgres(config.database))
+        return std::make_unique<PostgresStorage>(config.database, config.threads + 1);
+    std::filesystem::path file = config.dataFolder / "tarnwick.db";
+    if (!config.database.empty()) file = config.database.substr(std::string_view("sqlite:").size());
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path().empty() ? "." : file.parent_path(), error);
+    if (error) throw std::runtime_error("cannot create the folder of " + file.string() + ": " + error.message());
+    return std::make_unique<SqliteStorage>(file, config.fullSync, config.threads + 1);
+}
+
 Server::Server(ServerConfig config) : m_Config(std::move(config)) {}
 
 Server::~Server() { Stop(); }
 
 void Server::Start() {
     if (m_Http) throw std::logic_error("the server is started already");
-    std::error_code error;
-    std::filesystem::create_directories(m_Config.dataFolder, error);
-    if (error) throw std::runtime_error("cannot create the data folder " + m_Config.dataFolder.string() + ": " +
-                                        error.message());
-    m_Storage = std::make_unique<SqliteStorage>(m_Config.dataFolder / "tarnwick.db", m_Config.fullSync,
-                                                m_Config.threads + 1);
+    m_Metrics = std::make_unique<Metrics>();
+    m_Observer = std::make_unique<RequestObserver>(*m_Metrics, m_Config.requestLog, m_Config.clock);
+    m_Storage = OpenStorage(m_Config);
+    m_Storage->ObserveTimings(
+        [metrics = m_Metrics.get()](std::string_view phase, std::chrono::nanoseconds took) { metrics->RecordStorage(phase, took); });
     m_Storage->DeleteExpiredSessions(m_Config.clock());
 
     ApiContext context{m_Config, *m_Storage};
@@ -73,6 +89,10 @@ void Server::Start() {
     m_Push = std::make_unique<PushApi>(context);
 
     m_Router = std::make_unique<Router>();
+    m_Router->Observe([observer = m_Observer.get()](std::string_view route, const HttpRequest& request,
+                                                    HttpResponse& response, std::chrono::nanoseconds took) {
+        observer->Answered(route, request, response, took);
+    });
     Route();
     AdsApi::Register(*m_Router, context);
 
@@ -94,6 +114,21 @@ void Server::Start() {
     http->Start();
     m_Port = http->port();
     m_Http = std::move(http);
+    Observe();
+}
+
+void Server::Observe() {
+    Metrics& metrics = *m_Metrics;
+    metrics.AddGauge("tarnwick_http_open_connections", "Client connections held now.",
+                     [http = m_Http.get()] { return static_cast<double>(http->openConnections()); });
+    metrics.AddGauge("tarnwick_workers_running", "Blocking handlers running on the worker pool now.",
+                     [http = m_Http.get()] { return static_cast<double>(http->workers().running()); });
+    metrics.AddGauge("tarnwick_workers_queued", "Blocking handlers waiting for a worker now.",
+                     [http = m_Http.get()] { return static_cast<double>(http->workers().queued()); });
+    metrics.AddGauge("tarnwick_storage_connections_open", "Database connections open in the pool.",
+                     [storage = m_Storage.get()] { return static_cast<double>(storage->openConnections()); });
+    metrics.AddGauge("tarnwick_storage_connections_idle", "Database connections idle in the pool.",
+                     [storage = m_Storage.get()] { return static_cast<double>(storage->idleConnections()); });
 }
 
 void Server::Route() {
@@ -108,6 +143,21 @@ void Server::Route() {
     http.Get("/v1/health", [](const HttpRequest&, HttpResponse& response) {
         HttpJson::Send(response, 200, nlohmann::json{{"status", "ok"}});
     }, Router::Work::Quick);
+    // For a load balancer or systemd: ready once the database answers, 503 while it does not.
+    http.Get("/v1/health/ready", [this](const HttpRequest&, HttpResponse& response) {
+        try {
+            m_Storage->LoadDocument("permissionData");
+            HttpJson::Send(response, 200, nlohmann::json{{"status", "ready"}});
+        } catch (const std::exception&) {
+            HttpJson::SendError(response, 503, "storage_unavailable", "The database does not answer.");
+        }
+    });
+    // The operators' metrics, in Prometheus's text format, behind the admin token.
+    http.Get("/metrics", HttpJson::Guard([this](const HttpRequest& request, HttpResponse& response) {
+        Authenticator(ApiContext{m_Config, *m_Storage}).RequireAdmin(request);
+        response.status = 200;
+        response.SetContent(m_Metrics->Render(), std::string(Metrics::k_ContentType));
+    }), Router::Work::Quick);
 }
 
 void Server::Stop() {
@@ -122,6 +172,8 @@ void Server::Stop() {
     m_CloudSave.reset();
     m_Accounts.reset();
     m_Storage.reset();
+    m_Observer.reset();
+    m_Metrics.reset();
 }
 
 bool Server::isRunning() const { return m_Http != nullptr; }

@@ -17,9 +17,11 @@ class RemoteDocumentApi;
 class AnalyticsApi;
 class AdminApi;
 class PushApi;
+class Metrics;
+class RequestObserver;
 
-// tarnwick-server: the HTTP+JSON service over its storage. Start opens the database in
-// the data folder, binds the address and serves on background threads until Stop.
+// tarnwick-server: the HTTP+JSON service over its storage. Start opens the configured
+// database, binds the address and serves on background threads until Stop.
 class Server {
 public:
     explicit Server(ServerConfig config);
@@ -38,10 +40,17 @@ public:
     std::string url() const;
     const ServerConfig& config() const { return m_Config; }
 
+    // The storage the config names: SQLite in the data folder or at a path, or PostgreSQL.
+    // Throws StorageError or std::runtime_error when it cannot be opened.
+    static std::unique_ptr<Storage> OpenStorage(const ServerConfig& config);
+
 private:
     void Route();
+    void Observe();
 
     ServerConfig m_Config;
+    std::unique_ptr<Metrics> m_Metrics;
+    std::unique_ptr<RequestObserver> m_Observer;
     std::unique_ptr<Storage> m_Storage;
     std::unique_ptr<Router> m_Router;
     std::unique_ptr<HttpServer> m_Http;

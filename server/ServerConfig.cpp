@@ -22,10 +22,13 @@ void RejectUnknown(const json& object, const std::set<std::string>& known, const
 template <class T>
 void Read(const json& object, const char* key, T& target) {
     if (!object.contains(key)) return;
-    // The JSON library would turn -1 into a huge count without a word.
-    if constexpr (std::is_unsigned_v<T>)
+    // The JSON library would turn -1 into a huge count, and 1 into true, without a word.
+    if constexpr (std::is_same_v<T, bool>) {
+        if (!object.at(key).is_boolean()) throw std::runtime_error(std::string(key) + " is true or false");
+    } else if constexpr (std::is_unsigned_v<T>) {
         if (!object.at(key).is_number_unsigned())
             throw std::runtime_error(std::string(key) + " is a whole number, 0 or more");
+    }
     target = object.at(key).get<T>();
 }
 
@@ -131,14 +134,18 @@ void ServerConfig::LoadFile(const std::filesystem::path& file) {
 void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
-                  {"host", "port", "dataFolder", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
-                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "connections", "durability",
+                  {"host", "port", "dataFolder", "database", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
+                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "requestLog", "connections", "durability",
                    "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
     if (port < 0 || port > 65535) throw std::runtime_error("port is 0 to 65535");
     if (settings.contains("dataFolder")) dataFolder = settings.at("dataFolder").get<std::string>();
+    if (settings.contains("database")) {
+        database = settings.at("database").get<std::string>();
+        CheckDatabase(database);
+    }
     Read(settings, "adminToken", adminToken);
     if (settings.contains("ads")) ads = settings.at("ads");
     if (settings.contains("passwordHashCost")) {
@@ -162,6 +169,7 @@ void ServerConfig::Apply(const json& settings) {
     Read(settings, "ioThreads", ioThreads);
     if (ioThreads < 1 || ioThreads > 64) throw std::runtime_error("ioThreads is 1 to 64");
     Read(settings, "keepAliveSeconds", keepAliveSeconds);
+    Read(settings, "requestLog", requestLog);
     if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
     if (settings.contains("durability")) {
         std::string durability = settings.at("durability").get<std::string>();
@@ -266,6 +274,20 @@ void ServerConfig::Apply(const json& settings) {
 
 void ServerConfig::ApplyEnvironment() {
     if (const char* token = std::getenv("TARNWICK_ADMIN_TOKEN"); token && *token) adminToken = token;
+    if (const char* url = std::getenv("TARNWICK_DATABASE"); url && *url) {
+        CheckDatabase(url);
+        database = url;
+    }
+}
+
+bool ServerConfig::IsPostgres(const std::string& database) {
+    return database.starts_with("postgresql://") || database.starts_with("postgres://");
+}
+
+void ServerConfig::CheckDatabase(const std::string& database) {
+    if (database.empty() || IsPostgres(database) || (database.starts_with("sqlite:") && database.size() > 7)) return;
+    // Not echoed: a mistyped URI may carry a password.
+    throw std::runtime_error("database is \"sqlite:PATH\" or a PostgreSQL URI starting with postgresql://");
 }
 
 const BoardConfig* ServerConfig::FindBoard(const std::string& id) const {

@@ -77,6 +77,10 @@ struct ServerConfig {
     std::string host = "127.0.0.1";
     int port = 8080;  // 0 picks a free port
     std::filesystem::path dataFolder = "tarnwick-data";
+    // Where the records live: empty for tarnwick.db in the data folder, "sqlite:PATH" for
+    // another SQLite file, or a PostgreSQL URI (postgresql://user@host:port/database) for
+    // several servers on one database.
+    std::string database;
     std::string adminToken;  // empty: the operators' API is closed
     PasswordHasher::Cost hashCost = PasswordHasher::Cost::Interactive;
     // Password hashes run on their own threads, at most this many at once (each takes the
@@ -90,6 +94,7 @@ struct ServerConfig {
     unsigned ioThreads = 2;  // threads that hold the connections
     bool fullSync = true;    // every commit also survives a power cut
     int keepAliveSeconds = 5;  // an idle connection closes after this
+    bool requestLog = false;   // one JSON line a request on standard output
     std::vector<BoardConfig> boards = DefaultBoards();
     RequestLimits limits;
     ConnectionLimits connections;
@@ -110,8 +115,12 @@ struct ServerConfig {
     // typing mistake does not pass silently. Throws std::runtime_error with the reason.
     void LoadFile(const std::filesystem::path& file);
     void Apply(const nlohmann::json& settings);
-    // TARNWICK_ADMIN_TOKEN, when set, gives the admin token.
+    // TARNWICK_ADMIN_TOKEN, when set, gives the admin token; TARNWICK_DATABASE the database.
     void ApplyEnvironment();
+
+    // The database setting is one of the forms above; throws std::runtime_error if not.
+    static void CheckDatabase(const std::string& database);
+    static bool IsPostgres(const std::string& database);
 
     const BoardConfig* FindBoard(const std::string& id) const;
 };

@@ -9,6 +9,9 @@
 //                         [--io-threads 2] [--connections 256] [--no-peers]
 //   tarnwick-server-bench --url http://127.0.0.1:8080   (a server that is running already;
 //                                                      it must accept sign-ups)
+//   tarnwick-server-bench --database postgresql://... --servers 4
+//                         (that many tarnwick-server processes on one PostgreSQL, the clients
+//                         spread evenly over them; the database should be a new one)
 // Every loop is bounded by time and by count, and only loopback addresses are used. Peers
 // are this process's children, stopped by their pid.
 
@@ -72,7 +75,8 @@ double Percentile(std::vector<double>& values, double p) {
 // One request of a scenario, sent by client `client` with its own connection.
 using Request = std::function<bool(httplib::Client&, size_t client, size_t sequence)>;
 
-Result Drive(const std::string& url, size_t clients, std::chrono::seconds duration, const Request& request) {
+Result Drive(const std::vector<std::string>& urls, size_t clients, std::chrono::seconds duration,
+             const Request& request) {
     std::atomic<size_t> sent{0};
     std::vector<std::vector<double>> latencies(clients);
     std::vector<size_t> failures(clients, 0);
@@ -81,7 +85,7 @@ Result Drive(const std::string& url, size_t clients, std::chrono::seconds durati
     std::vector<std::thread> threads;
     for (size_t c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            httplib::Client http(url);
+            httplib::Client http(urls[c % urls.size()]);  // clients spread evenly over the servers
             http.set_keep_alive(true);
             http.set_tcp_nodelay(true);
             http.set_read_timeout(std::chrono::seconds(10));
@@ -285,6 +289,11 @@ int main(int argc, char** argv) {
     int seconds = 3, connections = 256;
     unsigned ioThreads = 2;
     bool noPeers = false;
+    std::string database;
+    unsigned serverCount = 1;
+    app.add_option("--database", database, "a PostgreSQL URI: start --servers tarnwick-server processes on it");
+    app.add_option("--servers", serverCount, "server processes on --database, the clients spread over them")
+        ->check(CLI::Range(1, 16));
     app.add_option("--url", url, "a running server on loopback (default: start one in this process)");
     app.add_option("--clients", clients, "concurrent clients")->check(CLI::Range(1, 256));
     app.add_option("--seconds", seconds, "length of each scenario")->check(CLI::Range(1, 60));
@@ -300,8 +309,29 @@ int main(int argc, char** argv) {
     engine::Log::SetConsoleMinimumLevel(engine::LogLevel::Warning);
 
     std::unique_ptr<server::Server> local;
+    std::vector<std::unique_ptr<PeerProcess>> processes;
+    std::vector<std::string> urls;
     std::filesystem::path folder;
-    if (url.empty()) {
+    if (!database.empty()) {
+        if (!server::ServerConfig::IsPostgres(database)) {
+            std::cerr << "--database takes a postgresql:// URI\n";
+            return 2;
+        }
+        folder = MakeTempFolder();
+        std::ofstream(folder / "bench.json") << R"({"rateLimits": {"attemptsPerAddress": 0}, "passwordHashCost": "minimum"})";
+        for (unsigned i = 0; i < serverCount; ++i) {
+            const int port = PeerProcess::FreePort();
+            processes.push_back(std::make_unique<PeerProcess>(
+                TARNWICK_SERVER_EXE,
+                std::vector<std::string>{"--config", (folder / "bench.json").string(), "--database", database, "--port",
+                                         std::to_string(port), "--threads",
+                                         std::to_string(clients / serverCount + 4), "--io-threads",
+                                         std::to_string(ioThreads)},
+                folder / ("server" + std::to_string(i) + ".log"), port));
+            urls.push_back("http://127.0.0.1:" + std::to_string(port));
+        }
+        url = urls.front();
+    } else if (url.empty()) {
         folder = MakeTempFolder();
         server::ServerConfig config;
         config.port = 0;
@@ -315,15 +345,17 @@ int main(int argc, char** argv) {
         local->Start();
         url = local->url();
     }
+    if (urls.empty()) urls.push_back(url);
     if (!IsLoopback(url)) {
         std::cerr << "tarnwick-server-bench only drives servers on loopback\n";
         return 2;
     }
 
-    std::printf("tarnwick-server-bench: %s, %zu clients, %d s per scenario, %zu players on the board, "
+    std::printf("tarnwick-server-bench: %s%s, %zu clients, %d s per scenario, %zu players on the board, "
                 "durability %s, %u cores\n",
-                url.c_str(), clients, seconds, players, local ? durability.c_str() : "as configured",
-                std::thread::hardware_concurrency());
+                processes.empty() ? url.c_str() : (std::to_string(processes.size()) + " servers on PostgreSQL").c_str(),
+                processes.empty() ? (local ? " (SQLite)" : "") : "", clients, seconds, players,
+                local ? durability.c_str() : "as configured", std::thread::hardware_concurrency());
 
     // Set-up: accounts, and a score for each so that the board has depth.
     std::vector<std::string> tokens(players);
@@ -332,8 +364,8 @@ int main(int argc, char** argv) {
     std::mt19937 seed(42);
     std::string run = std::to_string(seed() % 100000);
     for (size_t t = 0; t < std::min<size_t>(clients, 16); ++t) {
-        setup.emplace_back([&] {
-            httplib::Client http(url);
+        setup.emplace_back([&, t] {
+            httplib::Client http(urls[t % urls.size()]);
             http.set_keep_alive(true);
             http.set_tcp_nodelay(true);
             for (size_t i; (i = next++) < players;) {
@@ -365,18 +397,18 @@ int main(int argc, char** argv) {
         return httplib::Headers{{"Authorization", "Bearer " + tokens[(client + sequence * clients) % players]}};
     };
 
-    Rate scorePost = Print("score post", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
+    Rate scorePost = Print("score post", Drive(urls, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               json body{{"score", static_cast<double>((c * 1000003 + s * 7919) % 200000)},
                         {"metadata", {{"Email", "runner@example.com"}, {"Instagram", "runner_gram"}}}};
               auto answer = http.Post("/v1/leaderboards/Tarnwick/scores", auth(c, s), body.dump(), "application/json");
               return Succeeded(answer, 200);
           }));
-    Print("top-100 page read", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
+    Print("top-100 page read", Drive(urls, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Get("/v1/leaderboards/Tarnwick/tiers/normal/scores?offset=0&limit=100", auth(c, s));
               return Succeeded(answer, 200);
           }));
     const std::string saveBody = json{{"items", {{"saveData", profile}}}}.dump();
-    Rate cloudSave = Print("cloud save write", Drive(url, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
+    Rate cloudSave = Print("cloud save write", Drive(urls, clients, duration, [&](httplib::Client& http, size_t c, size_t s) {
               auto answer = http.Put("/v1/cloudsave/items", auth(c, s), saveBody, "application/json");
               return Succeeded(answer, 200);
           }));
@@ -405,10 +437,11 @@ int main(int argc, char** argv) {
         std::filesystem::remove_all(peerFolder);
     }
 
-    if (local) {
-        local->Stop();
+    if (local || !processes.empty()) {
+        if (local) local->Stop();
+        for (auto& process : processes) process->Stop();
         std::filesystem::remove_all(folder);
     }
-    TimeEmbeddedStart();
+    if (processes.empty()) TimeEmbeddedStart();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/api/ApiError.h"
+#include "server/storage/Storage.h"
 
 namespace server {
 
@@ -10,6 +11,11 @@ AnalyticsGate::AnalyticsGate(const AnalyticsSettings& settings, size_t maxTracke
     : m_Settings(settings),
       m_PerAddress(settings.eventsPerAddress, settings.period, maxTrackedKeys),
       m_PerPlayer(settings.eventsPerPlayer, settings.period, maxTrackedKeys) {}
+
+void AnalyticsGate::ShareThrough(Storage& storage) {
+    m_PerAddress.ShareThrough(storage, "analytics-address");
+    m_PerPlayer.ShareThrough(storage, "analytics-player");
+}
 
 void AnalyticsGate::Admit(const std::string& address, const std::string& playerId, size_t events, size_t batchBytes,
                           TimeMs now) {

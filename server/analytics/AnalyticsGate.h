@@ -14,6 +14,8 @@ namespace server {
 class AnalyticsGate {
 public:
     AnalyticsGate(const AnalyticsSettings& settings, size_t maxTrackedKeys);
+    // Counts in `storage` from now on, together with every server on it.
+    void ShareThrough(Storage& storage);
 
     // Throws ApiError 413 when the batch is over its size, 429 when the address or the
     // player (empty: none) has sent too many events lately; nothing is counted then.

@@ -55,7 +55,13 @@ AccountsApi::AccountsApi(ApiContext context)
       m_HashPool(HashThreads(context.config), HashWaiting(context.config)),
       m_UsernameDelays(DelaySettings(context.config.rateLimits)),
       m_AddressAttempts(context.config.rateLimits.attemptsPerAddress, context.config.rateLimits.window,
-                        context.config.rateLimits.maxTrackedKeys) {}
+                        context.config.rateLimits.maxTrackedKeys) {
+    // Servers on one database count together: guesses spread over them pass no more often.
+    if (context.storage.isShared()) {
+        m_UsernameDelays.ShareThrough(context.storage, "sign-in-username");
+        m_AddressAttempts.ShareThrough(context.storage, "sign-in-address");
+    }
+}
 
 void AccountsApi::Register(Router& http) {
     auto bind = [this](void (AccountsApi::*method)(const HttpRequest&, HttpResponse&)) {

@@ -17,7 +17,9 @@ AnalyticsApi::AnalyticsApi(ApiContext context)
     : m_Context(context),
       m_Auth(context),
       m_Gate(context.config.analytics, context.config.rateLimits.maxTrackedKeys),
-      m_Retention(context) {}
+      m_Retention(context) {
+    if (context.storage.isShared()) m_Gate.ShareThrough(context.storage);
+}
 
 void AnalyticsApi::Register(Router& http) {
     http.Post(routes::k_AnalyticsEvents, HttpJson::Guard([this](const auto& q, auto& r) { Ingest(q, r); }));

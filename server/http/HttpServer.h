@@ -59,6 +59,8 @@ public:
 
     int port() const { return m_Port; }
     size_t openConnections() const;
+    // The worker pool's jobs running and waiting now.
+    const WorkerPool& workers() const { return m_Pool; }
 
 private:
     struct Connection;

@@ -26,6 +26,17 @@ std::vector<std::string_view> Split(std::string_view path) {
 }  // namespace
 
 void Router::Add(std::string method, std::string_view pattern, Handler handler, Work work) {
+    if (m_Observer) {
+        std::string label(pattern);
+        for (size_t at; (at = label.find(k_Variable)) != std::string::npos;) label.replace(at, k_Variable.size(), "{}");
+        handler = [inner = std::move(handler), observer = m_Observer, label](const HttpRequest& request,
+                                                                             HttpResponse& response) {
+            const auto start = std::chrono::steady_clock::now();
+            inner(request, response);
+            if (response.status != 0)  // 0: a long poll with nothing to say yet
+                observer(label, request, response, std::chrono::steady_clock::now() - start + request.waited);
+        };
+    }
     Route route{std::move(method), {}, std::move(handler), work};
     // The variable's own "/" must not split it, so it stands in as one character first.
     std::string marked(pattern);

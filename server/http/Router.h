@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ public:
         std::string allow;  // the methods the path has, for a 405's Allow
     };
 
+    // Told of every answer a handler added from now on gives, with the route's pattern (each
+    // variable segment as "{}") and the time the handler took, a long poll's wait included.
+    using Observer = std::function<void(std::string_view route, const HttpRequest&, HttpResponse&,
+                                        std::chrono::nanoseconds took)>;
+    void Observe(Observer observer) { m_Observer = std::move(observer); }
+
     void Add(std::string method, std::string_view pattern, Handler handler, Work work = Work::Blocking);
     void Get(std::string_view pattern, Handler handler, Work work = Work::Blocking);
     void Post(std::string_view pattern, Handler handler, Work work = Work::Blocking);
@@ -51,6 +58,7 @@ private:
     static bool Matches(const Route& route, const std::vector<std::string_view>& segments);
 
     std::vector<Route> m_Routes;
+    Observer m_Observer;
 };
 
 }  // namespace server

@@ -35,6 +35,16 @@ void WorkerPool::Stop() {
     m_Threads.clear();
 }
 
+unsigned WorkerPool::running() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Running;
+}
+
+size_t WorkerPool::queued() const {
+    std::lock_guard lock(m_Mutex);
+    return m_Jobs.size();
+}
+
 unsigned WorkerPool::peakRunning() const {
     std::lock_guard lock(m_Mutex);
     return m_PeakRunning;

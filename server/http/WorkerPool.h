@@ -42,6 +42,9 @@ public:
     unsigned threads() const { return m_ThreadCount; }
     // The most jobs that ever ran at the same moment.
     unsigned peakRunning() const;
+    // Jobs running and waiting now.
+    unsigned running() const;
+    size_t queued() const;
 
 private:
     void Work();

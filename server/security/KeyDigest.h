@@ -11,6 +11,9 @@ namespace server {
 class KeyDigest {
 public:
     static std::string Of(std::string_view text);
+    // The same on every server (no key), as 32 hex digits: for the limits servers share in
+    // their database, where a key only one process knows would count each server apart.
+    static std::string Shared(std::string_view text);
 };
 
 }  // namespace server

@@ -5,13 +5,37 @@
 #include <vector>
 
 #include "server/security/KeyDigest.h"
+#include "server/storage/Storage.h"
 
 namespace server {
 
 RateLimiter::RateLimiter(double capacity, std::chrono::milliseconds period, size_t maxKeys)
     : m_Capacity(capacity),
       m_PerMs(period.count() > 0 ? capacity / static_cast<double>(period.count()) : capacity),
-      m_MaxKeys(std::max<size_t>(1, maxKeys)) {}
+      m_MaxKeys(std::max<size_t>(1, maxKeys)),
+      m_Period(period) {}
+
+void RateLimiter::ShareThrough(Storage& storage, std::string name) {
+    m_Shared = &storage;
+    m_SharedName = std::move(name);
+}
+
+void RateLimiter::PruneShared(TimeMs now) {
+    // Now and then, the buckets that have refilled (as good as none) leave the table.
+    constexpr unsigned k_PruneEvery = 1024;
+    if (++m_SharedChanges % k_PruneEvery == 0) m_Shared->DeleteIdleLimits(m_SharedName, now - m_Period.count());
+}
+
+std::optional<int> RateLimiter::TakeFrom(Bucket& bucket, TimeMs now, double amount) const {
+    Refill(bucket, now);
+    if (bucket.tokens >= amount) {
+        bucket.tokens -= amount;
+        return std::nullopt;
+    }
+    const double missing = std::min(amount, m_Capacity) - bucket.tokens;
+    const double waitMs = m_PerMs > 0 ? missing / m_PerMs : 0;
+    return std::max(1, static_cast<int>(std::ceil(waitMs / 1000.0)));
+}
 
 void RateLimiter::Refill(Bucket& bucket, TimeMs now) const {
     if (now > bucket.updatedAt) {
@@ -40,6 +64,16 @@ void RateLimiter::MakeRoom(TimeMs now) {
 
 std::optional<int> RateLimiter::Take(std::string_view key, TimeMs now, double amount) {
     if (m_Capacity <= 0) return std::nullopt;
+    if (m_Shared) {
+        std::optional<int> wait;
+        m_Shared->ChangeLimit(m_SharedName, KeyDigest::Shared(key), [&](const std::optional<LimitRecord>& stored) {
+            Bucket bucket = stored ? Bucket{stored->value, stored->updatedAt} : Bucket{m_Capacity, now};
+            wait = TakeFrom(bucket, now, amount);
+            return std::optional<LimitRecord>(LimitRecord{bucket.tokens, bucket.updatedAt, 0});
+        });
+        PruneShared(now);
+        return wait;
+    }
     const std::string digest = KeyDigest::Of(key);
     std::lock_guard lock(m_Mutex);
     auto found = m_Buckets.find(digest);
@@ -47,19 +81,20 @@ std::optional<int> RateLimiter::Take(std::string_view key, TimeMs now, double am
         if (m_Buckets.size() >= m_MaxKeys) MakeRoom(now);
         found = m_Buckets.emplace(digest, Bucket{m_Capacity, now}).first;
     }
-    Bucket& bucket = found->second;
-    Refill(bucket, now);
-    if (bucket.tokens >= amount) {
-        bucket.tokens -= amount;
-        return std::nullopt;
-    }
-    const double missing = std::min(amount, m_Capacity) - bucket.tokens;
-    const double waitMs = m_PerMs > 0 ? missing / m_PerMs : 0;
-    return std::max(1, static_cast<int>(std::ceil(waitMs / 1000.0)));
+    return TakeFrom(found->second, now, amount);
 }
 
 void RateLimiter::Refund(std::string_view key, double amount) {
     if (m_Capacity <= 0) return;
+    if (m_Shared) {
+        m_Shared->ChangeLimit(m_SharedName, KeyDigest::Shared(key), [&](const std::optional<LimitRecord>& stored) {
+            if (!stored) return std::optional<LimitRecord>();
+            LimitRecord refunded = *stored;
+            refunded.value = std::min(m_Capacity, refunded.value + amount);
+            return std::optional<LimitRecord>(refunded);
+        });
+        return;
+    }
     const std::string digest = KeyDigest::Of(key);
     std::lock_guard lock(m_Mutex);
     auto found = m_Buckets.find(digest);

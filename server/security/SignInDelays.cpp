@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/security/KeyDigest.h"
+#include "server/storage/Storage.h"
 
 namespace server {
 
@@ -16,6 +17,21 @@ TimeMs SignInDelays::DelayAfter(int failuresOverFree) const {
     TimeMs delay = m_Settings.firstDelay.count();
     for (int i = 1; i < failuresOverFree && delay < longest; ++i) delay *= 2;
     return std::min(delay, longest);
+}
+
+void SignInDelays::ShareThrough(Storage& storage, std::string name) {
+    m_Shared = &storage;
+    m_SharedName = std::move(name);
+}
+
+std::optional<int> SignInDelays::BeginOn(Entry& entry, TimeMs now) const {
+    if (now < entry.waitUntil) return std::max<int>(1, static_cast<int>((entry.waitUntil - now + 999) / 1000));
+    if (entry.failures > 0 && now - entry.lastAttempt >= m_Settings.forgetAfter.count()) entry = Entry{};
+    ++entry.failures;
+    entry.lastAttempt = now;
+    if (entry.failures >= m_Settings.freeFailures)
+        entry.waitUntil = now + DelayAfter(entry.failures - m_Settings.freeFailures + 1);
+    return std::nullopt;
 }
 
 void SignInDelays::MakeRoom(TimeMs now) {
@@ -37,6 +53,20 @@ void SignInDelays::MakeRoom(TimeMs now) {
 
 std::optional<int> SignInDelays::BeginAttempt(std::string_view username, TimeMs now) {
     if (m_Settings.freeFailures <= 0) return std::nullopt;
+    if (m_Shared) {
+        std::optional<int> wait;
+        m_Shared->ChangeLimit(m_SharedName, KeyDigest::Shared(username), [&](const std::optional<LimitRecord>& stored) {
+            Entry entry = stored ? Entry{static_cast<int>(stored->value), stored->updatedAt, stored->until} : Entry{};
+            wait = BeginOn(entry, now);
+            return std::optional<LimitRecord>(
+                LimitRecord{static_cast<double>(entry.failures), entry.lastAttempt, entry.waitUntil});
+        });
+        // Now and then, the usernames forgotten by now leave the table.
+        constexpr unsigned k_PruneEvery = 1024;
+        if (++m_SharedChanges % k_PruneEvery == 0)
+            m_Shared->DeleteIdleLimits(m_SharedName, now - std::max(m_Settings.forgetAfter, m_Settings.longestDelay).count());
+        return wait;
+    }
     const std::string digest = KeyDigest::Of(username);
     std::lock_guard lock(m_Mutex);
     auto found = m_Entries.find(digest);
@@ -44,17 +74,16 @@ std::optional<int> SignInDelays::BeginAttempt(std::string_view username, TimeMs 
         if (m_Entries.size() >= m_Settings.maxKeys) MakeRoom(now);
         found = m_Entries.emplace(digest, Entry{}).first;
     }
-    Entry& entry = found->second;
-    if (now < entry.waitUntil) return std::max<int>(1, static_cast<int>((entry.waitUntil - now + 999) / 1000));
-    if (entry.failures > 0 && now - entry.lastAttempt >= m_Settings.forgetAfter.count()) entry = Entry{};
-    ++entry.failures;
-    entry.lastAttempt = now;
-    if (entry.failures >= m_Settings.freeFailures)
-        entry.waitUntil = now + DelayAfter(entry.failures - m_Settings.freeFailures + 1);
-    return std::nullopt;
+    return BeginOn(found->second, now);
 }
 
 void SignInDelays::Succeeded(std::string_view username) {
+    if (m_Shared) {
+        if (m_Settings.freeFailures <= 0) return;
+        m_Shared->ChangeLimit(m_SharedName, KeyDigest::Shared(username),
+                              [](const std::optional<LimitRecord>&) { return std::optional<LimitRecord>(); });
+        return;
+    }
     const std::string digest = KeyDigest::Of(username);
     std::lock_guard lock(m_Mutex);
     m_Entries.erase(digest);

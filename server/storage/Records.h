@@ -72,6 +72,14 @@ struct AnalyticsEventRecord {
     TimeMs receivedAt = 0;
 };
 
+// The state of one key of a limit every server shares (a rate limit's bucket, a username's
+// sign-in failures); what the fields mean is the limit's own.
+struct LimitRecord {
+    double value = 0;
+    TimeMs updatedAt = 0;
+    TimeMs until = 0;
+};
+
 struct BoardCounts {
     std::string boardId;
     std::int64_t liveEntries = 0;

@@ -1,5 +1,8 @@
 #include "server/storage/SqliteConnection.h"
 
+#include <chrono>
+#include <thread>
+
 #include <sqlite3.h>
 
 #include "server/storage/Storage.h"
@@ -77,8 +80,21 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool fullS
         throw StorageError(message);
     }
     sqlite3_extended_result_codes(m_Db, 1);
-    sqlite3_busy_timeout(m_Db, 5000);
-    Execute("PRAGMA journal_mode=WAL");
+    constexpr int k_BusyMs = 5000;
+    sqlite3_busy_timeout(m_Db, k_BusyMs);
+    // Switching a new file to WAL takes its lock without the busy handler's wait, so a second
+    // server opening the same new file at that moment waits here as long as a statement would.
+    for (int waited = 0;; waited += 10) {
+        const int code = sqlite3_exec(m_Db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK) break;
+        const int reason = code & 0xff;
+        if ((reason != SQLITE_BUSY && reason != SQLITE_LOCKED) || waited >= k_BusyMs) {
+            std::string message = "cannot open database " + file.string() + ": " + sqlite3_errmsg(m_Db);
+            sqlite3_close_v2(m_Db);
+            throw StorageError(message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     Execute(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Execute("PRAGMA foreign_keys=ON");
 }

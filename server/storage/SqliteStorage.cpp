@@ -24,7 +24,16 @@ private:
 
 namespace {
 
-constexpr const char* k_Schema = R"sql(
+struct Migration {
+    int version;
+    const char* sql;
+};
+
+// Each step runs once, in order, and the file's user_version records the last one; a step
+// once shipped is never edited, a change is a new step. The first step is the schema files
+// had before versions were counted (they hold user_version 1 already).
+constexpr Migration k_Migrations[] = {
+    {1, R"sql(
 CREATE TABLE IF NOT EXISTS accounts(
   player_id TEXT PRIMARY KEY,
   username TEXT NOT NULL,
@@ -84,8 +93,8 @@ CREATE TABLE IF NOT EXISTS analytics_events(
   received_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS analytics_by_name ON analytics_events(name);
 CREATE INDEX IF NOT EXISTS analytics_by_received ON analytics_events(received_at);
-PRAGMA user_version = 1;
-)sql";
+)sql"},
+};
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
 constexpr const char* k_EventBytes = "length(CAST(name AS BLOB)) + length(CAST(params_json AS BLOB))";
@@ -132,9 +141,25 @@ SqliteStorage::~SqliteStorage() = default;
 
 void SqliteStorage::CreateSchema(SqliteConnection& connection) {
     std::lock_guard write(m_WriteMutex);
+    // BEGIN IMMEDIATE takes the file's write lock: a second process opening it at the same
+    // time waits, then finds the steps applied.
     connection.Execute("BEGIN IMMEDIATE");
     try {
-        connection.Execute(k_Schema);
+        std::int64_t current = 0;
+        {
+            auto version = connection.Prepare("PRAGMA user_version");
+            version.Step();
+            current = version.Int(0);
+        }
+        const int latest = std::end(k_Migrations)[-1].version;
+        if (current > latest)
+            throw StorageError("the database's schema is at version " + std::to_string(current) +
+                               ", newer than this server knows (" + std::to_string(latest) + "): run the newer server");
+        for (const auto& step : k_Migrations) {
+            if (step.version <= current) continue;
+            connection.Execute(step.sql);
+            connection.Execute("PRAGMA user_version = " + std::to_string(step.version));
+        }
         connection.Execute("COMMIT");
     } catch (...) {
         connection.Rollback();

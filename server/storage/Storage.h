@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -93,6 +96,30 @@ public:
     // 90% of it. Returns the number removed.
     virtual std::int64_t TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) = 0;
     virtual std::int64_t AnalyticsBytes() = 0;
+
+    // Limits kept for every server on the database at once
+    // True when several servers may use this storage at the same time (PostgreSQL): then
+    // the rate limits live here, not in each server's memory.
+    virtual bool isShared() const { return false; }
+    // Replaces the record of `key` in the limit `limit` by what `change` makes of the stored
+    // one (none: no record), in one transaction under the record's lock, so that servers
+    // changing one key at once take turns; `change` returning none removes the record. It
+    // may run more than once (a retried transaction); only its last run counts.
+    using LimitChange = std::function<std::optional<LimitRecord>(const std::optional<LimitRecord>& stored)>;
+    // A storage that is not shared keeps no limits: its one server holds them in memory.
+    virtual void ChangeLimit(const std::string& /*limit*/, const std::string& /*key*/, const LimitChange& /*change*/) {
+        throw StorageError("this storage keeps no limits");
+    }
+    // Removes the records of `limit` not changed since `before`, which mean nothing any more.
+    virtual std::int64_t DeleteIdleLimits(const std::string& /*limit*/, TimeMs /*before*/) { return 0; }
+
+    // Timings for the operators' metrics: `observer` is told how long each phase took
+    // ("connection": waiting for a pooled connection, "operation": the transaction).
+    using TimingObserver = std::function<void(std::string_view phase, std::chrono::nanoseconds took)>;
+    virtual void ObserveTimings(TimingObserver /*observer*/) {}
+    // Connections open and idle in the pool, for the metrics; 0 when there is no pool.
+    virtual unsigned openConnections() const { return 0; }
+    virtual unsigned idleConnections() const { return 0; }
 
     // Operators' figures
     struct Counts {

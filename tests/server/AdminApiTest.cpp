@@ -5,14 +5,17 @@
 
 #include <thread>
 
-#include "server/storage/SqliteStorage.h"
+#include "server/storage/Storage.h"
 #include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using nlohmann::json;
 
-TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
-    TestServer server;
+class AdminApiTest : public StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Stores, AdminApiTest, ::testing::Values(Store::Sqlite, Store::Postgres), StoreName);
+
+TEST_P(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     auto defaults = raw.Call("GET", "/permissionData.json");
     ASSERT_EQ(defaults.status, 200);
@@ -36,14 +39,14 @@ TEST(AdminApiTest, ThePermissionDocumentIsReplacedOnlyByAValidObject) {
 
 // The document is served from memory; one stored by another process on the same storage
 // still reaches the players, within a few seconds.
-TEST(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
-    TestServer server;
+TEST_P(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     ASSERT_EQ(raw.Call("GET", "/permissionData.json").json, server::ServerConfig::DefaultPermissionDocument());
     const json document{{"enableGameplay", false}, {"msgMainMenu", "Back soon"}};
     {
-        server::SqliteStorage other(server.DatabaseFile(), false, 1);
-        other.SaveDocument("permissionData", document.dump(), server.Now());
+        auto other = server::Server::OpenStorage(server.Get().config());
+        other->SaveDocument("permissionData", document.dump(), server.Now());
     }
     json served;
     for (int attempt = 0; attempt < 100 && served != document; ++attempt) {
@@ -53,8 +56,8 @@ TEST(AdminApiTest, ADocumentStoredByAnotherProcessIsServedSoon) {
     EXPECT_EQ(served, document);
 }
 
-TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
-    TestServer server;
+TEST_P(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string a = raw.SignUp("reset.a");
     std::string b = raw.SignUp("reset.b");
@@ -80,8 +83,8 @@ TEST(AdminApiTest, AResetArchivesTheBoardAndEmptiesIt) {
     EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["liveEntries"], 0);
 }
 
-TEST(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
-    TestServer server;
+TEST_P(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string a = raw.SignUp("archived");
     raw.Call("POST", "/v1/leaderboards/Weekly_Leaderboard/scores", R"({"score":70})", a);
@@ -91,4 +94,62 @@ TEST(AdminApiTest, TheWeeklyResetKeepsAnArchiveOfTheWeekThatEnded) {
     auto stats = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken).json;
     EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["liveEntries"], 0);
     EXPECT_EQ(stats["leaderboards"]["Weekly_Leaderboard"]["archivedEntries"], 1);
+}
+
+TEST_P(AdminApiTest, MetricsCountEveryRouteInThePrometheusFormatForOperatorsOnly) {
+    TestServer server(GetParam());
+    RawApi raw(server.url());
+    std::string token = raw.SignUp("metered");
+    for (int i = 0; i < 3; ++i) raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token);  // 404: no entry
+    raw.Call("POST", "/v1/leaderboards/Tarnwick/scores", R"({"score":5})", token);
+
+    EXPECT_EQ(raw.Call("GET", "/metrics").status, 401);
+    EXPECT_EQ(raw.Call("GET", "/metrics", "", token).status, 401);
+    httplib::Client client(server.url());
+    auto scraped = client.Get("/metrics", {{"Authorization", std::string("Bearer ") + k_AdminToken}});
+    ASSERT_TRUE(scraped);
+    ASSERT_EQ(scraped->status, 200);
+    EXPECT_EQ(scraped->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
+    const std::string& text = scraped->body;
+    for (const char* line : {
+             "# TYPE tarnwick_http_requests_total counter\n",
+             "tarnwick_http_requests_total{route=\"/v1/accounts/sign-up\",method=\"POST\",status=\"201\"} 1\n",
+             "tarnwick_http_requests_total{route=\"/v1/leaderboards/{}/scores/me\",method=\"GET\",status=\"404\"} 3\n",
+             "tarnwick_http_request_duration_seconds_count{route=\"/v1/leaderboards/{}/scores/me\"} 3\n",
+             "tarnwick_http_request_duration_seconds_bucket{route=\"/v1/leaderboards/{}/scores\",le=\"+Inf\"} 1\n",
+             "# TYPE tarnwick_http_open_connections gauge\n",
+             "# TYPE tarnwick_workers_queued gauge\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    if (GetParam() == Store::Postgres) {
+        EXPECT_NE(text.find("tarnwick_storage_duration_seconds_count{phase=\"operation\"}"), std::string::npos);
+    }
+    // Every family has its TYPE line before its first sample.
+    for (size_t at = 0; (at = text.find("\ntarnwick_", at)) != std::string::npos; ++at) {
+        std::string name = text.substr(at + 1, text.find_first_of("{ ", at) - at - 1);
+        for (const std::string suffix : {"_bucket", "_sum", "_count"})
+            if (name.ends_with(suffix) && text.find("# TYPE " + name + " ") == std::string::npos)
+                name.resize(name.size() - suffix.size());
+        EXPECT_LT(text.find("# TYPE " + name + " "), at) << name;
+    }
+}
+
+TEST_P(AdminApiTest, EveryAnswerCarriesARequestIdAndKeepsAPlainOneItWasGiven) {
+    TestServer server(GetParam());
+    httplib::Client client(server.url());
+    auto given = client.Get("/v1/health", {{"X-Request-Id", "lb-7f3a.2_x"}});
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->get_header_value("X-Request-Id"), "lb-7f3a.2_x");
+    for (const std::string& hostile : {std::string("two words"), std::string(65, 'a'), std::string("x\"}{")}) {
+        auto replaced = client.Get("/v1/health", {{"X-Request-Id", hostile}});
+        ASSERT_TRUE(replaced);
+        const std::string id = replaced->get_header_value("X-Request-Id");
+        EXPECT_EQ(id.size(), 16u) << hostile;
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    }
+    auto fresh = client.Get("/v1/health");
+    auto other = client.Get("/v1/health");
+    EXPECT_NE(fresh->get_header_value("X-Request-Id"), other->get_header_value("X-Request-Id"));
+    auto ready = client.Get("/v1/health/ready");
+    EXPECT_EQ(ready->status, 200);
 }

@@ -8,30 +8,36 @@
 using namespace tarnwick_test;
 using nlohmann::json;
 
-class BadInputTest : public ::testing::Test {
+class BadInputTest : public StoreTest {
 protected:
     void SetUp() override {
-        token = raw.SignUp("steady");
-        ASSERT_EQ(raw.Call("PUT", "/v1/cloudsave/items", R"({"items":{"saveData":"original"}})", token).status, 200);
-        ASSERT_EQ(raw.Call("POST", "/v1/leaderboards/Tarnwick/scores", R"({"score":77,"metadata":{"Email":"s@example.com"}})", token).status, 200);
+        StoreTest::SetUp();
+        if (IsSkipped()) return;
+        server = std::make_unique<TestServer>(GetParam());
+        raw = std::make_unique<RawApi>(server->url());
+        token = raw->SignUp("steady");
+        ASSERT_EQ(raw->Call("PUT", "/v1/cloudsave/items", R"({"items":{"saveData":"original"}})", token).status, 200);
+        ASSERT_EQ(raw->Call("POST", "/v1/leaderboards/Tarnwick/scores", R"({"score":77,"metadata":{"Email":"s@example.com"}})", token).status, 200);
         before = Snapshot();
     }
 
     json Snapshot() {
-        json snapshot = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken).json;
-        snapshot["item"] = raw.Call("GET", "/v1/cloudsave/items?keys=saveData", "", token).json["items"]["saveData"];
-        snapshot["entry"] = raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token).json;
-        snapshot["document"] = raw.Call("GET", "/permissionData.json").json;
+        json snapshot = raw->Call("GET", "/v1/admin/stats", "", k_AdminToken).json;
+        snapshot["item"] = raw->Call("GET", "/v1/cloudsave/items?keys=saveData", "", token).json["items"]["saveData"];
+        snapshot["entry"] = raw->Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token).json;
+        snapshot["document"] = raw->Call("GET", "/permissionData.json").json;
         return snapshot;
     }
 
-    TestServer server;
-    RawApi raw{server.url()};
+    std::unique_ptr<TestServer> server;
+    std::unique_ptr<RawApi> raw;
     std::string token;
     json before;
 };
 
-TEST_F(BadInputTest, EveryBadRequestIsAJsonErrorAndChangesNothing) {
+INSTANTIATE_TEST_SUITE_P(Stores, BadInputTest, ::testing::Values(Store::Sqlite, Store::Postgres), StoreName);
+
+TEST_P(BadInputTest, EveryBadRequestIsAJsonErrorAndChangesNothing) {
     struct Case {
         std::string method, target, body;
         bool withToken;
@@ -75,7 +81,7 @@ TEST_F(BadInputTest, EveryBadRequestIsAJsonErrorAndChangesNothing) {
         {"POST", "/v1/analytics/events", R"({"events":[{"name":"big","params":{"x":")" + std::string(5000, 'y') + R"("}}]})", true, 413},
     };
     for (const auto& c : cases) {
-        auto answer = raw.Call(c.method, c.target, c.body, c.withToken ? token : "");
+        auto answer = raw->Call(c.method, c.target, c.body, c.withToken ? token : "");
         EXPECT_EQ(answer.status, c.status) << c.method << " " << c.target.substr(0, 80) << " -> " << answer.body.substr(0, 200);
         ASSERT_TRUE(answer.json.is_object()) << c.target.substr(0, 80) << ": " << answer.body.substr(0, 200);
         EXPECT_TRUE(answer.json["code"].is_string());
@@ -85,25 +91,25 @@ TEST_F(BadInputTest, EveryBadRequestIsAJsonErrorAndChangesNothing) {
     EXPECT_EQ(after, before);
 }
 
-TEST_F(BadInputTest, SqlLookingValuesAreStoredAsPlainText) {
+TEST_P(BadInputTest, SqlLookingValuesAreStoredAsPlainText) {
     const std::string sly = "'); DELETE FROM cloud_items; --";
-    ASSERT_EQ(raw.Call("PUT", "/v1/cloudsave/items", json{{"items", {{"note", sly}}}}.dump(), token).status, 200);
-    ASSERT_EQ(raw.Call("POST", "/v1/leaderboards/Tarnwick/scores",
+    ASSERT_EQ(raw->Call("PUT", "/v1/cloudsave/items", json{{"items", {{"note", sly}}}}.dump(), token).status, 200);
+    ASSERT_EQ(raw->Call("POST", "/v1/leaderboards/Tarnwick/scores",
                        json{{"score", 1}, {"metadata", {{"Email", sly}}}}.dump(), token).status, 200);
-    ASSERT_EQ(raw.Call("PUT", "/v1/accounts/me/name", json{{"name", "Robert'); DROP--"}}.dump(), token).status, 200);
-    auto items = raw.Call("GET", "/v1/cloudsave/items?keys=note&keys=saveData", "", token).json["items"];
+    ASSERT_EQ(raw->Call("PUT", "/v1/accounts/me/name", json{{"name", "Robert'); DROP--"}}.dump(), token).status, 200);
+    auto items = raw->Call("GET", "/v1/cloudsave/items?keys=note&keys=saveData", "", token).json["items"];
     EXPECT_EQ(items["note"]["value"], sly);
     EXPECT_EQ(items["saveData"]["value"], "original");
-    auto entry = raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token).json;
+    auto entry = raw->Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token).json;
     EXPECT_EQ(json::parse(entry["metadata"].get<std::string>())["Email"], sly);
     EXPECT_EQ(entry["playerName"].get<std::string>().rfind("Robert'); DROP--#", 0), 0u);
     EXPECT_EQ(entry["score"], 77);
 }
 
-TEST_F(BadInputTest, StoredObjectsKeepTheirMemberOrder) {
+TEST_P(BadInputTest, StoredObjectsKeepTheirMemberOrder) {
     const std::string body = R"({"items":{"ordered":{"zeta":1,"alpha":[true,null,2.5],"mid":{"b":"x","a":"y"}}}})";
-    ASSERT_EQ(raw.Call("PUT", "/v1/cloudsave/items", body, token).status, 200);
-    auto answer = raw.Call("GET", "/v1/cloudsave/items?keys=ordered", "", token);
+    ASSERT_EQ(raw->Call("PUT", "/v1/cloudsave/items", body, token).status, 200);
+    auto answer = raw->Call("GET", "/v1/cloudsave/items?keys=ordered", "", token);
     EXPECT_NE(answer.body.find(R"("value":{"zeta":1,"alpha":[true,null,2.5],"mid":{"b":"x","a":"y"}})"), std::string::npos)
         << answer.body;
 }

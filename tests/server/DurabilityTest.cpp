@@ -2,14 +2,11 @@
 // restart on the same data folder, every write it had acknowledged is there.
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
+#include "tests/support/ServerProcess.h"
 #include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
@@ -17,45 +14,10 @@ using nlohmann::json;
 
 namespace {
 
-// A tarnwick-server child process; its first line of output names its address.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::filesystem::path& dataFolder) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-        m_Pid = fork();
-        if (m_Pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(TARNWICK_SERVER_EXE, TARNWICK_SERVER_EXE, "--port", "0", "--data", dataFolder.c_str(), "--hash-cost",
-                  "minimum", "--durability", "full", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* stream = fdopen(out[0], "r");
-        char line[256] = {};
-        if (!fgets(line, sizeof line, stream)) throw std::runtime_error("the server printed nothing");
-        fclose(stream);
-        std::string text = line;
-        size_t at = text.find("http://");
-        if (at == std::string::npos) throw std::runtime_error("unexpected first line: " + text);
-        m_Url = text.substr(at, text.find_first_of(" \r\n", at) - at);
-    }
-    ~ServerProcess() { Kill(); }
-
-    void Kill() {
-        if (m_Pid <= 0) return;
-        kill(m_Pid, SIGKILL);
-        waitpid(m_Pid, nullptr, 0);
-        m_Pid = -1;
-    }
-    const std::string& url() const { return m_Url; }
-
-private:
-    pid_t m_Pid = -1;
-    std::string m_Url;
-};
+ServerProcess StartServer(const std::filesystem::path& dataFolder) {
+    return ServerProcess(TARNWICK_SERVER_EXE,
+                         {"--data", dataFolder.string(), "--hash-cost", "minimum", "--durability", "full"});
+}
 
 }  // namespace
 
@@ -66,7 +28,7 @@ TEST(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
     std::atomic<size_t> saveCount{0};            // acknowledgedSaves.size(), readable while it grows
     std::atomic<int> bestAcknowledgedScore{-1};  // highest score the server confirmed
     {
-        ServerProcess process(folder.Path());
+        ServerProcess process = StartServer(folder.Path());
         RawApi setup(process.url());
         token = setup.SignUp("durable");
 
@@ -99,7 +61,7 @@ TEST(DurabilityTest, AcknowledgedWritesSurviveSigkill) {
     ASSERT_GT(acknowledgedSaves.size(), 20u);
     ASSERT_GT(bestAcknowledgedScore.load(), 20);
 
-    ServerProcess restarted(folder.Path());
+    ServerProcess restarted = StartServer(folder.Path());
     RawApi raw(restarted.url());
     auto entry = raw.Call("GET", "/v1/leaderboards/Tarnwick/scores/me", "", token);
     ASSERT_EQ(entry.status, 200) << entry.body;

@@ -181,6 +181,27 @@ TEST(ServerConfigTest, ReadsAFileAndRefusesMistakes) {
     }
 }
 
+TEST(ServerConfigTest, TheDatabaseAndTheRequestLogAreReadAndChecked) {
+    TempFolder folder;
+    auto write = [&](const std::string& text) {
+        std::ofstream(folder.Path() / "config.json") << text;
+        return folder.Path() / "config.json";
+    };
+    server::ServerConfig config;
+    config.LoadFile(write(R"({"database": "postgresql://game@db:5432/tarnwick", "requestLog": true})"));
+    EXPECT_EQ(config.database, "postgresql://game@db:5432/tarnwick");
+    EXPECT_TRUE(config.requestLog);
+    config.LoadFile(write(R"({"database": "sqlite:/srv/tarnwick.db", "requestLog": false})"));
+    EXPECT_EQ(config.database, "sqlite:/srv/tarnwick.db");
+    EXPECT_FALSE(config.requestLog);
+    // A number where true or false belongs was read as true before it was checked.
+    for (std::string bad : {R"({"requestLog": 1})", R"({"requestLog": "yes"})", R"({"database": "mysql://x"})",
+                            R"({"database": "sqlite:"})", R"({"database": 5})"}) {
+        server::ServerConfig fresh;
+        EXPECT_THROW(fresh.LoadFile(write(bad)), std::runtime_error) << bad;
+    }
+}
+
 // Each limit lands in its own field (distinct values show a swap), and a limit the server
 // does not know is refused.
 TEST(ServerConfigTest, EveryRequestLimitIsReadIntoItsOwnField) {

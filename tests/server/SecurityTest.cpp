@@ -9,6 +9,9 @@
 using namespace tarnwick_test;
 using nlohmann::json;
 
+class SecurityTest : public StoreTest {};
+INSTANTIATE_TEST_SUITE_P(Stores, SecurityTest, ::testing::Values(Store::Sqlite, Store::Postgres), StoreName);
+
 namespace {
 
 const char* const k_SignIn = "/v1/accounts/sign-in";
@@ -19,8 +22,8 @@ std::string Credentials(const std::string& username, const std::string& password
 
 }  // namespace
 
-TEST(SecurityTest, PlayerCallsNeedAValidTokenOfTheirOwn) {
-    TestServer server;
+TEST_P(SecurityTest, PlayerCallsNeedAValidTokenOfTheirOwn) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string ann = raw.SignUp("ann.sec");
     std::string bob = raw.SignUp("bob.sec");
@@ -48,8 +51,8 @@ TEST(SecurityTest, PlayerCallsNeedAValidTokenOfTheirOwn) {
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me", "", bob).json["username"], "bob.sec");
 }
 
-TEST(SecurityTest, TokensExpireAndSignOutEndsThem) {
-    TestServer server([](server::ServerConfig& c) { c.sessionLifetime = std::chrono::hours(1); });
+TEST_P(SecurityTest, TokensExpireAndSignOutEndsThem) {
+    TestServer server(GetParam(), [](server::ServerConfig& c) { c.sessionLifetime = std::chrono::hours(1); });
     RawApi raw(server.url());
     std::string token = raw.SignUp("expiring");
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me", "", token).status, 200);
@@ -64,8 +67,8 @@ TEST(SecurityTest, TokensExpireAndSignOutEndsThem) {
     EXPECT_EQ(raw.Call("GET", "/v1/accounts/me", "", fresh).status, 401);
 }
 
-TEST(SecurityTest, RepeatedWrongPasswordsPauseTheUsernameEvenForTheRightOne) {
-    TestServer server([](server::ServerConfig& c) { c.rateLimits.failuresPerUsername = 3; });
+TEST_P(SecurityTest, RepeatedWrongPasswordsPauseTheUsernameEvenForTheRightOne) {
+    TestServer server(GetParam(), [](server::ServerConfig& c) { c.rateLimits.failuresPerUsername = 3; });
     RawApi raw(server.url());
     raw.SignUp("guarded");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(raw.Call("POST", k_SignIn, Credentials("guarded", "Wrong.Pass1")).status, 401);
@@ -77,8 +80,8 @@ TEST(SecurityTest, RepeatedWrongPasswordsPauseTheUsernameEvenForTheRightOne) {
     EXPECT_EQ(raw.Call("POST", k_SignIn, Credentials("neighbour", "Secret.Pass1")).status, 200);
 }
 
-TEST(SecurityTest, OneAddressCanTryOnlySoOften) {
-    TestServer server([](server::ServerConfig& c) { c.rateLimits.attemptsPerAddress = 4; });
+TEST_P(SecurityTest, OneAddressCanTryOnlySoOften) {
+    TestServer server(GetParam(), [](server::ServerConfig& c) { c.rateLimits.attemptsPerAddress = 4; });
     RawApi raw(server.url());
     raw.SignUp("spray.one");  // 1
     for (const char* name : {"spray.two", "spray.three", "spray.four"})
@@ -87,8 +90,8 @@ TEST(SecurityTest, OneAddressCanTryOnlySoOften) {
     EXPECT_EQ(raw.Call("POST", "/v1/accounts/sign-up", Credentials("spray.five", "Secret.Pass1")).status, 429);
 }
 
-TEST(SecurityTest, OtherPlayersMetadataIsNeverSent) {
-    TestServer server;
+TEST_P(SecurityTest, OtherPlayersMetadataIsNeverSent) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string ann = raw.SignUp("ann.private");
     std::string bob = raw.SignUp("bob.private");
@@ -106,37 +109,38 @@ TEST(SecurityTest, OtherPlayersMetadataIsNeverSent) {
     EXPECT_EQ(own.body.find("bob@secret.example"), std::string::npos);
 }
 
-TEST(SecurityTest, TheDatabaseHoldsOnlyHashesOfPasswordsAndTokens) {
-    TestServer server;
+TEST_P(SecurityTest, TheDatabaseHoldsOnlyHashesOfPasswordsAndTokens) {
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string token = raw.SignUp("hashed", "Plain.Text9");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(server.DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     auto single = [&](const char* sql) {
+        if (server.database()) return server.database()->Query(sql);
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(server.DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
         std::string value;
         if (sqlite3_step(statement) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         sqlite3_finalize(statement);
+        sqlite3_close(db);
         return value;
     };
     std::string passwordHash = single("SELECT password_hash FROM accounts");
     std::string tokenHash = single("SELECT token_hash FROM sessions");
-    sqlite3_close(db);
     EXPECT_EQ(passwordHash.rfind("$argon2id$", 0), 0u);
     EXPECT_EQ(passwordHash.find("Plain.Text9"), std::string::npos);
     EXPECT_EQ(tokenHash.size(), 64u);
     EXPECT_NE(tokenHash, token);
 }
 
-TEST(SecurityTest, TheAdminApiNeedsTheConfiguredToken) {
+TEST_P(SecurityTest, TheAdminApiNeedsTheConfiguredToken) {
     {
-        TestServer closed([](server::ServerConfig& c) { c.adminToken.clear(); });
+        TestServer closed(GetParam(), [](server::ServerConfig& c) { c.adminToken.clear(); });
         RawApi raw(closed.url());
         EXPECT_EQ(raw.Call("GET", "/v1/admin/stats", "", "anything").status, 403);
         EXPECT_EQ(raw.Call("GET", "/v1/admin/stats", "", "").status, 403);
     }
-    TestServer server;
+    TestServer server(GetParam());
     RawApi raw(server.url());
     std::string player = raw.SignUp("not.admin");
     EXPECT_EQ(raw.Call("GET", "/v1/admin/stats").status, 401);

@@ -1,21 +1,26 @@
-// SqliteStorage on its own: ranking order and ties, keeping the best or the latest,
-// period roll-over with its archive, all-or-nothing cloud saves, and reopening the file.
+// Each store on its own, SQLite and PostgreSQL alike: ranking order and ties, keeping the
+// best or the latest, period roll-over with its archive, all-or-nothing cloud saves, and
+// reopening the database.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
 #include "tests/support/TestServer.h"
 
 using namespace tarnwick_test;
 using server::SqliteStorage;
 
-class StorageTest : public ::testing::Test {
+class StorageTest : public StoreTest {
 protected:
     void SetUp() override {
-        storage = std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 4);
+        StoreTest::SetUp();
+        if (IsSkipped()) return;
+        if (GetParam() == Store::Postgres) database = std::make_unique<TestDatabase>();
+        Reopen(4);
         for (const char* id : {"p1", "p2", "p3"}) {
             server::AccountRecord account{id, id, id, "hash", std::string("name-") + id, 0};
             ASSERT_TRUE(storage->CreateAccount(account));
@@ -42,11 +47,23 @@ protected:
         return order;
     }
 
+    // Closes the store and opens it again on the same records.
+    void Reopen(unsigned connections = 2) {
+        storage.reset();
+        if (database)
+            storage = std::make_unique<server::PostgresStorage>(database->url(), connections);
+        else
+            storage = std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, connections);
+    }
+
     TempFolder folder;
-    std::unique_ptr<SqliteStorage> storage;
+    std::unique_ptr<TestDatabase> database;  // the PostgreSQL half's schema
+    std::unique_ptr<server::Storage> storage;
 };
 
-TEST_F(StorageTest, UsernamesAreUniqueAndAccountsReadBack) {
+INSTANTIATE_TEST_SUITE_P(Stores, StorageTest, ::testing::Values(Store::Sqlite, Store::Postgres), StoreName);
+
+TEST_P(StorageTest, UsernamesAreUniqueAndAccountsReadBack) {
     server::AccountRecord again{"p9", "P1", "p1", "hash", "x", 0};
     const engine::Result<void> taken = storage->CreateAccount(again);
     ASSERT_FALSE(taken);
@@ -58,7 +75,7 @@ TEST_F(StorageTest, UsernamesAreUniqueAndAccountsReadBack) {
     EXPECT_FALSE(storage->FindAccountById("nobody"));
 }
 
-TEST_F(StorageTest, ADisplayNameHeldByAnotherPlayerIsNotTakenButNamesFromBeforeStillRead) {
+TEST_P(StorageTest, ADisplayNameHeldByAnotherPlayerIsNotTakenButNamesFromBeforeStillRead) {
     EXPECT_TRUE(storage->UpdateDisplayNameIfFree("p1", "Sam#0042"));
     EXPECT_FALSE(storage->UpdateDisplayNameIfFree("p2", "Sam#0042"));
     EXPECT_EQ(storage->FindAccountById("p2")->displayName, "name-p2");
@@ -75,7 +92,7 @@ TEST_F(StorageTest, ADisplayNameHeldByAnotherPlayerIsNotTakenButNamesFromBeforeS
         EXPECT_EQ(entry.playerName, "Old Name");
 }
 
-TEST_F(StorageTest, RanksFollowScoreThenEarlierUpdate) {
+TEST_P(StorageTest, RanksFollowScoreThenEarlierUpdate) {
     Post("b", "p1", 10, 100);
     Post("b", "p2", 20, 200);
     Post("b", "p3", 20, 150);  // same score, earlier
@@ -85,14 +102,14 @@ TEST_F(StorageTest, RanksFollowScoreThenEarlierUpdate) {
     EXPECT_EQ(storage->CountEntries("b", std::nullopt), 3);
 }
 
-TEST_F(StorageTest, AscendingBoardsRankLowFirst) {
+TEST_P(StorageTest, AscendingBoardsRankLowFirst) {
     Post("race", "p1", 30.5, 1, true, false);
     Post("race", "p2", 12.25, 2, true, false);
     EXPECT_EQ(Order("race"), (std::vector<std::string>{"p2", "p1"}));
     EXPECT_DOUBLE_EQ(Post("race", "p2", 40, 3, true, false).score, 12.25);  // worse is not kept
 }
 
-TEST_F(StorageTest, KeepBestKeepsScoreAndTimeWhileLatestReplaces) {
+TEST_P(StorageTest, KeepBestKeepsScoreAndTimeWhileLatestReplaces) {
     Post("best", "p1", 50, 100);
     auto kept = Post("best", "p1", 40, 500);
     EXPECT_DOUBLE_EQ(kept.score, 50);
@@ -101,7 +118,7 @@ TEST_F(StorageTest, KeepBestKeepsScoreAndTimeWhileLatestReplaces) {
     EXPECT_DOUBLE_EQ(Post("latest", "p1", 40, 500, false).score, 40);
 }
 
-TEST_F(StorageTest, RollOverArchivesTheEndedPeriodOnce) {
+TEST_P(StorageTest, RollOverArchivesTheEndedPeriodOnce) {
     EXPECT_FALSE(storage->RollOverBoard("weekly", 1000));  // first sight: nothing to archive
     Post("weekly", "p1", 5, 1100);
     Post("weekly", "p2", 7, 1200);
@@ -119,7 +136,7 @@ TEST_F(StorageTest, RollOverArchivesTheEndedPeriodOnce) {
     EXPECT_EQ(storage->ReadCounts({"weekly"}).boards[0].archivedEntries, 3);
 }
 
-TEST_F(StorageTest, CloudSavesAreAllOrNothingAndVersioned) {
+TEST_P(StorageTest, CloudSavesAreAllOrNothingAndVersioned) {
     auto first = storage->SaveCloudItems("p1", {{"a", "1"}, {"b", "\"x\""}}, 10, 3);
     ASSERT_TRUE(first);
     EXPECT_EQ(first.value()[0].version, 1);
@@ -134,18 +151,17 @@ TEST_F(StorageTest, CloudSavesAreAllOrNothingAndVersioned) {
     EXPECT_TRUE(storage->LoadCloudItems("p2", {"a"}).empty());
 }
 
-TEST_F(StorageTest, EverythingIsThereAfterReopening) {
+TEST_P(StorageTest, EverythingIsThereAfterReopening) {
     ASSERT_TRUE(storage->SaveCloudItems("p1", {{"saveData", "\"kept\""}}, 10, 10));
     Post("b", "p1", 42, 10);
     storage->SaveDocument("permissionData", "{\"enableStore\":false}", 10);
-    storage.reset();
-    storage = std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 2);
+    Reopen();
     EXPECT_EQ(storage->LoadCloudItems("p1", {"saveData"})[0].valueJson, "\"kept\"");
     EXPECT_DOUBLE_EQ(storage->FindEntry("b", "p1")->score, 42);
     EXPECT_EQ(*storage->LoadDocument("permissionData"), "{\"enableStore\":false}");
 }
 
-TEST_F(StorageTest, ConditionalSavesWriteOnlyOverTheVersionTheyRead) {
+TEST_P(StorageTest, ConditionalSavesWriteOnlyOverTheVersionTheyRead) {
     using server::CloudWrite;
     ASSERT_TRUE(storage->SaveCloudItems("p1", {CloudWrite{"a", "1", 0}}, 10, 10));  // 0: nothing stored yet
     auto again = storage->SaveCloudItems("p1", {CloudWrite{"a", "2", 0}}, 20, 10);
@@ -159,7 +175,7 @@ TEST_F(StorageTest, ConditionalSavesWriteOnlyOverTheVersionTheyRead) {
     EXPECT_EQ(storage->LoadCloudItems("p1", {"a"})[0].valueJson, "5");
 }
 
-TEST_F(StorageTest, WritesArrivingTogetherShareCommitsAndKeepTheirOwnOutcome) {
+TEST_P(StorageTest, WritesArrivingTogetherShareCommitsAndKeepTheirOwnOutcome) {
     constexpr int k_Writers = 8, k_Each = 40;
     std::vector<std::thread> writers;
     std::atomic<int> refused{0};
@@ -183,12 +199,14 @@ TEST_F(StorageTest, WritesArrivingTogetherShareCommitsAndKeepTheirOwnOutcome) {
         EXPECT_EQ(item[0].version, k_Each);
     }
     EXPECT_TRUE(storage->LoadCloudItems("p1", {"y"}).empty());
-    const auto& group = storage->groupCommit();
-    EXPECT_EQ(group.writes(), 2u * k_Writers * k_Each);
-    EXPECT_LT(group.commits(), group.writes());
+    if (auto* sqlite = dynamic_cast<SqliteStorage*>(storage.get())) {
+        const auto& group = sqlite->groupCommit();
+        EXPECT_EQ(group.writes(), 2u * k_Writers * k_Each);
+        EXPECT_LT(group.commits(), group.writes());
+    }
 }
 
-TEST_F(StorageTest, AnalyticsTrimsByAgeThenBySize) {
+TEST_P(StorageTest, AnalyticsTrimsByAgeThenBySize) {
     std::vector<server::AnalyticsEventRecord> batch;
     for (int i = 0; i < 100; ++i)
         batch.push_back(server::AnalyticsEventRecord{std::nullopt, "e" + std::to_string(i % 10), std::string(95, 'x'), i, 1000 + i});
@@ -203,6 +221,113 @@ TEST_F(StorageTest, AnalyticsTrimsByAgeThenBySize) {
     EXPECT_EQ(storage->AnalyticsBytes(), 45 * 97);
     EXPECT_EQ(storage->TrimAnalyticsEvents(0, 4850), 0);  // within the bound: nothing
     // The size is known again after reopening.
-    storage = std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 2);
+    Reopen();
     EXPECT_EQ(storage->AnalyticsBytes(), 45 * 97);
+}
+
+// Several servers on one database see Monday come at the same moment, and a player's two
+// devices save over the same version through two of them: each store opened here stands for
+// one server. One of them rolls the board over and one save wins; the others find it done.
+TEST_P(StorageTest, ServersRacingOnOneDatabaseTakeTurns) {
+    constexpr int k_Servers = 4;
+    std::vector<std::unique_ptr<server::Storage>> servers;
+    for (int i = 0; i < k_Servers; ++i) {
+        if (database)
+            servers.push_back(std::make_unique<server::PostgresStorage>(database->url(), 2));
+        else
+            servers.push_back(std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 2));
+    }
+    EXPECT_FALSE(storage->RollOverBoard("weekly", 1000));
+    for (const char* player : {"p1", "p2", "p3"}) Post("weekly", player, 5, 1100);
+    ASSERT_TRUE(storage->SaveCloudItems("p1", {{"saveData", "0"}}, 1, 10));
+
+    for (int round = 1; round <= 10; ++round) {
+        std::atomic<int> rolled{0}, won{0};
+        std::vector<std::thread> racers;
+        for (auto& other : servers) {
+            racers.emplace_back([&, store = other.get()] {
+                if (store->RollOverBoard("weekly", 1000 + 1000 * round)) ++rolled;
+                if (store->SaveCloudItems("p1", {server::CloudWrite{"saveData", "1", round}}, 2, 10)) ++won;
+            });
+        }
+        for (auto& racer : racers) racer.join();
+        EXPECT_EQ(rolled, 1) << "round " << round;
+        EXPECT_EQ(won, 1) << "round " << round;
+        Post("weekly", "p1", round, 1100 + 1000 * round);  // one entry for the next week's archive
+    }
+    EXPECT_EQ(storage->ReadCounts({"weekly"}).boards[0].archivedEntries, 3 + 9);
+    EXPECT_EQ(storage->LoadCloudItems("p1", {"saveData"})[0].version, 11);
+}
+
+// Servers started together on a new database: the first applies the schema while the
+// others wait, and each finds it complete. A database a newer server has migrated is
+// refused rather than written in a form this build does not know.
+TEST_P(StorageTest, SchemaStepsApplyOnceAndANewerSchemaIsRefused) {
+    storage.reset();
+    std::unique_ptr<TestDatabase> fresh;
+    if (database) fresh = std::make_unique<TestDatabase>();
+    TempFolder otherFolder;
+    std::atomic<int> opened{0};
+    std::vector<std::thread> starting;
+    for (int i = 0; i < 8; ++i) {
+        starting.emplace_back([&] {
+            std::unique_ptr<server::Storage> store;
+            if (fresh)
+                store = std::make_unique<server::PostgresStorage>(fresh->url(), 1);
+            else
+                store = std::make_unique<SqliteStorage>(otherFolder.Path() / "new.db", false, 1);
+            if (store->CountEntries("b", std::nullopt) == 0) ++opened;
+        });
+    }
+    for (auto& start : starting) start.join();
+    EXPECT_EQ(opened, 8);
+
+    if (fresh) {
+        EXPECT_EQ(fresh->Query("SELECT COUNT(*) FROM schema_migrations"),
+                  std::to_string(server::PostgresStorage::LatestSchemaVersion()));
+        fresh->Query("INSERT INTO schema_migrations(version, applied_at) VALUES(999, 0) RETURNING version");
+        EXPECT_THROW(server::PostgresStorage(fresh->url(), 1), server::StorageError);
+    } else {
+        {
+            server::SqliteConnection raw(otherFolder.Path() / "new.db", false);
+            raw.Execute("PRAGMA user_version = 999");
+        }
+        EXPECT_THROW(SqliteStorage(otherFolder.Path() / "new.db", false, 1), server::StorageError);
+    }
+}
+
+// A player's rank is the place of their row in the board's own order, whatever the scores
+// (far apart, tied, negative on a low-first board), after entries move up and down, and
+// after a period ends and the board fills again.
+TEST_P(StorageTest, EveryRankIsThePlaceInTheBoardsOrder) {
+    constexpr int k_Players = 60;
+    for (int i = 0; i < k_Players; ++i)
+        ASSERT_TRUE(storage->CreateAccount({"r" + std::to_string(i), "r" + std::to_string(i), "r" + std::to_string(i),
+                                            "hash", "n", 0}));
+    const double scores[] = {0, 0.25, 1, 1, 2, 3, 7.5, 63, 64, 65, 1000, 1000, 99999.5, 1e6, 3e9, -1, -2.5, -1000};
+    auto check = [&](const std::string& board) {
+        const auto page = storage->ListEntries(board, std::string("normal"), 0, 100);
+        for (size_t place = 0; place < page.size(); ++place)
+            ASSERT_EQ(storage->FindEntry(board, page[place].playerId)->rank, static_cast<std::int64_t>(place))
+                << board << " " << page[place].playerId << " at " << page[place].score;
+    };
+    std::uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (bool descending : {true, false}) {
+        const std::string board = descending ? "high" : "low";
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < k_Players; ++i) {
+                server::ScoreSubmission post{board, "r" + std::to_string(i), "normal",
+                                             scores[next() % std::size(scores)], descending, round % 2 == 1, "{}",
+                                             static_cast<server::TimeMs>(next() % 5)};
+                storage->SubmitScore(post);
+            }
+            check(board);
+        }
+        storage->ResetBoard(board, 100);
+        EXPECT_EQ(storage->CountEntries(board, std::nullopt), 0);
+        for (int i = 0; i < k_Players; i += 3) Post(board, "r" + std::to_string(i), scores[i % std::size(scores)], i, true,
+                                                    descending);
+        check(board);
+    }
 }

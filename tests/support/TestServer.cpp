@@ -2,7 +2,10 @@
 
 namespace tarnwick_test {
 
-TestServer::TestServer(const Tweak& tweak) : m_Offset(std::make_shared<std::atomic<std::int64_t>>(0)) {
+TestServer::TestServer(const Tweak& tweak) : TestServer(Store::Sqlite, tweak) {}
+
+TestServer::TestServer(Store store, const Tweak& tweak) : m_Offset(std::make_shared<std::atomic<std::int64_t>>(0)) {
+    if (store == Store::Postgres) m_Database = std::make_unique<TestDatabase>();
     server::ServerConfig config;
     config.host = "127.0.0.1";
     config.port = 0;
@@ -12,6 +15,7 @@ TestServer::TestServer(const Tweak& tweak) : m_Offset(std::make_shared<std::atom
     config.fullSync = false;
     config.keepAliveSeconds = 1;  // idle connections go soon, so the clients meet reconnects
     config.adminToken = k_AdminToken;
+    if (m_Database) config.database = m_Database->url();
     config.clock = [offset = m_Offset] { return server::ServerConfig::SystemNow() + offset->load(); };
     if (tweak) tweak(config);
     m_Server = std::make_unique<server::Server>(std::move(config));

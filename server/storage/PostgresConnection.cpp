@@ -1,0 +1,40 @@
+#include "server/storage/PostgresConnection.h"
+
+#include <functional>
+
+#include <pqxx/except>
+#include <pqxx/nontransaction>
+
+#include "server/storage/Storage.h"
+
+namespace server {
+
+PostgresConnection::PostgresConnection(const std::string& url) {
+    try {
+        m_Connection = std::make_unique<pqxx::connection>(url);
+        // A prepared statement's generic plan knows neither the board nor the page's LIMIT,
+        // and sorts the whole board for a page; planned with the values it walks the index.
+        pqxx::nontransaction(*m_Connection).exec("SET plan_cache_mode = force_custom_plan");
+    } catch (const std::exception& e) {
+        // libpq's message names the host and the reason, never the password.
+        throw StorageError(std::string("cannot connect to PostgreSQL: ") + e.what());
+    }
+}
+
+bool PostgresConnection::isOpen() const { return m_Connection && m_Connection->is_open(); }
+
+std::string PostgresConnection::Prepared(const std::string& sql) {
+    // Named after the text's hash: the same SQL is the same statement on every connection.
+    std::string name = "q" + std::to_string(std::hash<std::string>{}(sql));
+    if (m_Prepared.insert(name).second) {
+        try {
+            m_Connection->prepare(name, sql);
+        } catch (...) {
+            m_Prepared.erase(name);
+            throw;
+        }
+    }
+    return name;
+}
+
+}  // namespace server
