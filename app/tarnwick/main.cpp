@@ -19,6 +19,7 @@
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
 #include "game/Accounts/PlayerAuthManager.h"
+#include "game/GameManager/PlatformAnalytics.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Remote/UIHandler.h"
@@ -28,6 +29,7 @@
 #include "game/scenes/PreviewAccount.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
+#include "platform/services/AnalyticsService.h"
 
 namespace {
 
@@ -62,8 +64,15 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
 // The window starts at the first scene (ad consent), which goes on to the game by itself; a
 // screenshot starts in the game scene, so that its frames count from the run's start.
 void LoadScene(engine::World& world, const Options& options, bool online, bool fromFirstScene) {
-    auto services = online ? std::make_shared<game::ProfileRunServices>() : nullptr;
-    world.SetBuildList(game::scenes::GameScenes::BuildList(services, options.seed, online));
+    game::scenes::MainSceneOptions main;
+    main.seed = options.seed;
+    main.online = online;
+    if (online) {
+        // The game's events go to the platform's analytics client; the run's through its services.
+        main.analytics = std::make_shared<game::PlatformAnalytics>(platform::AnalyticsService::Instance());
+        main.services = std::make_shared<game::ProfileRunServices>(main.analytics.get());
+    }
+    world.SetBuildList(game::scenes::GameScenes::BuildList(std::move(main)));
     if (fromFirstScene)
         world.LoadSceneNow(0);
     else

@@ -15,7 +15,7 @@
 #include "game/Autoplay/AutoplayBot.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 #include "game/scenes/RunWorld.h"
 
 namespace game::scenes {
@@ -127,7 +127,7 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
 
     // The same game scene the window shows, begun on its first frame with the seed.
     auto services = std::make_shared<LocalRunServices>();
-    world.SetBuildList({RunPreviewScene::Recipe(services, options.seed)});
+    world.SetBuildList({MainScene::Recipe({services, nullptr, options.seed, false})});
     if (!world.LoadSceneNow("Main")) return engine::Failure("the scene \"Main\" could not be built");
     TrackManager* trackFound = world.FindObjectOfType<TrackManager>(true);
     CharacterInputController* controllerFound = world.FindObjectOfType<CharacterInputController>(true);

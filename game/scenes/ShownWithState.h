@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "game/GameManager/AState.h"
+
+namespace game::scenes {
+
+// Shows its target while the game manager's top state is the one named, and hides it
+// otherwise: the menu's buttons belong to the loadout, not to the run or its results.
+class ShownWithState : public engine::Component {
+public:
+    std::string stateName;
+    engine::Handle<engine::GameObject> target;
+
+protected:
+    void OnUpdate() override;
+
+private:
+    engine::Handle<AState> m_State;  // the named state, found once
+};
+
+}  // namespace game::scenes
