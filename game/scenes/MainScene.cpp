@@ -106,4 +106,11 @@ engine::SceneRecipe MainScene::Recipe(MainSceneOptions options) {
             }};
 }
 
+bool MainScene::StartRun(engine::World& world) {
+    GameManager* manager = world.FindObjectOfType<GameManager>();
+    AState* top = manager ? manager->topState() : nullptr;
+    if (!top) return false;
+    return top->GetName() == GameState::k_Name;
+}
+
 }  // namespace game::scenes

@@ -23,6 +23,11 @@ public:
     static constexpr const char* k_Name = "Main";
 
     static engine::SceneRecipe Recipe(MainSceneOptions options = {});
+
+    // Starts a run the way the player does, with the run button of the loadout when it is up;
+    // whether the run state is now on top. The tools, the autoplay bot and the benches come in
+    // this way.
+    static bool StartRun(engine::World& world);
 };
 
 }  // namespace game::scenes
