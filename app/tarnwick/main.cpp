@@ -14,18 +14,23 @@
 
 #include "app/tarnwick/OnlineServices.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
 #include "game/Accounts/PlayerAuthManager.h"
+#include "game/Characters/CharacterInputController.h"
+#include "game/GameManager/GameState.h"
 #include "game/GameManager/PlatformAnalytics.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Remote/UIHandler.h"
 #include "game/Tracks/ProfileRunServices.h"
+#include "game/Tracks/TrackManager.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
+#include "game/scenes/MainScene.h"
 #include "game/scenes/PreviewAccount.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
@@ -87,7 +92,8 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     if (name == "boards") screens.OpenBoard(game::LeaderboardType::Main);
     else if (name == "weekly") screens.OpenBoard(game::LeaderboardType::Weekly);
     else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
-    else if (name == "results") screens.OpenMiniBoard();
+    else if (name == "loadout") return true;  // the scene's first screen
+    else if (name == "run") return game::scenes::MainScene::StartRun(world);
     else if (name == "account") screens.OpenAccount();
     else if (name == "menu") {
         // The menu panel holds the handler's message panels.
@@ -131,6 +137,36 @@ void SignInForScreens(engine::World& world) {
 
 // The player's profile has loaded.
 bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::instance()->isSynced(); }
+
+// A new player is asked for a name first, and the game stands still behind the question; the
+// run and the results screens answer "Later".
+void SkipTheNameEntry(engine::World& world, host::Host& host, engine::Engine& engine) {
+    host.RunFrames(engine, 2, 1.0f / 60.0f);
+    auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
+    if (accounts.empty()) return;
+    if (game::AddUserName* entry = accounts.front()->screens.nameEntry.Get()) entry->CloseInputPanel();
+    engine::Time::SetTimeScale(1.0f);
+}
+
+// For --open results: a run from the loadout that ends two seconds after it starts moving, given up
+// at the second chance, so that the results screen shows the run's values as posted.
+bool PlayToTheResults(engine::World& world, host::Host& host, engine::Engine& engine) {
+    if (!game::scenes::MainScene::StartRun(world)) return false;
+    game::GameState* run = world.FindObjectOfType<game::GameState>();
+    game::TrackManager* track = game::TrackManager::instance();
+    if (!run || !track) return false;
+    for (int i = 0; i < 600 && !track->isMoving(); ++i) host.RunFrames(engine, 1, 1.0f / 60.0f);
+    host.RunFrames(engine, 120, 1.0f / 60.0f);
+    if (game::CharacterInputController* runner = track->characterController.Get()) runner->SetCurrentLife(0);
+    for (int i = 0; i < 300; ++i) {
+        host.RunFrames(engine, 1, 1.0f / 60.0f);
+        if (engine::GameObject* popup = run->gameOverPopup.Get(); popup && popup->activeSelf()) {
+            run->GameOver();
+            return true;
+        }
+    }
+    return false;
+}
 
 int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
@@ -203,7 +239,13 @@ int RunScreenshot(const Options& options) {
             world.LoadSceneNow("Main");
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
-        if (!OpenScreen(world, options.open)) {
+        if (options.open == "run" || options.open == "results") SkipTheNameEntry(world, host, engine);
+        if (options.open == "results") {
+            if (!PlayToTheResults(world, host, engine)) {
+                std::cerr << "tarnwick: --open results: the run did not reach the results\n";
+                return 1;
+            }
+        } else if (!OpenScreen(world, options.open)) {
             std::cerr << "tarnwick: --open: no screen named " << options.open << "\n";
             return 1;
         }
@@ -257,7 +299,7 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name");
+                   "Open a screen once signed in: loadout, run, results, boards, weekly, diamonds, account, password, name, menu");
     CLI11_PARSE(app, argc, argv);
 
     try {

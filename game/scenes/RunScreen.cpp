@@ -89,13 +89,13 @@ void BuildDisplay(engine::GameObject& wholeUI, GameState& state, const RunWorld&
 void BuildPauseMenu(engine::GameObject& canvas, GameState& state) {
     engine::GameObject& panel = SB::Popup(canvas, "PauseMenu", {420.0f, 330.0f});
     engine::GameObject& menu = *panel.parent();
-    SB::Label(panel, "Title", "Paused", {0.5f, 1.0f}, {0.0f, -56.0f}, {380.0f, 60.0f}, 40);
+    SB::Label(panel, "Title", "Paused", {0.5f, 1.0f}, {0.0f, -36.0f}, {380.0f, 60.0f}, 40);
     engine::Handle<GameState> self(&state);
-    SB::AddButton(panel, "Resume", "Resume", {0.5f, 1.0f}, {0.0f, -150.0f}, {340.0f, 72.0f})
+    SB::AddButton(panel, "Resume", "Resume", {0.5f, 1.0f}, {0.0f, -120.0f}, {340.0f, 72.0f})
         .onClick.AddListener([self] {
             if (GameState* run = self.Get()) run->Resume();
         });
-    SB::AddButton(panel, "Quit", "Quit to the menu", {0.5f, 1.0f}, {0.0f, -246.0f}, {340.0f, 72.0f},
+    SB::AddButton(panel, "Quit", "Quit to the menu", {0.5f, 1.0f}, {0.0f, -216.0f}, {340.0f, 72.0f},
                   SB::k_QuietButton)
         .onClick.AddListener([self] {
             if (GameState* run = self.Get()) run->QuitToLoadout();
@@ -107,13 +107,13 @@ void BuildPauseMenu(engine::GameObject& canvas, GameState& state) {
 void BuildSecondChance(engine::GameObject& canvas, GameState& state) {
     engine::GameObject& panel = SB::Popup(canvas, "GameOverPopup", {460.0f, 600.0f});
     engine::GameObject& popup = *panel.parent();
-    SB::Label(panel, "Title", "Second chance?", {0.5f, 1.0f}, {0.0f, -54.0f}, {420.0f, 56.0f}, 38);
-    SB::Label(panel, "Text", "Keep running from where you fell.", {0.5f, 1.0f}, {0.0f, -104.0f}, {420.0f, 36.0f},
+    SB::Label(panel, "Title", "Second chance?", {0.5f, 1.0f}, {0.0f, -40.0f}, {420.0f, 56.0f}, 38);
+    SB::Label(panel, "Text", "Keep running from where you fell.", {0.5f, 1.0f}, {0.0f, -100.0f}, {420.0f, 36.0f},
               22, Align::MiddleCenter, SB::k_QuietText);
 
     engine::Handle<GameState> self(&state);
     engine::Button& premium = SB::AddButton(panel, "PremiumForLife", "Continue for 3", {0.5f, 1.0f},
-                                            {0.0f, -184.0f}, {380.0f, 76.0f}, k_PremiumButton, SB::k_DarkText);
+                                            {0.0f, -160.0f}, {380.0f, 76.0f}, k_PremiumButton, SB::k_DarkText);
     premium.onClick.AddListener([self] {
         if (GameState* run = self.Get()) run->PremiumForLife();
     });
@@ -121,19 +121,19 @@ void BuildSecondChance(engine::GameObject& canvas, GameState& state) {
     state.premiumForLifeButton = &premium;
 
     engine::GameObject& owned = panel.CreateChild("Owned");
-    owned.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -246.0f}, {380.0f, 34.0f});
+    owned.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -244.0f}, {380.0f, 34.0f});
     SB::Label(owned, "Caption", "You have", {0.0f, 0.5f}, {100.0f, 0.0f}, {150.0f, 34.0f}, 22, Align::MiddleRight,
               SB::k_QuietText);
     Picture(owned, "PremiumIcon", "premium", {0.0f, 0.5f}, {260.0f, 0.0f}, {26.0f, 26.0f});
     state.premiumCurrencyOwned =
         &SB::Label(owned, "Count", "0", {0.0f, 0.5f}, {292.0f, 0.0f}, {80.0f, 34.0f}, 22, Align::MiddleLeft, k_Gold);
 
-    SB::AddButton(panel, "RewardedChance", "Watch an ad to continue", {0.5f, 1.0f}, {0.0f, -322.0f},
+    SB::AddButton(panel, "RewardedChance", "Watch an ad to continue", {0.5f, 1.0f}, {0.0f, -300.0f},
                   {380.0f, 76.0f})
         .onClick.AddListener([self] {
             if (GameState* run = self.Get()) run->GameOver_Rewarded_Chance();
         });
-    SB::AddButton(panel, "GiveUp", "Give up", {0.5f, 1.0f}, {0.0f, -418.0f}, {380.0f, 68.0f}, SB::k_QuietButton)
+    SB::AddButton(panel, "GiveUp", "Give up", {0.5f, 1.0f}, {0.0f, -396.0f}, {380.0f, 68.0f}, SB::k_QuietButton)
         .onClick.AddListener([self] {
             if (GameState* run = self.Get()) run->GameOver();
         });
