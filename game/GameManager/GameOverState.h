@@ -59,10 +59,16 @@ public:
     engine::Handle<engine::Text> currentScoreText;
 
 private:
-    engine::Task<void> EnterRoutine(engine::Handle<GameOverState> self);
+    engine::Task<void> EnterRoutine(engine::Handle<GameOverState> self, int entry);
+    // Whether the entry routine numbered `entry` belongs to the screen that is up now.
+    bool IsCurrentEntry(int entry) const;
 
+    int m_Entries = 0;  // entries so far; tells a routine whether its screen is still up
+    bool m_OnScreen = false;  // entered and not left since
     bool m_EntryDone = false;
     bool m_RunRecorded = true;  // nothing to record until a run has ended here
+    int m_RunCoins = 0;         // the run's pickups, taken on entry
+    int m_RunPremium = 0;
 };
 
 }  // namespace game

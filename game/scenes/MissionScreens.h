@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/ui/Button.h"
 #include "game/UI/MissionUI.h"
 
 namespace game::scenes {
