@@ -1,10 +1,12 @@
 #include "game/scenes/GameScenes.h"
 
 #include "engine/log/Log.h"
+#include "engine/ui/Canvas.h"
 #include "game/Ads/ADManager.h"
 #include "game/Ads/AdConsentController.h"
 #include "game/Ads/AdsManager.h"
-#include "engine/ui/Canvas.h"
+#include "game/GameManager/GameManager.h"
+#include "game/GameManager/LoadoutState.h"
 #include "game/scenes/MainScene.h"
 #include "game/scenes/ScreenBuilder.h"
 #include "game/scenes/StartScene.h"
@@ -31,6 +33,9 @@ engine::SceneRecipe GameScenes::ShopRecipe() {
 
 void GameScenes::CloseScene() {
     engine::World::Current().UnloadScene("shop");
+    // What was bought shows on the loadout underneath.
+    if (GameManager* manager = GameManager::instance())
+        if (auto* loadout = dynamic_cast<LoadoutState*>(manager->topState())) loadout->Refresh();
 }
 
 engine::SceneRecipe GameScenes::ConsentRecipe(std::optional<AdsClientConfig> ads) {

@@ -7,12 +7,16 @@
 #include "game/Ads/WatchAdButton.h"
 #include "game/GameManager/GameManager.h"
 #include "game/GameManager/GameState.h"
+#include "game/GameManager/LoadoutState.h"
 #include "game/PlayerData/CloudSyncMark.h"
 #include "game/Push/PushMessageController.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
+#include "game/scenes/GameOverScreen.h"
 #include "game/scenes/LeaderboardScreens.h"
+#include "game/scenes/LoadoutScreen.h"
 #include "game/scenes/MainMenuPanel.h"
+#include "game/scenes/MissionScreens.h"
 #include "game/scenes/PreviewAccount.h"
 #include "game/scenes/RunScreen.h"
 #include "game/scenes/RunWorld.h"
@@ -32,7 +36,7 @@ constexpr const char* k_StorePageUrl = "https://tarnwick.example/store";
 // and signing out, on a canvas of their own shown only while the loadout is up.
 engine::GameObject& BuildMenuCanvas(engine::World& world) {
     engine::GameObject& canvas = world.CreateObject("MenuCanvas");
-    canvas.AddComponent<engine::Canvas>().sortOrder = 1;
+    canvas.AddComponent<engine::Canvas>().sortOrder = 2;
     engine::GameObject& menu = canvas.CreateChild("Menu");
     menu.AddComponent<engine::UIRect>().Stretch();
     auto& shown = world.CreateObject("MenuWithLoadout").AddComponent<ShownWithState>();
@@ -55,8 +59,7 @@ engine::GameObject& BuildMenuCanvas(engine::World& world) {
     return menu;
 }
 
-void BuildOnlineParts(engine::World& world, engine::GameObject& menu) {
-    LeaderboardScreens screens = LeaderboardScreens::Build(world);
+void BuildOnlineParts(engine::World& world, engine::GameObject& menu, const LeaderboardScreens& screens) {
     world.CreateObject("PreviewAccount").AddComponent<PreviewAccount>().screens = screens;
     const glm::vec2 size{116.0f, 52.0f};
     SB::AddButton(menu, "BoardsButton", "Boards", {1.0f, 1.0f}, {-140.0f, -72.0f}, size)
@@ -70,6 +73,12 @@ void BuildOnlineParts(engine::World& world, engine::GameObject& menu) {
     MainMenuPanel::Build(world, menu, {k_StorePageUrl, [screens] { screens.OpenBoards(); }});
     // Push messages are logged for the rest of the session; a later "Main" keeps the first.
     world.CreateObject("PushMessages").AddComponent<PushMessageController>();
+}
+
+// The loadout hands its modifier to the run it starts and keeps a plain one for the next.
+std::shared_ptr<Modifier> HandOverModifier(AState& run, std::shared_ptr<Modifier> modifier) {
+    if (auto* state = dynamic_cast<GameState*>(&run)) state->currentModifier = modifier ? std::move(modifier) : std::make_shared<Modifier>();
+    return std::make_shared<Modifier>();
 }
 
 }  // namespace
@@ -92,25 +101,32 @@ engine::SceneRecipe MainScene::Recipe(MainSceneOptions options) {
                 RunWorld run = RunWorldBuilder::Build(world, *content.value(), options.services.get());
                 if (options.seed != -1) run.trackManager->SetTrackSeed(options.seed);
 
-                // The states and their manager stay active for the whole scene: their routines
-                // (the run's end) and the application's notifications reach them there.
+                LeaderboardScreens boards = LeaderboardScreens::Build(world);
+                MissionScreens missions = MissionScreens::Build(world);
+                LoadoutScreen loadout = LoadoutScreen::Build(world, run, *content.value(), boards, missions);
+                loadout.state->handOverModifier = HandOverModifier;
+                GameOverScreen results = GameOverScreen::Build(world, run, boards, missions);
+
+                // The run state and the manager stay active for the whole scene: the run's end
+                // (a routine) and the application's notifications reach the state there.
                 engine::GameObject& states = world.CreateObject("GameManager");
                 GameState& runState = RunScreen::Build(world, states, run);
                 auto& manager = states.AddComponent<GameManager>();
                 manager.m_ConsumableDatabase = content.value()->consumables.get();
                 manager.analytics = options.analytics;
-                manager.states = {&runState};
+                manager.states = {loadout.state, &runState, results.state};
 
                 engine::GameObject& menu = BuildMenuCanvas(world);
-                if (options.online) BuildOnlineParts(world, menu);
+                if (options.online) BuildOnlineParts(world, menu, boards);
             }};
 }
 
 bool MainScene::StartRun(engine::World& world) {
     GameManager* manager = world.FindObjectOfType<GameManager>();
-    AState* top = manager ? manager->topState() : nullptr;
-    if (!top) return false;
-    return top->GetName() == GameState::k_Name;
+    if (!manager) return false;
+    if (auto* loadout = dynamic_cast<LoadoutState*>(manager->topState())) loadout->StartGame();
+    const AState* top = manager->topState();
+    return top && top->GetName() == GameState::k_Name;
 }
 
 }  // namespace game::scenes
