@@ -139,7 +139,7 @@ void SignInForScreens(engine::World& world) {
 bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::instance()->isSynced(); }
 
 // A new player is asked for a name first, and the game stands still behind the question; the
-// run and the results screens answer "Later".
+// loadout, run and results pictures answer "Later".
 void SkipTheNameEntry(engine::World& world, host::Host& host, engine::Engine& engine) {
     host.RunFrames(engine, 2, 1.0f / 60.0f);
     auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
@@ -239,7 +239,8 @@ int RunScreenshot(const Options& options) {
             world.LoadSceneNow("Main");
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
-        if (options.open == "run" || options.open == "results") SkipTheNameEntry(world, host, engine);
+        if (options.open == "loadout" || options.open == "run" || options.open == "results")
+            SkipTheNameEntry(world, host, engine);
         if (options.open == "results") {
             if (!PlayToTheResults(world, host, engine)) {
                 std::cerr << "tarnwick: --open results: the run did not reach the results\n";

@@ -3,7 +3,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRect.h"
-#include "game/Accounts/PlayerAuthManager.h"
 #include "game/Ads/WatchAdButton.h"
 #include "game/GameManager/GameManager.h"
 #include "game/GameManager/GameState.h"
@@ -31,6 +30,8 @@ using SB = ScreenBuilder;
 
 // Configuration: the game's page in the application store, opened by the menu's Update.
 constexpr const char* k_StorePageUrl = "https://tarnwick.example/store";
+// The loadout's corner buttons, one above the other at the right edge.
+constexpr glm::vec2 k_MenuButtonSize{150.0f, 52.0f};
 
 // The loadout's corner of the menu: the rewarded-ad button and, online, the boards, the account
 // and signing out, on a canvas of their own shown only while the loadout is up.
@@ -44,7 +45,7 @@ engine::GameObject& BuildMenuCanvas(engine::World& world) {
     shown.target = &menu;
 
     engine::Button& watchButton = SB::AddButton(menu, "WatchAd", "Watch AD!", {1.0f, 1.0f}, {-14.0f, -132.0f},
-                                                {150.0f, 52.0f}, {0.98f, 0.62f, 0.15f, 0.95f}, SB::k_DarkText);
+                                                k_MenuButtonSize, {0.98f, 0.62f, 0.15f, 0.95f}, SB::k_DarkText);
     if (auto* image = watchButton.gameObject().GetComponent<engine::Image>()) image->sprite = "pill";
     auto& watch = watchButton.gameObject().AddComponent<WatchAdButton>();
     watch.watchAdButton = &watchButton;
@@ -59,18 +60,15 @@ engine::GameObject& BuildMenuCanvas(engine::World& world) {
     return menu;
 }
 
+// Online, under the rewarded-ad button: the account screens and the main menu panel (which
+// holds signing out); the loadout has its own way to the boards.
 void BuildOnlineParts(engine::World& world, engine::GameObject& menu, const LeaderboardScreens& screens) {
     world.CreateObject("PreviewAccount").AddComponent<PreviewAccount>().screens = screens;
-    const glm::vec2 size{116.0f, 52.0f};
-    SB::AddButton(menu, "BoardsButton", "Boards", {1.0f, 1.0f}, {-140.0f, -72.0f}, size)
-        .onClick.AddListener([screens] { screens.OpenBoards(); });
-    SB::AddButton(menu, "AccountButton", "Account", {1.0f, 1.0f}, {-14.0f, -72.0f}, size)
+    SB::AddButton(menu, "AccountButton", "Account", {1.0f, 1.0f}, {-14.0f, -196.0f}, k_MenuButtonSize,
+                  SB::k_QuietButton)
         .onClick.AddListener([screens] { screens.OpenAccount(); });
-    SB::AddButton(menu, "SignOutButton", "Sign out", {1.0f, 1.0f}, {-266.0f, -72.0f}, size, SB::k_QuietButton)
-        .onClick.AddListener([] {
-            if (PlayerAuthManager* accounts = PlayerAuthManager::Instance()) accounts->Signout();
-        });
-    MainMenuPanel::Build(world, menu, {k_StorePageUrl, [screens] { screens.OpenBoards(); }});
+    MainMenuPanel::Build(world, menu,
+                         {k_StorePageUrl, [screens] { screens.OpenBoards(); }, {-14.0f, -260.0f}, k_MenuButtonSize});
     // Push messages are logged for the rest of the session; a later "Main" keeps the first.
     world.CreateObject("PushMessages").AddComponent<PushMessageController>();
 }
