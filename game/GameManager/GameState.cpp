@@ -290,7 +290,8 @@ void GameState::OpenGameOverPopup() {
     SetText(premiumCurrencyOwned, std::to_string(owned));
     ClearPowerup();
     Show(gameOverPopup, true);
-    if (!CheckForInternet()) Show(alertPanel, true);
+    // The alert says how things stand now, not how they stood at an earlier popup.
+    Show(alertPanel, !CheckForInternet());
 }
 
 void GameState::PremiumForLife() {

@@ -5,6 +5,7 @@
 #include "engine/ui/UIRect.h"
 #include "game/Ads/WatchAdButton.h"
 #include "game/GameManager/GameManager.h"
+#include "game/GameManager/GameOverState.h"
 #include "game/GameManager/GameState.h"
 #include "game/GameManager/LoadoutState.h"
 #include "game/PlayerData/CloudSyncMark.h"
@@ -104,6 +105,12 @@ engine::SceneRecipe MainScene::Recipe(MainSceneOptions options) {
                 LoadoutScreen loadout = LoadoutScreen::Build(world, run, *content.value(), boards, missions);
                 loadout.state->handOverModifier = HandOverModifier;
                 GameOverScreen results = GameOverScreen::Build(world, run, boards, missions);
+                // The small board sits on the boards' canvas but belongs to the results: it goes
+                // when they do, or it would cover the loadout's run button.
+                auto& miniBoardRule = world.CreateObject("MiniBoardWithResults").AddComponent<ShownWithState>();
+                miniBoardRule.stateName = GameOverState::k_StateName;
+                miniBoardRule.target = boards.miniBoardScreen;
+                miniBoardRule.onlyHide = true;
 
                 // The run state and the manager stay active for the whole scene: the run's end
                 // (a routine) and the application's notifications reach the state there.

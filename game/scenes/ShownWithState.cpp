@@ -10,7 +10,7 @@ void ShownWithState::OnUpdate() {
     if (!manager || !shown) return;
     if (!m_State) m_State = manager->FindState(stateName);
     const bool wanted = m_State && manager->topState() == m_State.Get();
-    if (shown->activeSelf() != wanted) shown->SetActive(wanted);
+    if (shown->activeSelf() != wanted && (!wanted || !onlyHide)) shown->SetActive(wanted);
 }
 
 }  // namespace game::scenes

@@ -10,11 +10,14 @@
 namespace game::scenes {
 
 // Shows its target while the game manager's top state is the one named, and hides it
-// otherwise: the menu's buttons belong to the loadout, not to the run or its results.
+// otherwise: the menu's buttons belong to the loadout, not to the run or its results. With
+// onlyHide, the target's own screen decides when it shows, and it only goes with its state
+// (a panel of a shared canvas that belongs to one screen).
 class ShownWithState : public engine::Component {
 public:
     std::string stateName;
     engine::Handle<engine::GameObject> target;
+    bool onlyHide = false;
 
 protected:
     void OnUpdate() override;

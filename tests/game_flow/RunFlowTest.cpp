@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
+#include "game/GameManager/GameOverState.h"
 #include "game/Sounds/MusicPlayer.h"
 
 using namespace flow_test;
@@ -214,6 +215,14 @@ TEST_F(RunFlow, AContinuedRunKeepsItsDistanceAndItsNextDeathGoesStraightToTheRes
     EXPECT_EQ(Top(), "GameOver") << "no second popup";
     EXPECT_FALSE(Shown("GameOverPopup"));
     EXPECT_FALSE(game->IsActive("RunCanvas"));
+
+    // The results record the run when they are left, and the record reaches the server.
+    auto* results = dynamic_cast<game::GameOverState*>(manager().FindState("GameOver"));
+    ASSERT_NE(results, nullptr);
+    ASSERT_TRUE(Until([&] { return results->isEntryDone(); }));
+    results->GoToLoadout();
+    EXPECT_EQ(Top(), "Loadout");
+    EXPECT_EQ(Events("gameOver"), 1);
 }
 
 TEST_F(RunFlow, ARewardedAdClosedEarlyContinuesNothingAndLeavesOnlyGivingUp) {
@@ -315,4 +324,30 @@ TEST_F(RunFlow, TheSecondTuneComesOnceAtTheThresholdAndNotAgainInALaterRun) {
         run().QuitToLoadout();
         game->Frames(1);
     }
+}
+
+// An alert left up by an offline popup whose run then went on (paid for) must not greet the
+// next run's popup once the device is back online.
+TEST_F(RunFlow, TheNoConnectionAlertOfAnEarlierPopupDoesNotComeBackOnline) {
+    profile().premium = 3;
+    StartRun();
+    RunUntilDeath();
+    engine::Device::Instance().Network().SetOverride(false);
+    game->Seconds(2.2);
+    ASSERT_TRUE(Shown(std::string(k_Popup).append("AlertPanel").c_str()));
+    ASSERT_TRUE(Press(std::string(k_Popup) + "PremiumForLife"));
+    engine::Device::Instance().Network().SetOverride(true);
+    ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
+    RunUntilDeath();
+    game->Seconds(2.2);
+    ASSERT_EQ(Top(), "GameOver");
+    auto* results = dynamic_cast<game::GameOverState*>(manager().FindState("GameOver"));
+    ASSERT_TRUE(Until([&] { return results->isEntryDone(); }));
+    results->GoToLoadout();
+    game->Frames(1);
+
+    PressRun();
+    ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
+    DieAndWaitForThePopup();
+    EXPECT_FALSE(Shown(std::string(k_Popup).append("AlertPanel").c_str()));
 }
