@@ -23,6 +23,7 @@
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Remote/UIHandler.h"
 #include "game/Tracks/ProfileRunServices.h"
+#include "game/scenes/FlowScreensPreview.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/PreviewAccount.h"
@@ -194,7 +195,12 @@ int RunScreenshot(const Options& options) {
             world.LoadSceneNow("Main");
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
-        if (!OpenScreen(world, options.open)) {
+        if (game::scenes::FlowScreensPreview::Shows(options.open)) {
+            // The loadout, results and missions screens stand in a scene of their own.
+            world.SetBuildList({game::scenes::FlowScreensPreview::Recipe(options.open,
+                                                                         std::make_shared<game::ProfileRunServices>())});
+            world.LoadSceneNow(game::scenes::FlowScreensPreview::k_SceneName);
+        } else if (!OpenScreen(world, options.open)) {
             std::cerr << "tarnwick: --open: no screen named " << options.open << "\n";
             return 1;
         }
@@ -248,7 +254,8 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name");
+                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name, "
+                   "loadout, gameover, missions");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -98,6 +98,7 @@ public:
 
 private:
     void CallingPlayerInput();
+    void ShowTheme();  // starts PopulateTheme in place of one still looking
     static void SetLabel(engine::Button& button, const std::string& text);
 
     ConsumableType m_PowerupToUse = ConsumableType::NONE;
@@ -107,6 +108,7 @@ private:
     std::shared_ptr<Modifier> m_CurrentModifier;  // null until set: the plain modifier
     int k_UILayer = 0;  // (sic) the layer named "UI", looked up on entry
     engine::Handle<engine::GameObject> newChar;  // the copy being set up
+    engine::RoutineId m_ThemeRoutine;            // the theme lookup, while it runs
 };
 
 }  // namespace game

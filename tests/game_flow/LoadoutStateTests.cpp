@@ -4,6 +4,7 @@
 
 #include "game/Characters/CharacterInputController.h"
 #include "game/Consumable/Consumable.h"
+#include "game/Themes/ThemeDatabase.h"
 
 namespace flow_screens_test {
 
@@ -55,6 +56,9 @@ TEST_F(LoadoutTest, ChoosersAreShownOnlyWithSomethingToChoose) {
     StartGame();
     EXPECT_FALSE(Shown(loadout.state->powerupSelect)) << "no power-up owned";
     EXPECT_FALSE(Shown(loadout.state->themeSelect)) << "one theme owned";
+    const game::ThemeData* day = game::ThemeDatabase::GetThemeData("Day");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(loadout.state->themeNameDisplay->text, day->themeName) << "named from the start";
 
     Profile().consumables[ConsumableType::COIN_MAG] = 1;
     Profile().themes.push_back("Night");
