@@ -91,9 +91,9 @@ public:
     engine::Template* quillanCharacter = nullptr;  // the hero shown on the stand
     engine::Handle<CharacterInputController> characterController;  // the runner that carries the power-up
     std::function<void()> openSettings;  // the settings popup, set by the scene
-    // Gives the run state being entered the modifier for its run, and answers the plain one the
-    // loadout keeps for the run after; set by the scene along with the run state. When empty
-    // the loadout keeps its modifier.
+    // Gives the run state being entered the modifier for its run (null stands for the plain
+    // one) and answers the plain one the loadout keeps for the run after; set by the scene
+    // along with the run state. When empty the loadout keeps its modifier.
     std::function<std::shared_ptr<Modifier>(AState& run, std::shared_ptr<Modifier> modifier)> handOverModifier;
 
 private:

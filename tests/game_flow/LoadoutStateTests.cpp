@@ -159,6 +159,25 @@ TEST_F(LoadoutTest, APowerUpNoLongerInStockIsNeitherCarriedNorKeptChosen) {
     EXPECT_EQ(Loadout().powerupToUse(), ConsumableType::NONE) << "dropped on entry";
 }
 
+TEST_F(LoadoutTest, ANewPlayerIsAskedForANameOnTheLoadoutButNotOverARunStartedFirst) {
+    Profile().inputNameDone = false;
+    StartGame();
+    game->Seconds(2.0);
+    EXPECT_TRUE(boards.nameEntryScreen->activeSelf()) << "asked 1.8 s after entry";
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    boards.nameEntryScreen->SetActive(false);
+    engine::Time::SetTimeScale(1.0f);
+
+    // Straight into a run: the question waits for the next visit instead of stopping the run.
+    manager->SwitchState("GameOver");
+    manager->SwitchState("Loadout");
+    ASSERT_TRUE(game->ClickButton("LoadoutCanvas/RunButton").ok());
+    game->Seconds(2.0);
+    EXPECT_EQ(Top(), "Game");
+    EXPECT_FALSE(boards.nameEntryScreen->activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
 TEST_F(LoadoutTest, TheShopOpensOverTheLoadoutWhichStaysOnTop) {
     StartGame();
     ASSERT_TRUE(game->ClickButton("LoadoutCanvas/ShopButton").ok());
