@@ -22,6 +22,7 @@
 #include "game/Accounts/PlayerAuthManager.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/GameManager/GameState.h"
+#include "game/GameManager/LoadoutState.h"
 #include "game/GameManager/PlatformAnalytics.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Remote/RemotePermissionManager.h"
@@ -93,6 +94,11 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     else if (name == "weekly") screens.OpenBoard(game::LeaderboardType::Weekly);
     else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
     else if (name == "loadout") return true;  // the scene's first screen
+    else if (name == "missions") {
+        game::LoadoutState* loadout = world.FindObjectOfType<game::LoadoutState>();
+        if (!loadout) return false;
+        loadout->OpenMissions();
+    }
     else if (name == "run") return game::scenes::MainScene::StartRun(world);
     else if (name == "account") screens.OpenAccount();
     else if (name == "menu") {
@@ -239,9 +245,10 @@ int RunScreenshot(const Options& options) {
             world.LoadSceneNow("Main");
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
-        if (options.open == "loadout" || options.open == "run" || options.open == "results")
-            SkipTheNameEntry(world, host, engine);
-        if (options.open == "results") {
+        const bool flow = options.open == "loadout" || options.open == "run" || options.open == "results" ||
+                          options.open == "gameover" || options.open == "missions";
+        if (flow) SkipTheNameEntry(world, host, engine);
+        if (options.open == "results" || options.open == "gameover") {
             if (!PlayToTheResults(world, host, engine)) {
                 std::cerr << "tarnwick: --open results: the run did not reach the results\n";
                 return 1;
@@ -300,7 +307,8 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: loadout, run, results, boards, weekly, diamonds, account, password, name, menu");
+                   "Open a screen once signed in: loadout, run, results (or gameover), missions, boards, weekly, diamonds, "
+                   "account, password, name, menu");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -92,6 +92,14 @@ void LoadoutState::Enter(AState*) {
         m_PowerupToUse = ConsumableType::NONE;
 
     Refresh();
+    // The theme chooser names the selected theme from the start, not only after a change.
+    ShowTheme();
+}
+
+void LoadoutState::ShowTheme() {
+    // A lookup still waiting for its theme gives way to the new one.
+    if (m_ThemeRoutine) StopCoroutine(m_ThemeRoutine);
+    m_ThemeRoutine = StartCoroutine(PopulateTheme());
 }
 
 void LoadoutState::CallingPlayerInput() {
@@ -233,7 +241,7 @@ void LoadoutState::ChangeTheme(int dir) {
     if (!profile) return;
     GameData& data = profile->gameData;
     data.usedTheme = Wrap(data.usedTheme, dir, static_cast<int>(data.themes.size()));
-    StartCoroutine(PopulateTheme());
+    ShowTheme();
 }
 
 void LoadoutState::ChangeConsumable(int dir) {

@@ -91,13 +91,14 @@ public:
     engine::Template* quillanCharacter = nullptr;  // the hero shown on the stand
     engine::Handle<CharacterInputController> characterController;  // the runner that carries the power-up
     std::function<void()> openSettings;  // the settings popup, set by the scene
-    // Gives the run state being entered the modifier for its run, and answers the plain one the
-    // loadout keeps for the run after; set by the scene along with the run state. When empty
-    // the loadout keeps its modifier.
+    // Gives the run state being entered the modifier for its run (null stands for the plain
+    // one) and answers the plain one the loadout keeps for the run after; set by the scene
+    // along with the run state. When empty the loadout keeps its modifier.
     std::function<std::shared_ptr<Modifier>(AState& run, std::shared_ptr<Modifier> modifier)> handOverModifier;
 
 private:
     void CallingPlayerInput();
+    void ShowTheme();  // starts PopulateTheme in place of one still looking
     static void SetLabel(engine::Button& button, const std::string& text);
 
     ConsumableType m_PowerupToUse = ConsumableType::NONE;
@@ -107,6 +108,7 @@ private:
     std::shared_ptr<Modifier> m_CurrentModifier;  // null until set: the plain modifier
     int k_UILayer = 0;  // (sic) the layer named "UI", looked up on entry
     engine::Handle<engine::GameObject> newChar;  // the copy being set up
+    engine::RoutineId m_ThemeRoutine;            // the theme lookup, while it runs
 };
 
 }  // namespace game

@@ -33,7 +33,7 @@ GameOverScreen GameOverScreen::Build(engine::World& world, const RunWorld& run, 
 
     // The score in a panel at the top; the small board comes up over the lower half.
     engine::GameObject& top = root.CreateChild("ScorePanel");
-    top.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -30.0f}, {500.0f, 300.0f});
+    top.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -30.0f}, {500.0f, 280.0f});
     ScreenBuilder::AddImage(top, k_PanelColor);
     ScreenBuilder::Label(top, "Title", "Game over", {0.5f, 1.0f}, {0.0f, -18.0f}, {460.0f, 60.0f}, 40);
     ScreenBuilder::Label(top, "ScoreCaption", "Score", {0.5f, 1.0f}, {0.0f, -90.0f}, {460.0f, 34.0f}, 22,

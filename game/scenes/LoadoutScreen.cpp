@@ -62,13 +62,14 @@ LoadoutScreen LoadoutScreen::Build(engine::World& world, const RunWorld& run, co
     engine::GameObject& stand = world.CreateObject("CharacterStand");
     stand.transform().SetPosition(k_StandPosition);
     engine::GameObject& backdrop = world.CreateObject("LoadoutBackground");
-    backdrop.transform().SetPosition(k_StandPosition + glm::vec3(0.0f, 1.0f, -4.6f));
-    backdrop.transform().SetRotation(glm::angleAxis(glm::radians(6.0f), glm::vec3(1.0f, 0.0f, 0.0f)));
+    // Below the hero's waist and far enough back that the hero stands in the upper middle
+    // of the screen, between the name and the choosers.
+    backdrop.transform().SetPosition(k_StandPosition + glm::vec3(0.0f, -0.2f, -12.0f));
     auto& standCamera = backdrop.AddComponent<engine::Camera>();
     standCamera.cullingMask = engine::Camera::LayerBit(k_StandLayer);
     standCamera.clearFlags = engine::Camera::ClearFlags::SolidColor;
     standCamera.backgroundColor = k_MenuBackdrop;
-    standCamera.fieldOfView = 40.0f;
+    standCamera.fieldOfView = 30.0f;
     standCamera.depth = 5.0f;
     if (engine::GameObject* main = run.mainCamera.Get())
         if (auto* camera = main->GetComponent<engine::Camera>()) camera->cullingMask &= ~engine::Camera::LayerBit(k_StandLayer);

@@ -42,7 +42,8 @@ void BuildEntry(engine::GameObject& root) {
     entry.progressText = &progressText;
 
     engine::GameObject& reward = root.CreateChild("Reward");
-    reward.AddComponent<engine::UIRect>().Place({1.0f, 0.5f}, {-16.0f, 0.0f}, {124.0f, 56.0f});
+    // The reward at the top right, the claim button under it: a complete row shows both.
+    reward.AddComponent<engine::UIRect>().Place({1.0f, 1.0f}, {-16.0f, -12.0f}, {124.0f, 52.0f});
     engine::GameObject& gem = reward.CreateChild("RewardImage");
     gem.AddComponent<engine::UIRect>().Place({0.0f, 0.5f}, {0.0f, 0.0f}, {48.0f, 48.0f});
     auto& gemImage = ScreenBuilder::AddImage(gem, k_RewardColor);
@@ -50,7 +51,7 @@ void BuildEntry(engine::GameObject& root) {
     gemImage.raycastTarget = false;
     entry.RewardImage = &gemImage;
     engine::GameObject& amount = reward.CreateChild("RewardText");
-    amount.AddComponent<engine::UIRect>().Place({1.0f, 0.5f}, {0.0f, 0.0f}, {70.0f, 56.0f});
+    amount.AddComponent<engine::UIRect>().Place({1.0f, 0.5f}, {0.0f, 0.0f}, {70.0f, 52.0f});
     auto& rewardText = ScreenBuilder::AddLabel(amount, "", 28, engine::TextAlignment::MiddleRight, k_RewardColor);
     rewardText.wrap = false;
     entry.rewardText = &rewardText;

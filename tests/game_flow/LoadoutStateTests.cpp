@@ -4,6 +4,7 @@
 
 #include "game/Characters/CharacterInputController.h"
 #include "game/Consumable/Consumable.h"
+#include "game/Themes/ThemeDatabase.h"
 
 namespace flow_screens_test {
 
@@ -55,6 +56,9 @@ TEST_F(LoadoutTest, ChoosersAreShownOnlyWithSomethingToChoose) {
     StartGame();
     EXPECT_FALSE(Shown(loadout.state->powerupSelect)) << "no power-up owned";
     EXPECT_FALSE(Shown(loadout.state->themeSelect)) << "one theme owned";
+    const game::ThemeData* day = game::ThemeDatabase::GetThemeData("Day");
+    ASSERT_NE(day, nullptr);
+    EXPECT_EQ(loadout.state->themeNameDisplay->text, day->themeName) << "named from the start";
 
     Profile().consumables[ConsumableType::COIN_MAG] = 1;
     Profile().themes.push_back("Night");
@@ -153,6 +157,25 @@ TEST_F(LoadoutTest, APowerUpNoLongerInStockIsNeitherCarriedNorKeptChosen) {
     manager->SwitchState("Loadout");
     game->Frames(1);
     EXPECT_EQ(Loadout().powerupToUse(), ConsumableType::NONE) << "dropped on entry";
+}
+
+TEST_F(LoadoutTest, ANewPlayerIsAskedForANameOnTheLoadoutButNotOverARunStartedFirst) {
+    Profile().inputNameDone = false;
+    StartGame();
+    game->Seconds(2.0);
+    EXPECT_TRUE(boards.nameEntryScreen->activeSelf()) << "asked 1.8 s after entry";
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    boards.nameEntryScreen->SetActive(false);
+    engine::Time::SetTimeScale(1.0f);
+
+    // Straight into a run: the question waits for the next visit instead of stopping the run.
+    manager->SwitchState("GameOver");
+    manager->SwitchState("Loadout");
+    ASSERT_TRUE(game->ClickButton("LoadoutCanvas/RunButton").ok());
+    game->Seconds(2.0);
+    EXPECT_EQ(Top(), "Game");
+    EXPECT_FALSE(boards.nameEntryScreen->activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 TEST_F(LoadoutTest, TheShopOpensOverTheLoadoutWhichStaysOnTop) {
