@@ -192,10 +192,7 @@ void GameState::RefreshDisplay(TrackManager& track, const CharacterInputControll
         const Consumable* carried = runner.inventory.Get();
         engine::GameObject* holder = icon->gameObject().parent();
         const bool shown = carried != nullptr;
-        if (holder && shown != m_Shown.inventoryShown) {
-            holder->SetActive(shown);
-            m_Shown.inventoryShown = shown;
-        }
+        if (holder && shown != holder->activeSelf()) holder->SetActive(shown);
         if (carried && carried->icon != m_Shown.inventorySprite) {
             m_Shown.inventorySprite = carried->icon;
             icon->sprite = carried->icon;

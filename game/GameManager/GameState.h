@@ -124,7 +124,6 @@ private:
         int32_t lives = -1;
         int32_t countdown = -1;
         std::string inventorySprite;
-        bool inventoryShown = true;
     };
     Shown m_Shown;
 };

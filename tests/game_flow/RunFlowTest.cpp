@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
+#include "game/Consumable/ConsumableType.h"
 #include "game/GameManager/GameOverState.h"
 #include "game/Sounds/MusicPlayer.h"
 
@@ -350,4 +351,27 @@ TEST_F(RunFlow, TheNoConnectionAlertOfAnEarlierPopupDoesNotComeBackOnline) {
     ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
     DieAndWaitForThePopup();
     EXPECT_FALSE(Shown(std::string(k_Popup).append("AlertPanel").c_str()));
+}
+
+TEST_F(RunFlow, ThePowerUpCarriedFromTheLoadoutShowsUntilItIsUsedAndThenItsIconTakesOver) {
+    profile().consumables[game::ConsumableType::INVINCIBILITY] = 1;
+    LoadMain();
+    auto* loadout = dynamic_cast<game::LoadoutState*>(manager().topState());
+    ASSERT_NE(loadout, nullptr);
+    loadout->ChangeConsumable(1);
+    ASSERT_EQ(loadout->powerupToUse(), game::ConsumableType::INVINCIBILITY);
+    PressRun();
+    ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
+    game->Frames(1);
+    EXPECT_TRUE(Shown("WholeUI/Inventory"));
+    EXPECT_EQ(game->Get<engine::Image>("RunCanvas/WholeUI/Inventory/Icon")->sprite, "invincibility");
+    EXPECT_TRUE(run().powerupIcons().empty()) << "carried, not in effect";
+
+    ASSERT_TRUE(Press("WholeUI/Inventory"));
+    game->Frames(1);
+    EXPECT_FALSE(Shown("WholeUI/Inventory")) << "nothing carried any more";
+    ASSERT_EQ(runner().consumables().size(), 1u);
+    EXPECT_EQ(run().powerupIcons().size(), 1u) << "one icon for the power-up in effect";
+    game->Frames(30);
+    EXPECT_EQ(run().powerupIcons().size(), 1u) << "not one a frame";
 }
