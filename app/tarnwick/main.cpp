@@ -100,6 +100,10 @@ bool OpenScreen(engine::World& world, const std::string& name) {
         loadout->OpenMissions();
     }
     else if (name == "run") return game::scenes::MainScene::StartRun(world);
+    else if (name == "pause") {
+        if (!game::scenes::MainScene::StartRun(world)) return false;
+        world.FindObjectOfType<game::GameState>()->Pause(true);
+    }
     else if (name == "account") screens.OpenAccount();
     else if (name == "menu") {
         // The menu panel holds the handler's message panels.
@@ -245,8 +249,8 @@ int RunScreenshot(const Options& options) {
             world.LoadSceneNow("Main");
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
-        const bool flow = options.open == "loadout" || options.open == "run" || options.open == "results" ||
-                          options.open == "gameover" || options.open == "missions";
+        const bool flow = options.open == "loadout" || options.open == "run" || options.open == "pause" ||
+                          options.open == "results" || options.open == "gameover" || options.open == "missions";
         if (flow) SkipTheNameEntry(world, host, engine);
         if (options.open == "results" || options.open == "gameover") {
             if (!PlayToTheResults(world, host, engine)) {
@@ -307,8 +311,8 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: loadout, run, results (or gameover), missions, boards, weekly, diamonds, "
-                   "account, password, name, menu");
+                   "Open a screen once signed in: loadout, run, pause, results (or gameover), missions, boards, weekly, "
+                   "diamonds, account, password, name, menu");
     CLI11_PARSE(app, argc, argv);
 
     try {
