@@ -10,6 +10,7 @@
 #include "game/Characters/CharacterCollider.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/GameManager/GameManager.h"
+#include "game/GameManager/LoadoutState.h"
 #include "game/LeaderBoard/Leaderboard.h"
 #include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/PlayerData/PlayerData.h"
@@ -22,10 +23,10 @@ namespace {
 
 // A random identifier in the standard text form (version 4), one per transaction.
 std::string NewGuid() {
-    static std::mt19937_64 s_Generator{std::random_device{}()};
+    static std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<uint64_t> draw;
-    uint64_t high = draw(s_Generator);
-    uint64_t low = draw(s_Generator);
+    uint64_t high = draw(generator);
+    uint64_t low = draw(generator);
     high = (high & ~0xF000ull) | 0x4000ull;                           // version 4
     low = (low & ~(0xC000ull << 48)) | (0x8000ull << 48);             // the RFC variant
     char text[37];
@@ -201,7 +202,7 @@ void GameOverState::RunAgain() {
 void GameOverState::GoToLoadout() {
     engine::Log::Info("MainMenu");
     if (TrackManager* track = trackManager.Get()) track->SetRerun(false);
-    if (GameManager* owner = manager.Get()) owner->SwitchState("Loadout");
+    if (GameManager* owner = manager.Get()) owner->SwitchState(LoadoutState::k_StateName);
 }
 
 void GameOverState::GoToStore() { world().LoadScene(k_ShopSceneName, engine::LoadSceneMode::Additive); }
