@@ -14,20 +14,28 @@
 
 #include "app/tarnwick/OnlineServices.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
 #include "game/Accounts/PlayerAuthManager.h"
+#include "game/Characters/CharacterInputController.h"
+#include "game/GameManager/GameState.h"
+#include "game/GameManager/LoadoutState.h"
+#include "game/GameManager/PlatformAnalytics.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Remote/UIHandler.h"
 #include "game/Tracks/ProfileRunServices.h"
+#include "game/Tracks/TrackManager.h"
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
+#include "game/scenes/MainScene.h"
 #include "game/scenes/PreviewAccount.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
+#include "platform/services/AnalyticsService.h"
 
 namespace {
 
@@ -62,8 +70,15 @@ std::unique_ptr<tarnwick::OnlineServices> StartServices(const Options& options) 
 // The window starts at the first scene (ad consent), which goes on to the game by itself; a
 // screenshot starts in the game scene, so that its frames count from the run's start.
 void LoadScene(engine::World& world, const Options& options, bool online, bool fromFirstScene) {
-    auto services = online ? std::make_shared<game::ProfileRunServices>() : nullptr;
-    world.SetBuildList(game::scenes::GameScenes::BuildList(services, options.seed, online));
+    game::scenes::MainSceneOptions main;
+    main.seed = options.seed;
+    main.online = online;
+    if (online) {
+        // The game's events go to the platform's analytics client; the run's through its services.
+        main.analytics = std::make_shared<game::PlatformAnalytics>(platform::AnalyticsService::Instance());
+        main.services = std::make_shared<game::ProfileRunServices>(main.analytics.get());
+    }
+    world.SetBuildList(game::scenes::GameScenes::BuildList(std::move(main)));
     if (fromFirstScene)
         world.LoadSceneNow(0);
     else
@@ -78,7 +93,17 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     if (name == "boards") screens.OpenBoard(game::LeaderboardType::Main);
     else if (name == "weekly") screens.OpenBoard(game::LeaderboardType::Weekly);
     else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
-    else if (name == "results") screens.OpenMiniBoard();
+    else if (name == "loadout") return true;  // the scene's first screen
+    else if (name == "missions") {
+        game::LoadoutState* loadout = world.FindObjectOfType<game::LoadoutState>();
+        if (!loadout) return false;
+        loadout->OpenMissions();
+    }
+    else if (name == "run") return game::scenes::MainScene::StartRun(world);
+    else if (name == "pause") {
+        if (!game::scenes::MainScene::StartRun(world)) return false;
+        world.FindObjectOfType<game::GameState>()->Pause(true);
+    }
     else if (name == "account") screens.OpenAccount();
     else if (name == "menu") {
         // The menu panel holds the handler's message panels.
@@ -122,6 +147,36 @@ void SignInForScreens(engine::World& world) {
 
 // The player's profile has loaded.
 bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::instance()->isSynced(); }
+
+// A new player is asked for a name first, and the game stands still behind the question; the
+// loadout, run and results pictures answer "Later".
+void SkipTheNameEntry(engine::World& world, host::Host& host, engine::Engine& engine) {
+    host.RunFrames(engine, 2, 1.0f / 60.0f);
+    auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
+    if (accounts.empty()) return;
+    if (game::AddUserName* entry = accounts.front()->screens.nameEntry.Get()) entry->CloseInputPanel();
+    engine::Time::SetTimeScale(1.0f);
+}
+
+// For --open results: a run from the loadout that ends two seconds after it starts moving, given up
+// at the second chance, so that the results screen shows the run's values as posted.
+bool PlayToTheResults(engine::World& world, host::Host& host, engine::Engine& engine) {
+    if (!game::scenes::MainScene::StartRun(world)) return false;
+    game::GameState* run = world.FindObjectOfType<game::GameState>();
+    game::TrackManager* track = game::TrackManager::instance();
+    if (!run || !track) return false;
+    for (int i = 0; i < 600 && !track->isMoving(); ++i) host.RunFrames(engine, 1, 1.0f / 60.0f);
+    host.RunFrames(engine, 120, 1.0f / 60.0f);
+    if (game::CharacterInputController* runner = track->characterController.Get()) runner->SetCurrentLife(0);
+    for (int i = 0; i < 300; ++i) {
+        host.RunFrames(engine, 1, 1.0f / 60.0f);
+        if (engine::GameObject* popup = run->gameOverPopup.Get(); popup && popup->activeSelf()) {
+            run->GameOver();
+            return true;
+        }
+    }
+    return false;
+}
 
 int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
@@ -194,7 +249,15 @@ int RunScreenshot(const Options& options) {
             world.LoadSceneNow("Main");
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
-        if (!OpenScreen(world, options.open)) {
+        const bool flow = options.open == "loadout" || options.open == "run" || options.open == "pause" ||
+                          options.open == "results" || options.open == "gameover" || options.open == "missions";
+        if (flow) SkipTheNameEntry(world, host, engine);
+        if (options.open == "results" || options.open == "gameover") {
+            if (!PlayToTheResults(world, host, engine)) {
+                std::cerr << "tarnwick: --open results: the run did not reach the results\n";
+                return 1;
+            }
+        } else if (!OpenScreen(world, options.open)) {
             std::cerr << "tarnwick: --open: no screen named " << options.open << "\n";
             return 1;
         }
@@ -248,7 +311,8 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name");
+                   "Open a screen once signed in: loadout, run, pause, results (or gameover), missions, boards, weekly, "
+                   "diamonds, account, password, name, menu");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -19,7 +19,7 @@
 #include "game/Consumable/Types/CoinMagnet.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 #include "game/scenes/RunWorld.h"
 
 namespace {
@@ -103,8 +103,9 @@ struct FullSwingRun {
         engine::Time::Reset();
         if (auto content = game::content::ContentLibrary::Instance().Ensure(world); !content)
             throw std::runtime_error(content.error());
-        world.SetBuildList({game::scenes::RunPreviewScene::Recipe(std::make_shared<game::LocalRunServices>(), 42)});
-        if (!world.LoadSceneNow("Main")) throw std::runtime_error("the game scene could not be built");
+        world.SetBuildList({game::scenes::MainScene::Recipe({std::make_shared<game::LocalRunServices>(), nullptr, 42, false})});
+        if (!world.LoadSceneNow("Main") || !game::scenes::MainScene::StartRun(world))
+            throw std::runtime_error("the game scene could not be built or its run started");
         track = world.FindObjectOfType<game::TrackManager>(true);
         runner = world.FindObjectOfType<game::CharacterInputController>(true);
         if (!track || !runner) throw std::runtime_error("the game scene has no run");

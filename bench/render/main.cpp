@@ -14,7 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
 
@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
         engine::World world;
         engine::Engine engine(world, engine::Engine::Clock::Simulated);
         host::Host host(BenchHostOptions(gles));
-        world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, seed)});
+        world.SetBuildList({game::scenes::MainScene::Recipe({nullptr, nullptr, seed, false})});
         world.LoadSceneNow("Main");
+        game::scenes::MainScene::StartRun(world);
         const auto* track = world.FindObjectOfType<game::TrackManager>(true);
         if (!track) {
             std::cerr << "tarnwick-render-bench: the run did not start (is the content broken? `tarnwick --headless` says why)\n";

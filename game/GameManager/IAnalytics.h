@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -8,6 +9,20 @@ namespace game {
 
 using AnalyticsValue = std::variant<bool, int, float, double, std::string>;
 using AnalyticsParameters = std::map<std::string, AnalyticsValue>;
+
+// One item event: the currency, where it happened, how much, the item, the balance afterwards,
+// the kind of item, the player's level and the id shared by the events of one transaction.
+struct ItemTransaction {
+    enum class Currency { Soft, Premium };
+    Currency currencyType = Currency::Soft;
+    std::string transactionContext;
+    int amount = 0;
+    std::string itemId;
+    std::optional<int> balance;
+    std::string itemType;
+    std::string level;
+    std::string transactionId;
+};
 
 // The analytics service as the game reports to it: every event, the game's own and the
 // service's standard ones, goes through here with its parameters as AnalyticsParameters.
@@ -20,6 +35,8 @@ public:
     // Standard events
     virtual void GameStarted(const AnalyticsParameters& parameters) = 0;
     virtual void LevelUp(int newLevel, const AnalyticsParameters& parameters) = 0;
+    virtual void GameOver(const AnalyticsParameters& parameters) = 0;
+    virtual void ItemAcquired(const ItemTransaction& item) = 0;
 };
 
 }  // namespace game

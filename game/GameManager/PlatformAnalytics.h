@@ -15,6 +15,8 @@ public:
     void CustomEvent(const std::string& name, const AnalyticsParameters& parameters) override;
     void GameStarted(const AnalyticsParameters& parameters) override;
     void LevelUp(int newLevel, const AnalyticsParameters& parameters) override;
+    void GameOver(const AnalyticsParameters& parameters) override;
+    void ItemAcquired(const ItemTransaction& item) override;
 
 private:
     platform::AnalyticsService& m_Service;

@@ -19,6 +19,8 @@ public:
     int runStarts = 0;
     AnalyticsParameters lastGameStart;
     int lastLevelUp = -1;
+    std::vector<AnalyticsParameters> gameOvers;
+    std::vector<ItemTransaction> itemsAcquired;
     std::vector<std::string> customEvents;
     float lastSpeedRatio = 0.0f;
     std::map<ConsumableType, int> returnedConsumables;
@@ -40,6 +42,8 @@ public:
     void CustomEvent(const std::string& name, const AnalyticsParameters&) override { customEvents.push_back(name); }
     void GameStarted(const AnalyticsParameters& parameters) override { lastGameStart = parameters; }
     void LevelUp(int newLevel, const AnalyticsParameters&) override { lastLevelUp = newLevel; }
+    void GameOver(const AnalyticsParameters& parameters) override { gameOvers.push_back(parameters); }
+    void ItemAcquired(const ItemTransaction& item) override { itemsAcquired.push_back(item); }
     void UpdateVolumes(float speedRatio) override { lastSpeedRatio = speedRatio; }
     void AddConsumable(ConsumableType type) override { ++returnedConsumables[type]; }
     void CreditCoin() override { ++coins; }

@@ -13,9 +13,10 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "game/Autoplay/AutoplayBot.h"
+#include "game/GameManager/GameState.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 #include "game/scenes/RunWorld.h"
 
 namespace game::scenes {
@@ -43,6 +44,23 @@ DeathRecord ReadDeath(const CharacterCollider& collider) {
     record.score = death.score;
     record.distance = death.worldDistance;
     return record;
+}
+
+// The player gives up when the second chance is offered, as the bot does: the run's end waits
+// its two seconds, then the popup's give-up button leads to the results (when they can be
+// reached; offline the popup stays).
+void DeclineTheSecondChance(engine::World& world, engine::Engine& engine, float frameSeconds) {
+    GameState* run = world.FindObjectOfType<GameState>();
+    if (!run) return;
+    const int frames = static_cast<int>(std::ceil((GameState::k_RunEndWait + 0.5f) / frameSeconds));
+    for (int frame = 0; frame < frames; ++frame) {
+        engine.Step(frameSeconds);
+        if (engine::GameObject* popup = run->gameOverPopup.Get(); popup && popup->activeSelf()) {
+            run->GameOver();
+            engine.Step(frameSeconds);
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -127,8 +145,10 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
 
     // The same game scene the window shows, begun on its first frame with the seed.
     auto services = std::make_shared<LocalRunServices>();
-    world.SetBuildList({RunPreviewScene::Recipe(services, options.seed)});
+    world.SetBuildList({MainScene::Recipe({services, nullptr, options.seed, false})});
     if (!world.LoadSceneNow("Main")) return engine::Failure("the scene \"Main\" could not be built");
+    // The player's way in: the run button of the loadout.
+    if (!MainScene::StartRun(world)) return engine::Failure("the run did not start from the loadout");
     TrackManager* trackFound = world.FindObjectOfType<TrackManager>(true);
     CharacterInputController* controllerFound = world.FindObjectOfType<CharacterInputController>(true);
     if (!trackFound || !controllerFound || !trackFound->m_CurrentThemeData || !trackFound->QuillanCharacter)
@@ -240,6 +260,7 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
     result.lives = controller.currentLife();
     if (result.died)
         if (const CharacterCollider* collider = controller.characterCollider.Get()) result.death = ReadDeath(*collider);
+    if (result.died) DeclineTheSecondChance(world, engine, options.frameSeconds);
     track.End();
     engine.Step(options.frameSeconds);
     return result;

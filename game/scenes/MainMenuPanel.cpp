@@ -84,12 +84,12 @@ void MainMenuPanel::Build(engine::World& world, engine::GameObject& canvas, Opti
     });
     if (options.openBoards) handler.btnLeaderboard->onClick.AddListener(options.openBoards);
 
-    // Top right, beside the other buttons of the preview.
+    // Top right, beside the scene's other buttons.
     engine::GameObject& menuObject = canvas.CreateChild("MenuButton");
-    menuObject.AddComponent<engine::UIRect>().Place({1.0f, 1.0f}, {-362.0f, -80.0f}, {108.0f, 44.0f});
+    menuObject.AddComponent<engine::UIRect>().Place({1.0f, 1.0f}, options.buttonPosition, options.buttonSize);
     menuObject.AddComponent<engine::Image>().color = {0.1f, 0.13f, 0.2f, 0.85f};
     auto& menuButton = menuObject.AddComponent<engine::Button>();
-    AddLabel(menuObject, "Text", "Menu", {0.5f, 0.5f}, {0.0f, 0.0f}, {108.0f, 44.0f}, 18).wrap = false;
+    AddLabel(menuObject, "Text", "Menu", {0.5f, 0.5f}, {0.0f, 0.0f}, options.buttonSize, 20).wrap = false;
     menuButton.onClick.AddListener([panelHandle] {
         if (engine::GameObject* shown = panelHandle.Get()) shown->SetActive(!shown->activeSelf());
     });

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include <glm/glm.hpp>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
@@ -16,6 +18,8 @@ public:
     struct Options {
         std::string storePageUrl;
         std::function<void()> openBoards;  // the Leaderboard button; nothing when empty
+        glm::vec2 buttonPosition{-362.0f, -80.0f};  // of the "Menu" button, from the top right corner
+        glm::vec2 buttonSize{108.0f, 44.0f};
     };
 
     // Builds the panel (hidden) and its "Menu" button under the canvas.

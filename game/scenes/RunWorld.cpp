@@ -12,6 +12,7 @@
 #include "game/Themes/ThemeDatabase.h"
 #include "game/World/WorldCurver.h"
 #include "game/content/ModelBuilder.h"
+#include "game/content/SoundSynth.h"
 
 namespace game::scenes {
 
@@ -23,6 +24,9 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     // reads it. It waits, inactive, for the run state to begin a run.
     engine::GameObject& trackObject = world.CreateObject("TrackManager");
     auto& track = trackObject.AddComponent<TrackManager>();
+    // The track's own voice: the run screen sounds each number of the countdown on it.
+    trackObject.AddComponent<engine::AudioSource>().SetClip(
+        content::SynthesizeSound({"countdown", 660.0f, 880.0f, 0.12f, 0.0f, 0.5f}));
 
     // The runner: root with the control, collider object below it, shadow beside it.
     engine::GameObject& runner = world.CreateObject("CharacterSlot");

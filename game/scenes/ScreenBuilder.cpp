@@ -39,6 +39,16 @@ engine::Button& ScreenBuilder::AddButton(engine::GameObject& parent, const char*
     return button;
 }
 
+engine::GameObject& ScreenBuilder::Popup(engine::GameObject& parent, const char* name, glm::vec2 panelSize) {
+    engine::GameObject& cover = parent.CreateChild(name);
+    cover.AddComponent<engine::UIRect>().Stretch();
+    AddImage(cover, k_Shade);
+    engine::GameObject& panel = cover.CreateChild("Panel");
+    panel.AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, panelSize);
+    AddImage(panel, k_PanelColor).sprite = "rounded";
+    return panel;
+}
+
 engine::UIRect& ScreenBuilder::Inset(engine::GameObject& object, float left, float top, float right, float bottom) {
     auto& rect = object.AddComponent<engine::UIRect>();
     rect.anchorMin = {0.0f, 0.0f};

@@ -22,6 +22,7 @@ public:
     static constexpr glm::vec4 k_ButtonColor{0.27f, 0.56f, 0.98f, 1.0f};
     static constexpr glm::vec4 k_QuietButton{0.3f, 0.34f, 0.44f, 1.0f};
     static constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};  // dims what is behind a panel
+    static constexpr glm::vec4 k_PanelColor{0.1f, 0.13f, 0.2f, 1.0f};
 
     // A flat colour on the object.
     static engine::Image& AddImage(engine::GameObject& object, glm::vec4 color);
@@ -37,6 +38,10 @@ public:
     static engine::Button& AddButton(engine::GameObject& parent, const char* name, std::string caption,
                                      glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                                      glm::vec4 color = k_ButtonColor, glm::vec4 captionColor = k_LightText);
+
+    // A child that covers the whole parent in shade, with a rounded panel of `panelSize` in its
+    // middle; returns the panel (the cover is its parent, the one to show and hide).
+    static engine::GameObject& Popup(engine::GameObject& parent, const char* name, glm::vec2 panelSize);
 
     // A node given by its distances from the parent's edges.
     static engine::UIRect& Inset(engine::GameObject& object, float left, float top, float right, float bottom);

@@ -43,6 +43,8 @@ public:
     }
     void GameStarted(const AnalyticsParameters& parameters) override { events.emplace_back("gameStarted", parameters); }
     void LevelUp(int, const AnalyticsParameters& parameters) override { events.emplace_back("levelUp", parameters); }
+    void GameOver(const AnalyticsParameters& parameters) override { events.emplace_back("gameOver", parameters); }
+    void ItemAcquired(const ItemTransaction&) override { events.emplace_back("itemAcquired", AnalyticsParameters{}); }
 };
 
 struct StateMachine : ::testing::Test {

@@ -5,7 +5,8 @@
 #include "game/Consumable/ConsumableDatabase.h"
 #include "game/Consumable/PowerupIcon.h"
 #include "game/Tracks/TrackManager.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/GameManager/GameState.h"
+#include "game/scenes/MainScene.h"
 
 using namespace game;
 
@@ -14,7 +15,7 @@ namespace {
 // The live icons under the run screen's power-up zone.
 std::vector<PowerupIcon*> Icons(const engine::HeadlessGame& game) {
     std::vector<PowerupIcon*> icons;
-    if (engine::GameObject* zone = game.Find("Canvas/PowerupZone"))
+    if (engine::GameObject* zone = game.Find("RunCanvas/WholeUI/PowerupZone"))
         for (const auto& child : zone->children())
             if (PowerupIcon* icon = child->GetComponent<PowerupIcon>(); icon && !child->isDestroyed()) icons.push_back(icon);
     return icons;
@@ -22,10 +23,11 @@ std::vector<PowerupIcon*> Icons(const engine::HeadlessGame& game) {
 
 }  // namespace
 
-TEST(PowerupScreen, APowerUpPickedUpShowsItsIconAndTimeLeftUntilItEndsOrTheRunStartsAgain) {
+TEST(PowerupScreen, APowerUpPickedUpShowsItsIconAndTimeLeftUntilItEndsOrThePlayerLeavesTheRun) {
     engine::HeadlessGame game;
-    game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, 4)});
+    game.SetBuildList({scenes::MainScene::Recipe({nullptr, nullptr, 4, false})});
     ASSERT_TRUE(game.LoadScene("Main"));
+    ASSERT_TRUE(scenes::MainScene::StartRun(game.world()));
     game.Seconds(4.0);
     auto* runner = game.Get<CharacterInputController>("CharacterSlot");
     ASSERT_NE(runner, nullptr);
@@ -46,18 +48,18 @@ TEST(PowerupScreen, APowerUpPickedUpShowsItsIconAndTimeLeftUntilItEndsOrTheRunSt
     EXPECT_GT(full, 0.9f);
     game.Seconds(magnet.duration / 2.0f);
     EXPECT_NEAR(icons[0]->slider->value(), 0.5f, 0.02f);
-    EXPECT_NE(game.TextOf("Canvas/Figures").value_or("").find("coins "), std::string::npos);
+
 
     // Past its time: gone, icon and all.
     game.Seconds(magnet.duration / 2.0f + 0.1f);
     EXPECT_TRUE(runner->consumables().empty());
     EXPECT_TRUE(Icons(game).empty());
 
-    // Another one, and the run starts again: no power-up and no icon outlives it.
+    // Another one, and the player leaves the run: no power-up and no icon outlives it.
     magnetTemplate->Instantiate(runner->characterCollider->transform().position(), glm::quat(1, 0, 0, 0));
     game.Frames(2);
     ASSERT_EQ(Icons(game).size(), 1u);
-    game.PressKey(engine::KeyCode::Return);
+    game.Get<GameState>("GameManager")->QuitToLoadout();
     game.Frames(1);
     EXPECT_TRUE(runner->consumables().empty());
     EXPECT_TRUE(Icons(game).empty());

@@ -9,7 +9,7 @@
 #include "engine/render/ShaderGlobals.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 #include "tests/support/WindowFixture.h"
 
 namespace {
@@ -26,8 +26,9 @@ struct RunWindowTest : tarnwick_test::WindowFixture {
 }  // namespace
 
 TEST_F(RunWindowTest, TheHeroRunsOnTheCurvedFoggedTrackAfterTheCountdown) {
-    world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, 4)});
+    world.SetBuildList({game::scenes::MainScene::Recipe({nullptr, nullptr, 4, false})});
     ASSERT_TRUE(world.LoadSceneNow("Main"));
+    ASSERT_TRUE(game::scenes::MainScene::StartRun(world));
     host->RunFrames(engine, 30, 1.0f / 60.0f);
     Keep("countdown.png");
     const std::vector<uint8_t> countdown = host->ReadFrame();

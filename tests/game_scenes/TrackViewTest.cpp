@@ -21,7 +21,7 @@
 #include "game/Obstacles/Obstacle.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/Tracks/TrackSegment.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 #include "tests/support/WindowFixture.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -36,8 +36,9 @@ struct TrackViewTest : tarnwick_test::WindowFixture {
     std::vector<uint8_t> frame;
 
     game::TrackManager& StartRun(int seed) {
-        world.SetBuildList({game::scenes::RunPreviewScene::Recipe(nullptr, seed)});
+        world.SetBuildList({game::scenes::MainScene::Recipe({nullptr, nullptr, seed, false})});
         EXPECT_TRUE(world.LoadSceneNow("Main"));
+        EXPECT_TRUE(game::scenes::MainScene::StartRun(world));
         host->RunFrames(engine, 1, k_Frame);
         game::TrackManager* track = game::TrackManager::instance();
         EXPECT_NE(track, nullptr);

@@ -14,7 +14,7 @@
 #include "game/Obstacles/ObstaclePose.h"
 #include "game/Obstacles/PatrollingObstacle.h"
 #include "game/Tracks/LocalRunServices.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/MainScene.h"
 
 using namespace game;
 
@@ -207,9 +207,10 @@ TEST(RunPools, GoWithTheRunsScene) {
     engine::World world;
     engine::Engine engine(world);
     ASSERT_TRUE(content::ContentLibrary::Instance().Ensure(world));
-    world.SetBuildList({scenes::RunPreviewScene::Recipe(std::make_shared<LocalRunServices>(), 3),
+    world.SetBuildList({scenes::MainScene::Recipe({std::make_shared<LocalRunServices>(), nullptr, 3, false}),
                         {"Elsewhere", [](engine::Scene&) {}}});
     ASSERT_TRUE(world.LoadSceneNow("Main"));
+    ASSERT_TRUE(scenes::MainScene::StartRun(world));
     for (int i = 0; i < 60 * 8; ++i) engine.Step(1.0f / 60.0f);
     TrackManager* track = TrackManager::instance();
     ASSERT_NE(track, nullptr);

@@ -8,19 +8,21 @@
 #include "engine/harness/HeadlessGame.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
-#include "game/scenes/RunPreviewScene.h"
+#include "game/GameManager/GameState.h"
+#include "game/scenes/MainScene.h"
 
 using namespace game;
 
-TEST(RunPreviewScene, CountsDownFiveToOneThenTheHeroRunsAndSteers) {
+TEST(MainScene, CountsDownFiveToOneThenTheHeroRunsAndSteers) {
     engine::HeadlessGame game;
-    game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, 9)});
+    game.SetBuildList({scenes::MainScene::Recipe({nullptr, nullptr, 9, false})});
     ASSERT_TRUE(game.LoadScene("Main"));
+    ASSERT_TRUE(scenes::MainScene::StartRun(game.world()));
 
     std::vector<std::string> shown;
     for (int frame = 0; frame < 240; ++frame) {
         game.Frames(1);
-        const std::string text = game.TextOf("Canvas/Countdown").value_or("?");
+        const std::string text = game.TextOf("RunCanvas/Countdown").value_or("?");
         if (!text.empty() && (shown.empty() || shown.back() != text)) shown.push_back(text);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "3", "2", "1"}));
@@ -37,18 +39,20 @@ TEST(RunPreviewScene, CountsDownFiveToOneThenTheHeroRunsAndSteers) {
     EXPECT_TRUE(runner->isJumping());
     game.Seconds(2.0);
     EXPECT_GT(track->worldDistance(), 10.0f);
-    EXPECT_NE(game.TextOf("Canvas/Figures").value_or("").find(" m"), std::string::npos);
+    const std::string distance = game.TextOf("RunCanvas/WholeUI/Distance").value_or("");
+    EXPECT_EQ(distance, std::to_string(static_cast<int>(track->worldDistance())) + "m");
 }
 
 // Left alone in the middle lane, the runner loses its three lives on the first obstacles
 // after the two empty segments a run starts with; the run then stays where it ended, the
-// runner down and knocked out, until Enter begins a new one.
-TEST(RunPreviewScene, WithoutInputTheRunEndsOnTheFirstObstaclesAfterTheEmptySegments) {
+// runner down and knocked out, until a second chance takes it on.
+TEST(MainScene, WithoutInputTheRunEndsOnTheFirstObstaclesAfterTheEmptySegments) {
     for (int seed : {1, 2, 3, 4}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         engine::HeadlessGame game;
-        game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, seed)});
+        game.SetBuildList({scenes::MainScene::Recipe({nullptr, nullptr, seed, false})});
         ASSERT_TRUE(game.LoadScene("Main"));
+        ASSERT_TRUE(scenes::MainScene::StartRun(game.world()));
         game.Frames(2);  // the run begins, then the track is laid
         auto* track = game.Get<TrackManager>("TrackManager");
         auto* runner = game.Get<CharacterInputController>("CharacterSlot");
@@ -77,20 +81,23 @@ TEST(RunPreviewScene, WithoutInputTheRunEndsOnTheFirstObstaclesAfterTheEmptySegm
         EXPECT_EQ(track->worldDistance(), distance) << "the world stands after the last life";
         EXPECT_EQ(runner->character->animator->currentStateName(), "Dead");
         EXPECT_TRUE(runner->characterCollider->koParticle->activeInHierarchy());
-        EXPECT_NE(game.TextOf("Canvas/Figures").value_or("").find("lives 0"), std::string::npos);
+        auto* run = game.Get<GameState>("GameManager");
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->isFinished());
 
-        game.PressKey(engine::KeyCode::Return);
-        EXPECT_EQ(runner->currentLife(), 3) << "Enter begins a new run";
+        run->SecondWind();
+        EXPECT_EQ(runner->currentLife(), 1) << "the second chance goes on with one life";
         EXPECT_FALSE(runner->characterCollider->koParticle->activeInHierarchy());
     }
 }
 
 // The last hit's "Hit" trigger goes unused (the runner falls instead). A second chance must not
 // find it waiting: the hit state would end within the countdown and set the world going early.
-TEST(RunPreviewScene, ASecondChanceAfterTheLastHitWaitsForItsCountdown) {
+TEST(MainScene, ASecondChanceAfterTheLastHitWaitsForItsCountdown) {
     engine::HeadlessGame game;
-    game.SetBuildList({scenes::RunPreviewScene::Recipe(nullptr, 1)});
+    game.SetBuildList({scenes::MainScene::Recipe({nullptr, nullptr, 1, false})});
     ASSERT_TRUE(game.LoadScene("Main"));
+    ASSERT_TRUE(scenes::MainScene::StartRun(game.world()));
     game.Frames(2);
     auto* track = game.Get<TrackManager>("TrackManager");
     auto* runner = game.Get<CharacterInputController>("CharacterSlot");
