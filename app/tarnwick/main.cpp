@@ -26,6 +26,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/PreviewAccount.h"
+#include "game/scenes/SettingsScreens.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
 
@@ -91,6 +92,15 @@ bool OpenScreen(engine::World& world, const std::string& name) {
         screens.OpenAccount();
         screens.OpenPassword();
     } else if (name == "name") screens.OpenNameEntry();
+    else if (name == "settings" || name == "terms") {
+        // Until the loadout has its settings button and the game scene its terms screen.
+        engine::GameObject* canvas = world.Find("Canvas");
+        if (!canvas) return false;
+        if (name == "settings")
+            game::scenes::SettingsScreens::Build(*canvas, {}).OpenSettings();
+        else
+            game::scenes::SettingsScreens::BuildTerms(*canvas);
+    }
     else return false;
     return true;
 }
@@ -248,7 +258,8 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name");
+                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name, settings, "
+                   "terms");
     CLI11_PARSE(app, argc, argv);
 
     try {

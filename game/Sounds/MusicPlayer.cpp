@@ -1,11 +1,16 @@
 #include "game/Sounds/MusicPlayer.h"
 
 #include <cmath>
+#include <exception>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "game/PlayerData/GameData.h"
+#include "game/PlayerData/PlayerData.h"
 
 namespace game {
 
@@ -15,11 +20,59 @@ void MusicPlayer::OnCreate() {
         return;
     }
     s_Instance = this;
+    m_Registered = true;
+    engine::Device::Instance().App().SetTargetFrameRate(k_TargetFrameRate);
+    engine::AudioListener::SetPause(false);
     world().DontDestroyOnLoad(gameObject());
+}
+
+void MusicPlayer::OnStart() {
+    if (m_Registered) StartCoroutine(StartUp());
 }
 
 void MusicPlayer::OnDestroy() {
     if (s_Instance.Get() == this) s_Instance.Reset();
+}
+
+engine::Routine MusicPlayer::StartUp() {
+    const auto synced = [] { return PlayerData::instance() && PlayerData::instance()->isSynced(); };
+    // Before anyone has signed in (the start screen) there is no profile to load: the sign-in
+    // makes and loads it, and the music plays at the mixer's levels until then.
+    if (PlayerData::instance()) {
+        engine::Task<void> create = PlayerData::Create();
+        co_await engine::WaitUntil{[&create] { return create.isDone(); }};
+        if (create.isFaulted()) {
+            try {
+                create.Get();
+            } catch (const std::exception& error) {
+                engine::Log::Error(std::string("The music player found no profile: ") + error.what());
+            }
+        }
+    }
+    if (synced()) {
+        ApplyStoredVolumes();
+        StartCoroutine(RestartAllStems());
+        co_return;
+    }
+    StartCoroutine(RestartAllStems());
+    co_await engine::WaitUntil{synced};
+    ApplyStoredVolumes();
+}
+
+void MusicPlayer::ApplyStoredVolumes() {
+    PlayerData* profile = PlayerData::instance();
+    if (!profile || !mixer) return;
+    GameData& data = profile->gameData;
+    if (data.masterVolume <= GameData::k_VolumeNotSet) {
+        data.masterVolume = mixer->GetFloat(k_MasterVolumeName).value_or(0.0f);
+        data.musicVolume = mixer->GetFloat(k_MusicVolumeName).value_or(0.0f);
+        data.masterSFXVolume = mixer->GetFloat(k_MasterSFXVolumeName).value_or(0.0f);
+        profile->Save();
+    } else {
+        mixer->SetFloat(k_MasterVolumeName, data.masterVolume);
+        mixer->SetFloat(k_MusicVolumeName, data.musicVolume);
+        mixer->SetFloat(k_MasterSFXVolumeName, data.masterSFXVolume);
+    }
 }
 
 void MusicPlayer::SetStem(int index, std::shared_ptr<const engine::AudioClip> clip) {

@@ -29,7 +29,10 @@
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/LeaderboardScreens.h"
+#include "game/Sounds/MusicPlayer.h"
+#include "game/content/AudioLibrary.h"
 #include "game/scenes/MainMenuPanel.h"
+#include "game/scenes/MusicSetup.h"
 #include "game/scenes/PreviewAccount.h"
 #include "game/Push/PushMessageController.h"
 #include "game/scenes/RunWorld.h"
@@ -303,6 +306,11 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 canvasObject.AddComponent<CloudSyncMark>().text = &syncText;
 
                 if (!online) return;
+                // The run's tune; the music player comes from the start screen, or from here
+                // when the game starts in this scene.
+                std::shared_ptr<const engine::AudioClip> runTune = MusicSetup::Tune(content::AudioLibrary::k_GameTheme);
+                MusicSetup::Build(world, runTune);
+                MusicPlayer::PlayTune(runTune);
                 LeaderboardScreens screens = LeaderboardScreens::Build(world);
                 director.boards = screens;
                 world.CreateObject("PreviewAccount").AddComponent<PreviewAccount>().screens = screens;

@@ -39,6 +39,24 @@ engine::Button& ScreenBuilder::AddButton(engine::GameObject& parent, const char*
     return button;
 }
 
+engine::Slider& ScreenBuilder::AddSlider(engine::GameObject& parent, const char* name, glm::vec2 anchor,
+                                         glm::vec2 position, glm::vec2 size) {
+    engine::GameObject& object = parent.CreateChild(name);
+    object.AddComponent<engine::UIRect>().Place(anchor, position, size);
+    return object.AddComponent<engine::Slider>();
+}
+
+engine::GameObject& ScreenBuilder::Overlay(engine::GameObject& parent, const char* name, glm::vec2 cardSize,
+                                           engine::GameObject*& card) {
+    engine::GameObject& overlay = parent.CreateChild(name);
+    overlay.AddComponent<engine::UIRect>().Stretch();
+    AddImage(overlay, k_Shade);
+    card = &overlay.CreateChild("Card");
+    card->AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, cardSize);
+    AddImage(*card, k_PanelColor);
+    return overlay;
+}
+
 engine::UIRect& ScreenBuilder::Inset(engine::GameObject& object, float left, float top, float right, float bottom) {
     auto& rect = object.AddComponent<engine::UIRect>();
     rect.anchorMin = {0.0f, 0.0f};

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UIRect.h"
 
 namespace game::scenes {
@@ -22,6 +23,8 @@ public:
     static constexpr glm::vec4 k_ButtonColor{0.27f, 0.56f, 0.98f, 1.0f};
     static constexpr glm::vec4 k_QuietButton{0.3f, 0.34f, 0.44f, 1.0f};
     static constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};  // dims what is behind a panel
+    static constexpr glm::vec4 k_PanelColor{0.12f, 0.15f, 0.24f, 1.0f};
+    static constexpr glm::vec4 k_DangerButton{0.86f, 0.26f, 0.24f, 1.0f};  // a button that destroys something
 
     // A flat colour on the object.
     static engine::Image& AddImage(engine::GameObject& object, glm::vec4 color);
@@ -37,6 +40,14 @@ public:
     static engine::Button& AddButton(engine::GameObject& parent, const char* name, std::string caption,
                                      glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                                      glm::vec4 color = k_ButtonColor, glm::vec4 captionColor = k_LightText);
+
+    // A child slider (0 to 1) across the given box; its track and knob are drawn by the host.
+    static engine::Slider& AddSlider(engine::GameObject& parent, const char* name, glm::vec2 anchor,
+                                     glm::vec2 position, glm::vec2 size);
+    // A child over the whole parent that dims what is behind it (and takes its clicks), with a
+    // card of the panel colour in its middle, returned in `card`.
+    static engine::GameObject& Overlay(engine::GameObject& parent, const char* name, glm::vec2 cardSize,
+                                       engine::GameObject*& card);
 
     // A node given by its distances from the parent's edges.
     static engine::UIRect& Inset(engine::GameObject& object, float left, float top, float right, float bottom);

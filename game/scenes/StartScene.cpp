@@ -12,6 +12,8 @@
 #include "game/PlayerData/PrevDataFetch.h"
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Start/MenuHandler.h"
+#include "game/content/AudioLibrary.h"
+#include "game/scenes/MusicSetup.h"
 #include "game/scenes/ScreenBuilder.h"
 
 namespace game::scenes {
@@ -52,8 +54,9 @@ engine::SceneRecipe StartScene::Recipe() {
     return {
         "Start", [](engine::Scene& scene) {
             engine::World& world = scene.world();
-            // The two that stay for the session; a copy made by a later load removes itself.
+            // The ones that stay for the session; a copy made by a later load removes itself.
             world.CreateObject("PlayerAuthManager").AddComponent<PlayerAuthManager>();
+            MusicSetup::Build(world, MusicSetup::Tune(content::AudioLibrary::k_MenuTheme));
             auto& reader = world.CreateObject("PrevDataFetch").AddComponent<PrevDataFetch>();
 
             engine::GameObject& root = world.CreateObject("StartCanvas");

@@ -13,7 +13,8 @@ namespace host {
 // feeds the device; the voices are mixed by our own callback (hooked in as SDL_mixer's music
 // stream), which plays each clip from the model's position, at its gain and pitch, looping
 // or not, held while paused, and jumps where game code seeked to. Gain changes are ramped
-// over one buffer, so volume moves never click.
+// over one buffer and a stopped voice fades out over a few milliseconds before it goes, so
+// neither a volume move nor a sound cut short clicks.
 class SdlAudioOutput : public engine::AudioOutput {
 public:
     // The output on the default device, or null (with a log line) when there is no sound
@@ -43,7 +44,10 @@ public:
         bool loop = false;
         bool paused = false;
         bool finished = false;
+        bool stopping = false;  // stopped by the model: fading out, then dropped
     };
+    // How long a stopped voice takes to fade out.
+    static constexpr double k_StopFadeSeconds = 0.005;
     // A copy of the voices as the mixer sees them (tests).
     std::vector<Voice> voices();
 
