@@ -18,6 +18,7 @@
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "engine/ui/Canvas.h"
 #include "game/Accounts/PlayerAuthManager.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Remote/RemotePermissionManager.h"
@@ -93,13 +94,14 @@ bool OpenScreen(engine::World& world, const std::string& name) {
         screens.OpenPassword();
     } else if (name == "name") screens.OpenNameEntry();
     else if (name == "settings" || name == "terms") {
-        // Until the loadout has its settings button and the game scene its terms screen.
-        engine::GameObject* canvas = world.Find("Canvas");
-        if (!canvas) return false;
+        // Until the loadout has its settings button and the game scene its terms screen: on a
+        // canvas of their own, over the game scene's panels.
+        engine::GameObject& canvas = world.CreateObject("SettingsCanvas");
+        canvas.AddComponent<engine::Canvas>().sortOrder = 20;
         if (name == "settings")
-            game::scenes::SettingsScreens::Build(*canvas, {}).OpenSettings();
+            game::scenes::SettingsScreens::Build(canvas, {}).OpenSettings();
         else
-            game::scenes::SettingsScreens::BuildTerms(*canvas);
+            game::scenes::SettingsScreens::BuildTerms(canvas);
     }
     else return false;
     return true;

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/World.h"
 #include "engine/log/Log.h"
 #include "game/Sounds/MusicPlayer.h"
@@ -34,8 +35,12 @@ void AssignOutputChannel::OnCreate() {
 }
 
 AssignOutputChannel& AssignOutputChannel::AddTo(engine::GameObject& object, std::string group) {
+    // Named before it wakes, as a scene would have it.
+    engine::World& world = object.scene().world();
+    world.BeginAssembly();
     auto& channel = object.AddComponent<AssignOutputChannel>();
     channel.mixerGroup = std::move(group);
+    world.EndAssembly();
     return channel;
 }
 

@@ -1,7 +1,6 @@
 #include "game/Sounds/MusicPlayer.h"
 
 #include <cmath>
-#include <exception>
 
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
@@ -35,27 +34,17 @@ void MusicPlayer::OnDestroy() {
 }
 
 engine::Routine MusicPlayer::StartUp() {
-    const auto synced = [] { return PlayerData::instance() && PlayerData::instance()->isSynced(); };
-    // Before anyone has signed in (the start screen) there is no profile to load: the sign-in
-    // makes and loads it, and the music plays at the mixer's levels until then.
-    if (PlayerData::instance()) {
-        engine::Task<void> create = PlayerData::Create();
-        co_await engine::WaitUntil{[&create] { return create.isDone(); }};
-        if (create.isFaulted()) {
-            try {
-                create.Get();
-            } catch (const std::exception& error) {
-                engine::Log::Error(std::string("The music player found no profile: ") + error.what());
-            }
-        }
-    }
-    if (synced()) {
+    // The profile is made and loaded by the sign-in (PlayerData::Create), which the start
+    // screen runs; before it has loaded there are no levels of the player's to take or give.
+    const auto loaded = [] { return PlayerData::instance() && PlayerData::instance()->isSynced(); };
+    if (loaded()) {
         ApplyStoredVolumes();
         StartCoroutine(RestartAllStems());
         co_return;
     }
+    // Until then the music plays at the mixer's levels.
     StartCoroutine(RestartAllStems());
-    co_await engine::WaitUntil{synced};
+    co_await engine::WaitUntil{loaded};
     ApplyStoredVolumes();
 }
 

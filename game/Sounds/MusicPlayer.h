@@ -54,7 +54,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    // Awaits the profile, brings the mixer and the profile's levels together, starts the music.
+    // Starts the music and, once the player's profile is loaded, brings the mixer and the
+    // profile's levels together.
     engine::Routine StartUp();
     // The profile's levels into the mixer, or the mixer's into a profile that has none yet (saved).
     void ApplyStoredVolumes();

@@ -32,30 +32,46 @@ float PartialAmplitude(Waveform wave, int k) {
 // gradually instead of with a step.
 float Taper(float hz, float limit) { return std::clamp((limit - hz) / (0.25f * limit), 0.0f, 1.0f); }
 
-// White noise through two one-pole low-pass filters: a soft hiss that keeps its energy low.
+// White noise through two second-order low-pass filters: a soft hiss whose energy falls
+// steeply above the cutoff and vanishes toward the top of the band.
 class FilteredNoise {
 public:
-    FilteredNoise(float cutoffHz, int sampleRate, uint32_t seed)
-        : m_State(seed ? seed : 0x9E3779B9u),
-          m_Coefficient(1.0f - std::exp(-k_Tau * cutoffHz / static_cast<float>(sampleRate))),
-          m_Gain(std::min(4.0f, std::sqrt(static_cast<float>(sampleRate) / (4.0f * cutoffHz)) * 1.7f)) {}
+    FilteredNoise(float cutoffHz, int sampleRate, uint32_t seed) : m_State(seed ? seed : 0x9E3779B9u) {
+        // A Butterworth section by the bilinear transform: its zeros sit at half the rate.
+        const double w = 2.0 * k_Pi * std::min<double>(cutoffHz, 0.45 * sampleRate) / sampleRate;
+        const double alpha = std::sin(w) / std::sqrt(2.0);
+        const double a0 = 1.0 + alpha;
+        m_B0 = (1.0 - std::cos(w)) / 2.0 / a0;
+        m_B1 = (1.0 - std::cos(w)) / a0;
+        m_A1 = -2.0 * std::cos(w) / a0;
+        m_A2 = (1.0 - alpha) / a0;
+        m_Gain = std::min(4.0, std::sqrt(sampleRate / (4.0 * cutoffHz)) * 1.7);
+    }
 
     float Next() {
         m_State ^= m_State << 13;
         m_State ^= m_State >> 17;
         m_State ^= m_State << 5;
-        const float white = static_cast<float>(m_State) / 4294967295.0f * 2.0f - 1.0f;
-        m_Low1 += m_Coefficient * (white - m_Low1);
-        m_Low2 += m_Coefficient * (m_Low1 - m_Low2);
-        return m_Low2 * m_Gain;
+        double value = static_cast<double>(m_State) / 4294967295.0 * 2.0 - 1.0;
+        for (Section& section : m_Sections) {
+            const double out = m_B0 * value + m_B1 * section.x1 + m_B0 * section.x2 - m_A1 * section.y1 - m_A2 * section.y2;
+            section.x2 = section.x1;
+            section.x1 = value;
+            section.y2 = section.y1;
+            section.y1 = out;
+            value = out;
+        }
+        return static_cast<float>(value * m_Gain);
     }
 
 private:
+    struct Section {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    };
     uint32_t m_State;
-    float m_Coefficient;
-    float m_Gain;
-    float m_Low1 = 0.0f;
-    float m_Low2 = 0.0f;
+    double m_B0 = 0.0, m_B1 = 0.0, m_A1 = 0.0, m_A2 = 0.0;
+    double m_Gain = 1.0;
+    Section m_Sections[2];
 };
 
 // The weights of the partials at one pitch; how many there are.

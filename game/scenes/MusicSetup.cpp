@@ -17,6 +17,8 @@ std::shared_ptr<engine::AudioMixer> MusicSetup::CreateMixer() {
     mixer->ExposeParameter(MusicPlayer::k_MusicVolumeName, std::string("Master/") + AssignOutputChannel::k_MusicGroup);
     mixer->ExposeParameter(MusicPlayer::k_MasterSFXVolumeName,
                            std::string("Master/") + AssignOutputChannel::k_EffectsGroup);
+    // The effects are made near full scale; a little lower they sit with the music.
+    mixer->SetFloat(MusicPlayer::k_MasterSFXVolumeName, k_EffectsDecibels);
     return mixer;
 }
 

@@ -17,10 +17,11 @@ public:
     static constexpr float k_DrumsFrom = 0.3f;
     static constexpr float k_ArpeggioFrom = 0.6f;
     // Three stems summed with the effects on top must stay clear of the output's limit.
-    static constexpr float k_StemVolume = 0.3f;
+    static constexpr float k_StemVolume = 0.35f;
+    static constexpr float k_EffectsDecibels = -6.0f;  // the effects group's starting level
 
     // "Master" with "Music" and "SFX" below it; "MasterVolume", "MusicVolume" and
-    // "MasterSFXVolume" are their levels, all at 0 dB.
+    // "MasterSFXVolume" are their levels, 0 dB but the effects' k_EffectsDecibels.
     static std::shared_ptr<engine::AudioMixer> CreateMixer();
 
     // The music player on an object of its own in the scene being built: stem 0 plays `tune`

@@ -119,8 +119,8 @@ LicenceDisplayer& SettingsScreens::BuildTerms(engine::GameObject& parent) {
     screen.AddComponent<engine::UIRect>().Stretch();
     ScreenBuilder::AddImage(screen, ScreenBuilder::k_PanelColor);  // opaque: nothing behind it reads or takes taps
     auto& licence = screen.AddComponent<LicenceDisplayer>();
-    ScreenBuilder::Label(screen, "Title", "Terms of use", {0.5f, 1.0f}, {0.0f, -60.0f}, {480.0f, 60.0f}, 34);
-    engine::Text& body = ScreenBuilder::Label(screen, "Text", TermsText(), {0.5f, 1.0f}, {0.0f, -430.0f},
+    ScreenBuilder::Label(screen, "Title", "Terms of use", {0.5f, 1.0f}, {0.0f, -50.0f}, {480.0f, 60.0f}, 34);
+    engine::Text& body = ScreenBuilder::Label(screen, "Text", TermsText(), {0.5f, 1.0f}, {0.0f, -130.0f},
                                               {480.0f, 640.0f}, 17, engine::TextAlignment::UpperLeft);
     body.wrap = true;
     engine::Handle<LicenceDisplayer> handle(&licence);

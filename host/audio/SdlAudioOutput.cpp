@@ -15,6 +15,16 @@ constexpr int k_Channels = 2;
 constexpr int k_BufferFrames = 1024;  // about 23 ms at 44.1 kHz
 }  // namespace
 
+float SdlAudioOutput::Limit(float sample) {
+    // Untouched up to the knee, then bent smoothly toward full scale: a few sounds at once
+    // round off instead of cracking against the hard limit of the samples.
+    constexpr float k_Knee = 0.8f;
+    const float size = std::fabs(sample);
+    if (!(size > k_Knee)) return std::isnan(sample) ? 0.0f : sample;
+    const float over = (size - k_Knee) / (1.0f - k_Knee);
+    return std::copysign(k_Knee + (1.0f - k_Knee) * std::tanh(over), sample);
+}
+
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::Info(std::string("Sound: no audio subsystem (") + SDL_GetError() + "); the game runs silent");
@@ -113,7 +123,7 @@ void SdlAudioOutput::Callback(void* self, unsigned char* stream, int bytes) {
     output.Mix(output.m_Mix.data(), frames);
     auto* out = reinterpret_cast<int16_t*>(stream);
     for (size_t i = 0; i < output.m_Mix.size(); ++i)
-        out[i] = static_cast<int16_t>(std::lround(std::clamp(output.m_Mix[i], -1.0f, 1.0f) * 32767.0f));
+        out[i] = static_cast<int16_t>(std::lround(Limit(output.m_Mix[i]) * 32767.0f));
 }
 
 void SdlAudioOutput::Mix(float* out, int frames) {

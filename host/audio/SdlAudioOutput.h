@@ -33,6 +33,9 @@ public:
     // Mixes `frames` stereo frames of the live voices into `out` (interleaved, -1..1). The
     // device callback uses it; tests call it directly.
     void Mix(float* out, int frames);
+    // A mixed sample as the device gets it: as it is up to 0.8, then rounded off softly so
+    // that it never passes full scale.
+    static float Limit(float sample);
 
     struct Voice {
         engine::VoiceId id;

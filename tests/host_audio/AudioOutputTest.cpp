@@ -134,3 +134,18 @@ TEST(SdlAudioOutputTest, GainChangesRampOverOneBufferInsteadOfJumping) {
     output->Mix(out.data(), 100);
     EXPECT_EQ(out[0], 0.0f);
 }
+
+TEST(SdlAudioOutputTest, TheDeviceGetsQuietSamplesAsTheyAreAndLoudOnesRoundedOffBelowFullScale) {
+    using host::SdlAudioOutput;
+    for (float quiet : {0.0f, 0.3f, -0.5f, 0.8f, -0.8f}) EXPECT_EQ(SdlAudioOutput::Limit(quiet), quiet);
+    float previous = 0.8f;
+    for (float loud = 0.81f; loud < 1.8f; loud += 0.01f) {
+        const float limited = SdlAudioOutput::Limit(loud);
+        EXPECT_GT(limited, previous) << loud;  // louder stays louder: no flat top
+        EXPECT_LT(limited, 1.0f) << loud;
+        EXPECT_EQ(SdlAudioOutput::Limit(-loud), -limited);
+        previous = limited;
+    }
+    EXPECT_LE(SdlAudioOutput::Limit(50.0f), 1.0f);
+    EXPECT_EQ(SdlAudioOutput::Limit(std::nanf("")), 0.0f);
+}
