@@ -37,15 +37,15 @@ engine::Routine MusicPlayer::StartUp() {
     // The profile is made and loaded by the sign-in (PlayerData::Create), which the start
     // screen runs; before it has loaded there are no levels of the player's to take or give.
     const auto loaded = [] { return PlayerData::instance() && PlayerData::instance()->isSynced(); };
-    if (loaded()) {
-        ApplyStoredVolumes();
-        StartCoroutine(RestartAllStems());
-        co_return;
-    }
+    if (loaded()) ApplyStoredVolumes();
     // Until then the music plays at the mixer's levels.
     StartCoroutine(RestartAllStems());
-    co_await engine::WaitUntil{loaded};
-    ApplyStoredVolumes();
+    for (;;) {
+        co_await engine::WaitUntil{loaded};
+        ApplyStoredVolumes();
+        // The music player outlives a sign-out: the next player to sign in brings their own levels.
+        co_await engine::WaitUntil{[&loaded] { return !loaded(); }};
+    }
 }
 
 void MusicPlayer::ApplyStoredVolumes() {

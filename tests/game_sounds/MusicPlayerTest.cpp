@@ -137,7 +137,7 @@ TEST_F(MusicPlayerTest, TheFirstStartOfANewProfileTakesTheMixersLevelsAndSavesTh
     EXPECT_EQ(cloud->SentProfiles().size(), savesBefore) << "nothing new to save";
 }
 
-TEST_F(MusicPlayerTest, BeforeAnyoneSignsInTheMusicPlaysAndThePlayersLevelsComeWithTheSignIn) {
+TEST_F(MusicPlayerTest, TheMusicPlaysBeforeAnyoneSignsInAndEachPlayersLevelsComeWithTheirSignIn) {
     Start({MusicScene("Start", -9.0f, -9.0f, -9.0f)});
     EXPECT_TRUE(Player().stems[0].source.Get()->isPlaying());
     EXPECT_EQ(game::PlayerData::instance(), nullptr) << "the music player loads no profile for nobody";
@@ -149,10 +149,21 @@ TEST_F(MusicPlayerTest, BeforeAnyoneSignsInTheMusicPlaysAndThePlayersLevelsComeW
     stored.musicVolume = -2.0f;
     stored.masterSFXVolume = -3.0f;
     cloud->stored[game::SaveDocument::k_GameDataKey] = game::SaveDocument::WriteGameData(stored);
-    engine::Task<void> signIn = game::PlayerData::Create();
-    for (int i = 0; i < 20 && !signIn.isDone(); ++i) game->Frames(1);
-    game->Frames(2);
+    const auto signIn = [&] {
+        engine::Task<void> task = game::PlayerData::Create();
+        for (int i = 0; i < 20 && !task.isDone(); ++i) game->Frames(1);
+        game->Frames(2);
+    };
+    signIn();
     EXPECT_EQ(Player().mixer->GetFloat(MusicPlayer::k_MusicVolumeName), -2.0f);
+
+    // Another player signs in on this device after a sign-out: their levels, not the last one's.
+    game::PlayerData::SignOut();
+    game->Frames(2);
+    stored.musicVolume = -30.0f;
+    cloud->stored[game::SaveDocument::k_GameDataKey] = game::SaveDocument::WriteGameData(stored);
+    signIn();
+    EXPECT_EQ(Player().mixer->GetFloat(MusicPlayer::k_MusicVolumeName), -30.0f);
 }
 
 TEST_F(MusicPlayerTest, TheFirstMusicPlayerStaysForTheProcessAndLaterCopiesRemoveThemselves) {
