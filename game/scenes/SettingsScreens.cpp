@@ -73,7 +73,7 @@ SettingsScreens SettingsScreens::Build(engine::GameObject& parent, DataDeleteCon
         *confirmCard, "Message",
         "Your diamonds, premium, characters, themes, power-ups and missions go back to the start. "
         "Your name, contact details, accepted terms and volume settings stay.",
-        {0.5f, 1.0f}, {0.0f, -160.0f}, {420.0f, 150.0f}, 19, engine::TextAlignment::MiddleCenter);
+        {0.5f, 1.0f}, {0.0f, -115.0f}, {420.0f, 160.0f}, 19, engine::TextAlignment::MiddleCenter);
     message.wrap = true;
     engine::Handle<DataDeleteConfirmation> confirmHandle(&confirmation);
     ScreenBuilder::AddButton(*confirmCard, "Confirm", "Delete", {0.5f, 0.0f}, {-105.0f, 60.0f}, {190.0f, 64.0f},
