@@ -27,6 +27,7 @@
 #include "game/PlayerData/PlayerData.h"
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Remote/UIHandler.h"
+#include "game/UI/LicenceDisplayer.h"
 #include "game/Tracks/ProfileRunServices.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/scenes/GameScenes.h"
@@ -90,6 +91,7 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
     if (accounts.empty()) return false;
     const game::scenes::LeaderboardScreens& screens = accounts.front()->screens;
+    if (name == "terms") return world.FindObjectOfType<game::LicenceDisplayer>() != nullptr;
     if (name == "boards") screens.OpenBoard(game::LeaderboardType::Main);
     else if (name == "weekly") screens.OpenBoard(game::LeaderboardType::Weekly);
     else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
@@ -116,6 +118,11 @@ bool OpenScreen(engine::World& world, const std::string& name) {
         screens.OpenAccount();
         screens.OpenPassword();
     } else if (name == "name") screens.OpenNameEntry();
+    else if (name == "settings") {
+        game::LoadoutState* loadout = world.FindObjectOfType<game::LoadoutState>();
+        if (!loadout || !loadout->openSettings) return false;
+        loadout->openSettings();
+    }
     else return false;
     return true;
 }
@@ -252,6 +259,9 @@ int RunScreenshot(const Options& options) {
         const bool flow = options.open == "loadout" || options.open == "run" || options.open == "pause" ||
                           options.open == "results" || options.open == "gameover" || options.open == "missions";
         if (flow) SkipTheNameEntry(world, host, engine);
+        // The terms of a new profile cover every screen: put aside (not accepted) to show another.
+        if (options.open != "terms")
+            if (game::LicenceDisplayer* terms = world.FindObjectOfType<game::LicenceDisplayer>()) terms->Close();
         if (options.open == "results" || options.open == "gameover") {
             if (!PlayToTheResults(world, host, engine)) {
                 std::cerr << "tarnwick: --open results: the run did not reach the results\n";
@@ -312,7 +322,7 @@ int main(int argc, char** argv) {
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
                    "Open a screen once signed in: loadout, run, pause, results (or gameover), missions, boards, weekly, "
-                   "diamonds, account, password, name, menu");
+                   "diamonds, account, password, name, menu, settings, terms");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -2,10 +2,14 @@
 
 #include <cmath>
 
+#include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "game/PlayerData/GameData.h"
+#include "game/PlayerData/PlayerData.h"
 
 namespace game {
 
@@ -15,11 +19,49 @@ void MusicPlayer::OnCreate() {
         return;
     }
     s_Instance = this;
+    m_Registered = true;
+    engine::Device::Instance().App().SetTargetFrameRate(k_TargetFrameRate);
+    engine::AudioListener::SetPause(false);
     world().DontDestroyOnLoad(gameObject());
+}
+
+void MusicPlayer::OnStart() {
+    if (m_Registered) StartCoroutine(StartUp());
 }
 
 void MusicPlayer::OnDestroy() {
     if (s_Instance.Get() == this) s_Instance.Reset();
+}
+
+engine::Routine MusicPlayer::StartUp() {
+    // The profile is made and loaded by the sign-in (PlayerData::Create), which the start
+    // screen runs; before it has loaded there are no levels of the player's to take or give.
+    const auto loaded = [] { return PlayerData::instance() && PlayerData::instance()->isSynced(); };
+    if (loaded()) ApplyStoredVolumes();
+    // Until then the music plays at the mixer's levels.
+    StartCoroutine(RestartAllStems());
+    for (;;) {
+        co_await engine::WaitUntil{loaded};
+        ApplyStoredVolumes();
+        // The music player outlives a sign-out: the next player to sign in brings their own levels.
+        co_await engine::WaitUntil{[&loaded] { return !loaded(); }};
+    }
+}
+
+void MusicPlayer::ApplyStoredVolumes() {
+    PlayerData* profile = PlayerData::instance();
+    if (!profile || !mixer) return;
+    GameData& data = profile->gameData;
+    if (data.masterVolume <= GameData::k_VolumeNotSet) {
+        data.masterVolume = mixer->GetFloat(k_MasterVolumeName).value_or(0.0f);
+        data.musicVolume = mixer->GetFloat(k_MusicVolumeName).value_or(0.0f);
+        data.masterSFXVolume = mixer->GetFloat(k_MasterSFXVolumeName).value_or(0.0f);
+        profile->Save();
+    } else {
+        mixer->SetFloat(k_MasterVolumeName, data.masterVolume);
+        mixer->SetFloat(k_MusicVolumeName, data.musicVolume);
+        mixer->SetFloat(k_MasterSFXVolumeName, data.masterSFXVolume);
+    }
 }
 
 void MusicPlayer::SetStem(int index, std::shared_ptr<const engine::AudioClip> clip) {

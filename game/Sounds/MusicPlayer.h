@@ -42,12 +42,26 @@ public:
     // stems on the music player's own routines. Does nothing without a music player.
     static void PlayTune(std::shared_ptr<const engine::AudioClip> tune);
 
+    // The mixer's exposed levels, in decibels.
+    static constexpr const char* k_MasterVolumeName = "MasterVolume";
+    static constexpr const char* k_MusicVolumeName = "MusicVolume";
+    static constexpr const char* k_MasterSFXVolumeName = "MasterSFXVolume";
+    static constexpr int k_TargetFrameRate = 30;
+
 protected:
     void OnCreate() override;
+    void OnStart() override;
     void OnDestroy() override;
 
 private:
+    // Starts the music and, once the player's profile is loaded, brings the mixer and the
+    // profile's levels together.
+    engine::Routine StartUp();
+    // The profile's levels into the mixer, or the mixer's into a profile that has none yet (saved).
+    void ApplyStoredVolumes();
+
     static inline engine::Handle<MusicPlayer> s_Instance;
+    bool m_Registered = false;  // this is the process's music player, not a copy that removes itself
 };
 
 }  // namespace game

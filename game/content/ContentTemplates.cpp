@@ -24,6 +24,7 @@
 #include "game/Obstacles/ObstaclePose.h"
 #include "game/Obstacles/PatrollingObstacle.h"
 #include "game/Obstacles/SimpleBarricade.h"
+#include "game/Sounds/AssignOutputChannel.h"
 #include "game/Tracks/TrackSegment.h"
 #include "game/World/Coin.h"
 #include "game/World/Layers.h"
@@ -175,6 +176,7 @@ void BuildObstacle(engine::World& world, engine::GameObject& root, const Obstacl
     box.SetCenter(desc.collider.center);
     box.SetSize(desc.collider.size);
     root.AddComponent<engine::AudioSource>();
+    AssignOutputChannel::AddTo(root, AssignOutputChannel::k_EffectsGroup);
 
     engine::GameObject& model = root.CreateChild("Model");
     ModelBuilder::BuildShapes(model, desc.shapes);

@@ -1,30 +1,29 @@
 #include "game/content/SoundSynth.h"
 
-#include <cmath>
-#include <cstdint>
-#include <numbers>
-#include <vector>
+#include <algorithm>
+
+#include "game/content/ClipRecipe.h"
+#include "game/content/Synthesizer.h"
 
 namespace game::content {
 
 std::shared_ptr<const engine::AudioClip> SynthesizeSound(const SoundRecipe& recipe, int sampleRate) {
-    const size_t frames = static_cast<size_t>(std::ceil(recipe.seconds * static_cast<float>(sampleRate)));
-    std::vector<float> samples(frames);
-    uint32_t noiseState = 0x2545F491u;  // the same noise every time, so runs sound the same
-    double phase = 0.0;
-    for (size_t i = 0; i < frames; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(frames);
-        const float hz = recipe.fromHz + (recipe.toHz - recipe.fromHz) * t;
-        phase += 2.0 * std::numbers::pi * hz / sampleRate;
-        noiseState ^= noiseState << 13;
-        noiseState ^= noiseState >> 17;
-        noiseState ^= noiseState << 5;
-        const float noise = static_cast<float>(noiseState) / 4294967295.0f * 2.0f - 1.0f;
-        const float tone = static_cast<float>(std::sin(phase));
-        const float envelope = std::fmin(1.0f, t * 40.0f) * (1.0f - t);
-        samples[i] = recipe.volume * envelope * ((1.0f - recipe.noise) * tone + recipe.noise * noise);
-    }
-    return engine::AudioClip::FromFloat(recipe.name, std::move(samples), 1, sampleRate);
+    ClipRecipe clip;
+    clip.name = recipe.name;
+    clip.sampleRate = sampleRate;
+    clip.seconds = recipe.seconds;
+    clip.volume = recipe.volume;
+    SynthTrack track;
+    track.instrument.wave = Waveform::SINE;
+    track.instrument.attack = 0.004f;
+    track.instrument.decay = recipe.seconds * 0.9f;
+    track.instrument.sustain = 0.0f;
+    track.instrument.release = std::min(0.03f, recipe.seconds * 0.25f);
+    track.instrument.noise = recipe.noise;
+    track.instrument.noiseHz = 4000.0f;
+    track.notes.push_back({0.0, recipe.seconds, recipe.fromHz, recipe.toHz, 1.0f});
+    clip.tracks.push_back(std::move(track));
+    return Synthesizer::Render(clip);
 }
 
 }  // namespace game::content

@@ -11,16 +11,19 @@
 #include "game/PlayerData/CloudSyncMark.h"
 #include "game/Push/PushMessageController.h"
 #include "game/Tracks/LocalRunServices.h"
+#include "game/content/AudioLibrary.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/GameOverScreen.h"
 #include "game/scenes/LeaderboardScreens.h"
 #include "game/scenes/LoadoutScreen.h"
 #include "game/scenes/MainMenuPanel.h"
 #include "game/scenes/MissionScreens.h"
+#include "game/scenes/MusicSetup.h"
 #include "game/scenes/PreviewAccount.h"
 #include "game/scenes/RunScreen.h"
 #include "game/scenes/RunWorld.h"
 #include "game/scenes/ScreenBuilder.h"
+#include "game/scenes/SettingsScreens.h"
 #include "game/scenes/ShownWithState.h"
 
 namespace game::scenes {
@@ -74,6 +77,38 @@ void BuildOnlineParts(engine::World& world, engine::GameObject& menu, const Lead
     world.CreateObject("PushMessages").AddComponent<PushMessageController>();
 }
 
+// The settings popup over the loadout and, for a signed-in player (whose profile keeps the
+// answer), the terms of use over everything until accepted.
+void BuildSettings(engine::World& world, LoadoutState& loadout, bool online) {
+    engine::GameObject& settingsCanvas = world.CreateObject("SettingsCanvas");
+    settingsCanvas.AddComponent<engine::Canvas>().sortOrder = 15;
+    engine::Handle<LoadoutState> owner(&loadout);
+    // A deletion takes the chosen power-up with it and shows the fresh profile on the loadout.
+    SettingsScreens settings = SettingsScreens::Build(settingsCanvas, [owner] {
+        if (LoadoutState* state = owner.Get()) {
+            state->UnequipPowerup();
+            state->Refresh();
+        }
+    });
+    loadout.openSettings = [settings] { settings.OpenSettings(); };
+
+    if (!online) return;
+    engine::GameObject& termsCanvas = world.CreateObject("TermsCanvas");
+    termsCanvas.AddComponent<engine::Canvas>().sortOrder = 20;
+    SettingsScreens::BuildTerms(termsCanvas);
+}
+
+// The screens' tunes; a music player made by the start screen stays and plays them, the one
+// made here goes (it is only heard when the game scene is the first).
+void BuildMusic(engine::World& world, LoadoutState& loadout, GameState& run, GameOverState& results) {
+    using content::AudioLibrary;
+    loadout.menuTheme = MusicSetup::Tune(AudioLibrary::k_MenuTheme);
+    run.gameTheme = MusicSetup::Tune(AudioLibrary::k_GameTheme);
+    run.gameTheme2 = MusicSetup::Tune(AudioLibrary::k_GameTheme2);
+    results.gameOverTheme = MusicSetup::Tune(AudioLibrary::k_GameOverTheme);
+    MusicSetup::Build(world, loadout.menuTheme);
+}
+
 // The loadout hands its modifier to the run it starts and keeps a plain one for the next.
 std::shared_ptr<Modifier> HandOverModifier(AState& run, std::shared_ptr<Modifier> modifier) {
     if (auto* state = dynamic_cast<GameState*>(&run)) state->currentModifier = modifier ? std::move(modifier) : std::make_shared<Modifier>();
@@ -120,6 +155,8 @@ engine::SceneRecipe MainScene::Recipe(MainSceneOptions options) {
                 manager.m_ConsumableDatabase = content.value()->consumables.get();
                 manager.analytics = options.analytics;
                 manager.states = {loadout.state, &runState, results.state};
+                BuildMusic(world, *loadout.state, runState, *results.state);
+                BuildSettings(world, *loadout.state, options.online);
 
                 engine::GameObject& menu = BuildMenuCanvas(world);
                 if (options.online) BuildOnlineParts(world, menu, boards);

@@ -9,6 +9,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/core/World.h"
+#include "game/Sounds/AssignOutputChannel.h"
 #include "game/Themes/ThemeDatabase.h"
 #include "game/World/WorldCurver.h"
 #include "game/content/ModelBuilder.h"
@@ -32,6 +33,7 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     engine::GameObject& runner = world.CreateObject("CharacterSlot");
     auto& controller = runner.AddComponent<CharacterInputController>();
     runner.AddComponent<engine::AudioSource>();
+    AssignOutputChannel::AddTo(runner, AssignOutputChannel::k_EffectsGroup);
     engine::GameObject& colliderObject = runner.CreateChild("CharacterCollider");
     auto& box = colliderObject.AddComponent<engine::BoxCollider>();
     box.SetIsTrigger(true);
@@ -39,6 +41,7 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     box.SetSize({0.5f, 1.5f, 0.5f});
     auto& collider = colliderObject.AddComponent<CharacterCollider>();
     colliderObject.AddComponent<engine::AudioSource>();
+    AssignOutputChannel::AddTo(colliderObject, AssignOutputChannel::k_EffectsGroup);
     // The knock-out: a puff of stars over the fallen runner, hidden until the last life goes.
     engine::GameObject& knockOut = colliderObject.CreateChild("KnockOut");
     knockOut.transform().SetLocalPosition({0.0f, 0.9f, 0.0f});
@@ -68,6 +71,7 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     engine::GameObject& powerupSound = runner.CreateChild("PowerupSound");
     auto& powerupSource = powerupSound.AddComponent<engine::AudioSource>();
     powerupSource.loop = true;
+    AssignOutputChannel::AddTo(powerupSound, AssignOutputChannel::k_EffectsGroup);
     controller.powerupSource = &powerupSource;
     const content::RunnerSounds sounds = content.FindRunnerSounds(k_HeroName);
     controller.slideSound = sounds.slide;

@@ -39,14 +39,21 @@ engine::Button& ScreenBuilder::AddButton(engine::GameObject& parent, const char*
     return button;
 }
 
-engine::GameObject& ScreenBuilder::Popup(engine::GameObject& parent, const char* name, glm::vec2 panelSize) {
+engine::GameObject& ScreenBuilder::Popup(engine::GameObject& parent, const char* name, glm::vec2 cardSize) {
     engine::GameObject& cover = parent.CreateChild(name);
     cover.AddComponent<engine::UIRect>().Stretch();
     AddImage(cover, k_Shade);
-    engine::GameObject& panel = cover.CreateChild("Panel");
-    panel.AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, panelSize);
-    AddImage(panel, k_PanelColor).sprite = "rounded";
-    return panel;
+    engine::GameObject& card = cover.CreateChild("Card");
+    card.AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, cardSize);
+    AddImage(card, k_PanelColor).sprite = "rounded";
+    return card;
+}
+
+engine::Slider& ScreenBuilder::AddSlider(engine::GameObject& parent, const char* name, glm::vec2 anchor,
+                                         glm::vec2 position, glm::vec2 size) {
+    engine::GameObject& object = parent.CreateChild(name);
+    object.AddComponent<engine::UIRect>().Place(anchor, position, size);
+    return object.AddComponent<engine::Slider>();
 }
 
 engine::UIRect& ScreenBuilder::Inset(engine::GameObject& object, float left, float top, float right, float bottom) {

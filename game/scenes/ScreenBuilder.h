@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UIRect.h"
 
 namespace game::scenes {
@@ -23,6 +24,7 @@ public:
     static constexpr glm::vec4 k_QuietButton{0.3f, 0.34f, 0.44f, 1.0f};
     static constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};  // dims what is behind a panel
     static constexpr glm::vec4 k_PanelColor{0.1f, 0.13f, 0.2f, 1.0f};
+    static constexpr glm::vec4 k_DangerButton{0.86f, 0.26f, 0.24f, 1.0f};  // a button that destroys something
 
     // A flat colour on the object.
     static engine::Image& AddImage(engine::GameObject& object, glm::vec4 color);
@@ -39,9 +41,13 @@ public:
                                      glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                                      glm::vec4 color = k_ButtonColor, glm::vec4 captionColor = k_LightText);
 
-    // A child that covers the whole parent in shade, with a rounded panel of `panelSize` in its
-    // middle; returns the panel (the cover is its parent, the one to show and hide).
-    static engine::GameObject& Popup(engine::GameObject& parent, const char* name, glm::vec2 panelSize);
+    // A child that covers the whole parent in shade (taking the clicks meant for what is behind)
+    // with a rounded card of `cardSize` in its middle; returns the card (the cover is its
+    // parent, the one to show and hide).
+    static engine::GameObject& Popup(engine::GameObject& parent, const char* name, glm::vec2 cardSize);
+    // A child slider (0 to 1) across the given box; its track and knob are drawn by the host.
+    static engine::Slider& AddSlider(engine::GameObject& parent, const char* name, glm::vec2 anchor,
+                                     glm::vec2 position, glm::vec2 size);
 
     // A node given by its distances from the parent's edges.
     static engine::UIRect& Inset(engine::GameObject& object, float left, float top, float right, float bottom);

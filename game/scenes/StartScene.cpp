@@ -12,6 +12,8 @@
 #include "game/PlayerData/PrevDataFetch.h"
 #include "game/Remote/RemotePermissionManager.h"
 #include "game/Start/MenuHandler.h"
+#include "game/content/AudioLibrary.h"
+#include "game/scenes/MusicSetup.h"
 #include "game/scenes/ScreenBuilder.h"
 
 namespace game::scenes {
@@ -19,20 +21,7 @@ namespace game::scenes {
 namespace {
 
 constexpr glm::vec4 k_Backdrop{0.07f, 0.09f, 0.15f, 1.0f};
-constexpr glm::vec4 k_PanelColor{0.12f, 0.15f, 0.24f, 1.0f};
 constexpr glm::vec4 k_StartColor{0.98f, 0.62f, 0.15f, 1.0f};
-
-// A panel over the whole screen that dims what is behind it and holds a card in the middle.
-engine::GameObject& Overlay(engine::GameObject& parent, const char* name, glm::vec2 cardSize,
-                            engine::GameObject*& card) {
-    engine::GameObject& overlay = parent.CreateChild(name);
-    overlay.AddComponent<engine::UIRect>().Stretch();
-    overlay.AddComponent<engine::Image>().color = ScreenBuilder::k_Shade;  // takes the clicks meant for what is behind
-    card = &overlay.CreateChild("Card");
-    card->AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, cardSize);
-    card->AddComponent<engine::Image>().color = k_PanelColor;
-    return overlay;
-}
 
 engine::InputField& AddField(engine::GameObject& card, const char* name, std::string caption, float y,
                              std::string placeholder) {
@@ -52,8 +41,9 @@ engine::SceneRecipe StartScene::Recipe() {
     return {
         "Start", [](engine::Scene& scene) {
             engine::World& world = scene.world();
-            // The two that stay for the session; a copy made by a later load removes itself.
+            // The ones that stay for the session; a copy made by a later load removes itself.
             world.CreateObject("PlayerAuthManager").AddComponent<PlayerAuthManager>();
+            MusicSetup::Build(world, MusicSetup::Tune(content::AudioLibrary::k_MenuTheme));
             auto& reader = world.CreateObject("PrevDataFetch").AddComponent<PrevDataFetch>();
 
             engine::GameObject& root = world.CreateObject("StartCanvas");
@@ -77,8 +67,8 @@ engine::SceneRecipe StartScene::Recipe() {
             menu.txtVersion = &version;
 
             // The sign-in panel, hidden until the start-up knows there are no saved credentials.
-            engine::GameObject* card = nullptr;
-            engine::GameObject& signIn = Overlay(root, "SignIn", {480.0f, 470.0f}, card);
+            engine::GameObject* card = &ScreenBuilder::Popup(root, "SignIn", {480.0f, 470.0f});
+            engine::GameObject& signIn = *card->parent();
             ScreenBuilder::Label(*card, "Title", "Sign in", {0.5f, 1.0f}, {0.0f, -24.0f}, {400.0f, 50.0f}, 32);
             menu.txtUsername = &AddField(*card, "Username", "Username", -100.0f, "3 to 20 letters, digits or .,@_-");
             menu.txtPassword = &AddField(*card, "Password", "Password", -190.0f, "Password");
@@ -95,8 +85,8 @@ engine::SceneRecipe StartScene::Recipe() {
             signIn.SetActive(false);
 
             // The no-internet panel, over the sign-in panel: Try again must be reachable.
-            engine::GameObject* offlineCard = nullptr;
-            engine::GameObject& offline = Overlay(root, "NoInternet", {440.0f, 260.0f}, offlineCard);
+            engine::GameObject* offlineCard = &ScreenBuilder::Popup(root, "NoInternet", {440.0f, 260.0f});
+            engine::GameObject& offline = *offlineCard->parent();
             ScreenBuilder::Label(*offlineCard, "Message", "No internet connection", {0.5f, 1.0f}, {0.0f, -70.0f},
                                  {400.0f, 60.0f}, 26);
             ScreenBuilder::Label(*offlineCard, "Hint", "Check your connection and try again.", {0.5f, 1.0f},
@@ -107,8 +97,8 @@ engine::SceneRecipe StartScene::Recipe() {
             menu.noInternetPanel = &offline;
 
             // The previous season's welcome, over everything, until the player closes it.
-            engine::GameObject* welcomeCard = nullptr;
-            engine::GameObject& welcome = Overlay(root, "WelcomeBack", {500.0f, 520.0f}, welcomeCard);
+            engine::GameObject* welcomeCard = &ScreenBuilder::Popup(root, "WelcomeBack", {500.0f, 520.0f});
+            engine::GameObject& welcome = *welcomeCard->parent();
             engine::GameObject& text = welcomeCard->CreateChild("Message");
             text.AddComponent<engine::UIRect>().Place({0.5f, 1.0f}, {0.0f, -210.0f}, {440.0f, 380.0f});
             ScreenBuilder::AddLabel(text, "", 20, engine::TextAlignment::MiddleCenter).wrap = true;

@@ -15,6 +15,16 @@ constexpr int k_Channels = 2;
 constexpr int k_BufferFrames = 1024;  // about 23 ms at 44.1 kHz
 }  // namespace
 
+float SdlAudioOutput::Limit(float sample) {
+    // Untouched up to the knee, then bent smoothly toward full scale: a few sounds at once
+    // round off instead of cracking against the hard limit of the samples.
+    constexpr float k_Knee = 0.8f;
+    const float size = std::fabs(sample);
+    if (!(size > k_Knee)) return std::isnan(sample) ? 0.0f : sample;
+    const float over = (size - k_Knee) / (1.0f - k_Knee);
+    return std::copysign(k_Knee + (1.0f - k_Knee) * std::tanh(over), sample);
+}
+
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         engine::Log::Info(std::string("Sound: no audio subsystem (") + SDL_GetError() + "); the game runs silent");
@@ -67,21 +77,25 @@ void SdlAudioOutput::VoiceStopped(engine::VoiceId id) {
 }
 
 void SdlAudioOutput::FrameDone() {
-    if (m_Pending.empty()) return;
     std::lock_guard lock(m_Mutex);
+    // The clips of stopped voices that have faded out are released here on the main thread,
+    // not in the callback.
+    std::erase_if(m_Voices, [](const Voice& v) { return v.stopping && v.finished; });
     for (const Change& change : m_Pending) {
-        if (change.kind == Change::Kind::Stop)
-            std::erase_if(m_Voices, [&](const Voice& v) { return v.id == change.state.id; });
-        else
+        if (change.kind == Change::Kind::Stop) {
+            for (Voice& voice : m_Voices)
+                if (voice.id == change.state.id) voice.stopping = true;
+        } else {
             Apply(change.state, change.kind == Change::Kind::Start);
+        }
     }
-    // The clips of stopped voices are released here on the main thread, not in the callback.
     m_Pending.clear();
 }
 
 void SdlAudioOutput::Apply(const engine::VoiceState& state, bool started) {
     if (!state.clip) return;
     auto it = std::find_if(m_Voices.begin(), m_Voices.end(), [&](const Voice& v) { return v.id == state.id; });
+    if (it != m_Voices.end() && it->stopping) return;  // fading out: the model is done with it
     if (it == m_Voices.end()) {
         if (!started) return;  // an update for a voice that already ended here
         m_Voices.push_back({});
@@ -109,7 +123,7 @@ void SdlAudioOutput::Callback(void* self, unsigned char* stream, int bytes) {
     output.Mix(output.m_Mix.data(), frames);
     auto* out = reinterpret_cast<int16_t*>(stream);
     for (size_t i = 0; i < output.m_Mix.size(); ++i)
-        out[i] = static_cast<int16_t>(std::lround(std::clamp(output.m_Mix[i], -1.0f, 1.0f) * 32767.0f));
+        out[i] = static_cast<int16_t>(std::lround(Limit(output.m_Mix[i]) * 32767.0f));
 }
 
 void SdlAudioOutput::Mix(float* out, int frames) {
@@ -120,14 +134,26 @@ void SdlAudioOutput::Mix(float* out, int frames) {
         const engine::AudioClip& clip = *voice.clip;
         const double length = static_cast<double>(clip.frames());
         if (length <= 0.0) continue;
-        if (voice.paused || voice.pitch <= 0.0f) {
+        const bool held = voice.paused || voice.pitch <= 0.0f;
+        if (voice.stopping && (held || voice.appliedGain <= 0.0f)) {
+            voice.finished = true;  // nothing is heard of it: nothing to fade
+            continue;
+        }
+        if (held) {
             voice.appliedGain = voice.gain;
             continue;
         }
         const double step = static_cast<double>(clip.sampleRate()) / m_SampleRate * voice.pitch;
         const bool stereo = clip.channels() >= 2;
-        const float from = voice.appliedGain, to = voice.gain;
+        const float from = voice.appliedGain, to = voice.stopping ? 0.0f : voice.gain;
+        // A stopped voice fades out in a few milliseconds, even across a long buffer.
+        const int rampFrames =
+            voice.stopping ? std::clamp(static_cast<int>(std::lround(k_StopFadeSeconds * m_SampleRate)), 1, frames) : frames;
         for (int f = 0; f < frames; ++f) {
+            if (voice.stopping && f >= rampFrames) {
+                voice.finished = true;
+                break;
+            }
             if (voice.position >= length) {
                 if (!voice.loop) {
                     voice.finished = true;
@@ -140,7 +166,7 @@ void SdlAudioOutput::Mix(float* out, int frames) {
             const float t = static_cast<float>(voice.position - static_cast<double>(index));
             size_t next = index + 1;
             if (next >= clip.frames()) next = voice.loop ? 0 : index;
-            const float gain = from + (to - from) * (static_cast<float>(f) / frames);
+            const float gain = from + (to - from) * (static_cast<float>(f) / rampFrames);
             const float left = clip.Sample(index, 0) * (1.0f - t) + clip.Sample(next, 0) * t;
             const float right =
                 stereo ? clip.Sample(index, 1) * (1.0f - t) + clip.Sample(next, 1) * t : left;
@@ -149,6 +175,7 @@ void SdlAudioOutput::Mix(float* out, int frames) {
             voice.position += step;
         }
         voice.appliedGain = to;
+        if (voice.stopping) voice.finished = true;
     }
 }
 

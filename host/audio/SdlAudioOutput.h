@@ -13,7 +13,8 @@ namespace host {
 // feeds the device; the voices are mixed by our own callback (hooked in as SDL_mixer's music
 // stream), which plays each clip from the model's position, at its gain and pitch, looping
 // or not, held while paused, and jumps where game code seeked to. Gain changes are ramped
-// over one buffer, so volume moves never click.
+// over one buffer and a stopped voice fades out over a few milliseconds before it goes, so
+// neither a volume move nor a sound cut short clicks.
 class SdlAudioOutput : public engine::AudioOutput {
 public:
     // The output on the default device, or null (with a log line) when there is no sound
@@ -32,6 +33,9 @@ public:
     // Mixes `frames` stereo frames of the live voices into `out` (interleaved, -1..1). The
     // device callback uses it; tests call it directly.
     void Mix(float* out, int frames);
+    // A mixed sample as the device gets it: as it is up to 0.8, then rounded off softly so
+    // that it never passes full scale.
+    static float Limit(float sample);
 
     struct Voice {
         engine::VoiceId id;
@@ -43,7 +47,10 @@ public:
         bool loop = false;
         bool paused = false;
         bool finished = false;
+        bool stopping = false;  // stopped by the model: fading out, then dropped
     };
+    // How long a stopped voice takes to fade out.
+    static constexpr double k_StopFadeSeconds = 0.005;
     // A copy of the voices as the mixer sees them (tests).
     std::vector<Voice> voices();
 

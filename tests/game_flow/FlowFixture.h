@@ -131,7 +131,7 @@ struct FlowFixture : ::testing::Test {
     game::GameData& profile() { return game::PlayerData::instance()->gameData; }
     std::string Text(const char* path) { return game->TextOf(std::string("RunCanvas/") + path).value_or("?"); }
     bool Shown(const char* path) { return game->IsActive(std::string("RunCanvas/") + path); }
-    static constexpr const char* k_Popup = "GameOverPopup/Panel/";
+    static constexpr const char* k_Popup = "GameOverPopup/Card/";
     engine::Result<void> Press(const std::string& button) { return game->ClickButton("RunCanvas/" + button); }
 
     // Left alone in the middle lane, the runner runs into the first obstacles.

@@ -94,7 +94,7 @@ TEST_F(RunFlow, PausingStopsEverythingOnceAndResumingGoesOnAtTheSameSpeed) {
     EXPECT_EQ(track().worldDistance(), distance);
     EXPECT_EQ(Text("WholeUI/TopBar/Score"), score);
 
-    ASSERT_TRUE(Press("PauseMenu/Panel/Resume"));
+    ASSERT_TRUE(Press("PauseMenu/Card/Resume"));
     EXPECT_FALSE(Shown("PauseMenu"));
     EXPECT_TRUE(Shown("WholeUI"));
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
@@ -283,7 +283,7 @@ TEST_F(RunFlow, QuittingToTheLoadoutEndsTheRunAndRecordsNothing) {
     StartRun();
     game->Seconds(3.0);
     ASSERT_TRUE(Press("PauseButton"));
-    ASSERT_TRUE(Press("PauseMenu/Panel/Quit"));
+    ASSERT_TRUE(Press("PauseMenu/Card/Quit"));
     EXPECT_EQ(Top(), "Loadout");
     EXPECT_FALSE(game->IsActive("RunCanvas"));
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
@@ -304,10 +304,8 @@ TEST_F(RunFlow, QuittingTheGameDuringARunTellsTheServerItWasForced) {
 
 TEST_F(RunFlow, TheSecondTuneComesOnceAtTheThresholdAndNotAgainInALaterRun) {
     LoadMain();
-    auto& musicObject = game->world().CreateObject("Music");
-    auto& source = musicObject.AddComponent<engine::AudioSource>();
-    auto& music = musicObject.AddComponent<game::MusicPlayer>();
-    music.stems = {{&source, nullptr, 0.0f}};
+    ASSERT_NE(game::MusicPlayer::instance(), nullptr) << "the game scene has its music";
+    game::MusicPlayer& music = *game::MusicPlayer::instance();
     auto theme = engine::AudioClip::FromFloat("theme", std::vector<float>(2205, 0.0f), 1, 22050);
     auto faster = engine::AudioClip::FromFloat("faster", std::vector<float>(2205, 0.0f), 1, 22050);
     run().gameTheme = theme;

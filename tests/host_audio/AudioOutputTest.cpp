@@ -55,13 +55,41 @@ TEST(SdlAudioOutputTest, MixesVoicesFromTheirPositionAtTheirGainAndHoldsPausedOn
     output->Mix(out.data(), 1);
     EXPECT_NEAR(out[0], 0.020f * 0.5f + 0.510f, 1e-4f) << "b goes on where it stopped";
 
+    output->VoiceStopped(a.id);
+    output->FrameDone();
+    output->Mix(out.data(), 10);  // a fades out within the buffer
     b.position = 0.9;
     b.seeked = true;
     output->VoiceUpdated(b);
-    output->VoiceStopped(a.id);
     output->FrameDone();
     output->Mix(out.data(), 1);
     EXPECT_NEAR(out[0], 0.9f, 1e-4f) << "a stopped, b jumped to where game code put it";
+}
+
+TEST(SdlAudioOutputTest, AStoppedVoiceFadesOutInsteadOfCuttingOffAndThenGoes) {
+    auto output = host::SdlAudioOutput::CreateForTest(8000);
+    auto clip = AudioClip::FromFloat("Ones", std::vector<float>(8000, 1.0f), 1, 8000);
+    VoiceState voice = Voice(engine::VoiceId(1), clip, 0.8f);
+    voice.loop = true;
+    output->VoiceStarted(voice);
+    output->FrameDone();
+    std::vector<float> out(2 * 256);
+    output->Mix(out.data(), 256);
+    output->VoiceStopped(voice.id);
+    output->FrameDone();
+    output->Mix(out.data(), 256);
+
+    // From its level down to nothing in about 5 ms (40 frames at 8 kHz), never with a step
+    // larger than the fade's own.
+    EXPECT_NEAR(out[0], 0.8f, 1e-6f);
+    const int fade = static_cast<int>(host::SdlAudioOutput::k_StopFadeSeconds * 8000);
+    for (int f = 1; f < 256; ++f)
+        EXPECT_LE(std::fabs(out[2 * f] - out[2 * (f - 1)]), 0.8f / fade + 1e-5f) << "frame " << f;
+    EXPECT_EQ(out[2 * fade], 0.0f);
+    EXPECT_EQ(out[2 * 255], 0.0f);
+
+    output->FrameDone();
+    EXPECT_TRUE(output->voices().empty()) << "once faded, the voice and its clip are let go";
 }
 
 TEST(SdlAudioOutputTest, LoopingVoicesWrapAndOthersEndAtTheClipEnd) {
@@ -105,4 +133,19 @@ TEST(SdlAudioOutputTest, GainChangesRampOverOneBufferInsteadOfJumping) {
     EXPECT_LT(out[2 * 99], 0.02f);
     output->Mix(out.data(), 100);
     EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST(SdlAudioOutputTest, TheDeviceGetsQuietSamplesAsTheyAreAndLoudOnesRoundedOffBelowFullScale) {
+    using host::SdlAudioOutput;
+    for (float quiet : {0.0f, 0.3f, -0.5f, 0.8f, -0.8f}) EXPECT_EQ(SdlAudioOutput::Limit(quiet), quiet);
+    float previous = 0.8f;
+    for (float loud = 0.81f; loud < 1.8f; loud += 0.01f) {
+        const float limited = SdlAudioOutput::Limit(loud);
+        EXPECT_GT(limited, previous) << loud;  // louder stays louder: no flat top
+        EXPECT_LT(limited, 1.0f) << loud;
+        EXPECT_EQ(SdlAudioOutput::Limit(-loud), -limited);
+        previous = limited;
+    }
+    EXPECT_LE(SdlAudioOutput::Limit(50.0f), 1.0f);
+    EXPECT_EQ(SdlAudioOutput::Limit(std::nanf("")), 0.0f);
 }
