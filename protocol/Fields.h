@@ -43,6 +43,9 @@ inline constexpr char k_Offset[] = "offset";
 inline constexpr char k_Limit[] = "limit";
 inline constexpr char k_Total[] = "total";
 inline constexpr char k_Results[] = "results";
+// The rows around the caller: "around" above and below it in the query; the answer is a page
+// whose offset is the first row's rank.
+inline constexpr char k_Around[] = "around";
 
 // Analytics: {events: [{name, params, time}]}, answered with {accepted}.
 inline constexpr char k_Events[] = "events";

@@ -118,6 +118,22 @@ engine::Task<std::optional<PlayerRecord>> LeaderboardManager::GetPlayerScore(std
     co_return std::nullopt;
 }
 
+engine::Task<std::optional<PlayerNeighbourhood>> LeaderboardManager::GetPlayerNeighbours(std::string id,
+                                                                                         int around) {
+    platform::LeaderboardScoresPage page;
+    try {
+        page = co_await Leaderboards().GetPlayerRangeByTierAsync(id, k_Tier, around);
+    } catch (const platform::LeaderboardException& error) {
+        if (error.code() != 404) throw;
+        co_return std::nullopt;
+    }
+    PlayerNeighbourhood found{{}, page.total};
+    found.rows.reserve(page.results.size());
+    for (const auto& entry : page.results)
+        found.rows.push_back(PlayerRecord{entry.playerId, entry.playerName, entry.rank, entry.score});
+    co_return found;
+}
+
 engine::Task<void> LeaderboardManager::AddNewPlayerEntry(std::string id, platform::ProtectedDouble score,
                                                          std::string email, std::string instagram) {
     co_await PostScore(std::move(id), score.Get(), std::move(email), std::move(instagram));

@@ -21,6 +21,13 @@ namespace game {
 
 class AddUserName;
 
+// The player's own row with the rows around it, best first, and how many entries the board
+// holds in all (so a screen knows whether more follow).
+struct PlayerNeighbourhood {
+    std::vector<PlayerRecord> rows;
+    int total = 0;
+};
+
 // The game's one client of the three online boards: the player's own value on each, their
 // own entries, the posts at the end of a run (with the player's contact details as metadata,
 // which the service keeps private), the top entries the board screens show, and the rows
@@ -50,6 +57,9 @@ public:
     // emptied), the weekly and diamond values go back to 0, a zero entry is posted so the
     // player stands on the board again, and nothing is returned.
     engine::Task<std::optional<PlayerRecord>> GetPlayerScore(std::string id, LeaderboardType type);
+    // The player's row on a board's "normal" tier with `around` rows above and below it, in
+    // one request; nothing when the player has no entry there. Other failures pass on.
+    engine::Task<std::optional<PlayerNeighbourhood>> GetPlayerNeighbours(std::string id, int around);
     // Posts one score with the contact details as metadata.
     engine::Task<void> AddNewPlayerEntry(std::string id, platform::ProtectedDouble score, std::string email,
                                          std::string instagram);
@@ -70,6 +80,7 @@ public:
     // Configuration.
     int entriesToTake = 100;  // entries loaded per board, and rows made per board screen
     int miniBoardCount = 3;   // rows made for the small board
+    int neighbourCount = 1;   // rows shown above and below the player's own when outside the top
     std::string mainLeaderboardId = "Tarnwick";
     std::string weeklyLeaderboardId = "Weekly_Leaderboard";
     std::string diamondLeaderboardId = "Diamonds_Leaderboard";

@@ -72,6 +72,14 @@ engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresAsync(std::str
     co_return co_await GetPage(std::move(target));
 }
 
+engine::Task<LeaderboardScoresPage> LeaderboardsService::GetPlayerRangeByTierAsync(std::string leaderboardId,
+                                                                                   std::string tier, int around) {
+    std::string target =
+        routes::LeaderboardTierAroundMe(HttpClient::Encode(leaderboardId), HttpClient::Encode(tier)) + "?" +
+        fields::k_Around + "=" + std::to_string(around);
+    co_return co_await GetPage(std::move(target));
+}
+
 engine::Task<LeaderboardEntry> LeaderboardsService::GetEntry(HttpRequest request) {
     HttpResponse response = co_await m_Services.Send(std::move(request), true);
     Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);

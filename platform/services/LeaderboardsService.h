@@ -28,6 +28,11 @@ public:
                                                              int offset = 0, int limit = 10);
     // A page of the whole board, all tiers together.
     engine::Task<LeaderboardScoresPage> GetScoresAsync(std::string leaderboardId, int offset = 0, int limit = 10);
+    // The player's own entry in one tier with up to `around` entries above and below it, in one
+    // request (the page's offset is the first row's rank); a LeaderboardException when the
+    // player has no entry there.
+    engine::Task<LeaderboardScoresPage> GetPlayerRangeByTierAsync(std::string leaderboardId, std::string tier,
+                                                                  int around = 5);
 
 private:
     // Sends a request the server answers with one entry, or with a page of them.

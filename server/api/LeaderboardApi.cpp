@@ -1,5 +1,6 @@
 #include "server/api/LeaderboardApi.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "protocol/Fields.h"
@@ -35,6 +36,9 @@ void LeaderboardApi::Register(Router& http) {
     http.Get(routes::LeaderboardTierScores(any, any),
              HttpJson::Guard([this](const auto& q, auto& r) { GetTierPage(q, r); }));
     http.Get(routes::LeaderboardScores(any), HttpJson::Guard([this](const auto& q, auto& r) { GetPage(q, r); }));
+    http.Get(routes::LeaderboardTierAroundMe(any, any),
+             HttpJson::Guard([this](const auto& q, auto& r) { GetTierAroundMe(q, r); }));
+    http.Get(routes::LeaderboardAroundMe(any), HttpJson::Guard([this](const auto& q, auto& r) { GetAroundMe(q, r); }));
 }
 
 const BoardConfig& LeaderboardApi::RequireBoard(const std::string& id) {
@@ -122,6 +126,38 @@ void LeaderboardApi::GetTierPage(const HttpRequest& request, HttpResponse& respo
 void LeaderboardApi::GetPage(const HttpRequest& request, HttpResponse& response) {
     m_Auth.Require(request);
     SendPage(request, response, RequireBoard(request.pathParams[0]), std::nullopt);
+}
+
+void LeaderboardApi::GetTierAroundMe(const HttpRequest& request, HttpResponse& response) {
+    auto caller = m_Auth.Require(request);
+    const BoardConfig& board = RequireBoard(request.pathParams[0]);
+    std::string tier = request.pathParams[1];
+    if (!board.HasTier(tier))
+        throw ApiError(404, "unknown_tier", "The leaderboard \"" + board.id + "\" has no tier \"" + tier + "\".");
+    SendAround(request, response, caller.playerId, board, tier);
+}
+
+void LeaderboardApi::GetAroundMe(const HttpRequest& request, HttpResponse& response) {
+    auto caller = m_Auth.Require(request);
+    SendAround(request, response, caller.playerId, RequireBoard(request.pathParams[0]), std::nullopt);
+}
+
+void LeaderboardApi::SendAround(const HttpRequest& request, HttpResponse& response, const std::string& playerId,
+                                const BoardConfig& board, const std::optional<std::string>& tier) {
+    // Rows above and below together stay within one page.
+    const std::int64_t maxAround = std::max<std::int64_t>(0, (m_Context.config.limits.maxPageSize - 1) / 2);
+    std::int64_t around = HttpJson::QueryInt(request, fields::k_Around, 5);
+    if (around < 0 || around > maxAround)
+        throw ApiError(400, "invalid_request", "around must be 0 to " + std::to_string(maxAround) + ".");
+    auto rows = m_Context.storage.ListEntriesAround(board.id, tier, playerId, around);
+    if (rows.empty()) throw ApiError(404, "entry_not_found", "You have no score on this leaderboard yet.");
+    Json results = Json::array();
+    for (const auto& entry : rows) results.push_back(EntryJson(entry, false));
+    HttpJson::Send(response, 200,
+                   Json{{fields::k_Offset, rows.front().rank},
+                        {fields::k_Limit, 2 * around + 1},
+                        {fields::k_Total, m_Context.storage.CountEntries(board.id, tier)},
+                        {fields::k_Results, results}});
 }
 
 void LeaderboardApi::SendPage(const HttpRequest& request, HttpResponse& response, const BoardConfig& board,

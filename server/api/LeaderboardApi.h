@@ -14,6 +14,9 @@ namespace server {
 //   GET  /v1/leaderboards/{board}/scores/me             -> own entry (404 when none)
 //   GET  /v1/leaderboards/{board}/tiers/{tier}/scores   ?offset&limit -> page of the tier
 //   GET  /v1/leaderboards/{board}/scores                ?offset&limit -> page of the board
+//   GET  /v1/leaderboards/{board}/tiers/{tier}/scores/around-me  ?around -> the caller's
+//        entry with `around` rows above and below (404 when none); .../scores/around-me the
+//        same over the whole board
 // An entry is {playerId, playerName, rank, score, tier, updatedTime}; the caller's own entry
 // also carries its metadata as JSON text. Pages never carry metadata: it holds contact
 // details that only their owner may read.
@@ -33,10 +36,14 @@ private:
     void GetOwnEntry(const HttpRequest& request, HttpResponse& response);
     void GetTierPage(const HttpRequest& request, HttpResponse& response);
     void GetPage(const HttpRequest& request, HttpResponse& response);
+    void GetTierAroundMe(const HttpRequest& request, HttpResponse& response);
+    void GetAroundMe(const HttpRequest& request, HttpResponse& response);
 
     const BoardConfig& RequireBoard(const std::string& id);
     void SendPage(const HttpRequest& request, HttpResponse& response, const BoardConfig& board,
                   const std::optional<std::string>& tier);
+    void SendAround(const HttpRequest& request, HttpResponse& response, const std::string& playerId,
+                    const BoardConfig& board, const std::optional<std::string>& tier);
     std::string CheckMetadata(const nlohmann::json& body) const;
 
     ApiContext m_Context;

@@ -1,5 +1,6 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -473,6 +474,48 @@ std::int64_t SqliteStorage::CountEntries(const std::string& boardId, const std::
     if (tier) row.Bind(2, *tier);
     row.Step();
     return row.Int(0);
+}
+
+std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntriesAround(const std::string& boardId,
+                                                                     const std::optional<std::string>& tier,
+                                                                     const std::string& playerId,
+                                                                     std::int64_t around) {
+    auto db = Acquire();
+    // One read transaction: the rank and the rows come from the same moment, so a post that
+    // lands in between cannot shift the player out of their own window.
+    SqliteTransaction transaction(*db, false);
+    // The rank counts those ahead in the order the pages use (ties to the earlier update,
+    // then the player id), within the tier when one is named.
+    auto rank = db->Prepare(
+        "SELECT (SELECT COUNT(*) FROM leaderboard_entries o WHERE o.board_id = e.board_id "
+        "AND (?3 IS NULL OR o.tier = ?3) "
+        "AND (o.rank_key, o.updated_at, o.player_id) < (e.rank_key, e.updated_at, e.player_id)) "
+        "FROM leaderboard_entries e WHERE e.board_id = ?1 AND e.player_id = ?2 AND (?3 IS NULL OR e.tier = ?3)");
+    rank.BindAll(boardId, playerId);
+    if (tier) rank.Bind(3, *tier);
+    std::vector<LeaderboardEntryRecord> rows;
+    if (!rank.Step()) return rows;
+    const std::int64_t own = rank.Int(0);
+    const std::int64_t first = std::max<std::int64_t>(0, own - around);
+    auto page = db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+                            "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                            "WHERE e.board_id = ?1 AND (?4 IS NULL OR e.tier = ?4) "
+                            "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
+    page.BindAll(boardId, own - first + around + 1, first);
+    if (tier) page.Bind(4, *tier);
+    while (page.Step()) {
+        LeaderboardEntryRecord entry;
+        entry.boardId = boardId;
+        entry.playerId = page.Text(0);
+        entry.playerName = page.Text(1);
+        entry.tier = page.Text(2);
+        entry.score = page.Real(3);
+        entry.updatedAt = page.Int(4);
+        entry.rank = first + static_cast<std::int64_t>(rows.size());
+        rows.push_back(std::move(entry));
+    }
+    transaction.Commit();
+    return rows;
 }
 
 // ---- Documents ----

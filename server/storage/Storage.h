@@ -80,6 +80,13 @@ public:
                                                             const std::optional<std::string>& tier,
                                                             std::int64_t offset, std::int64_t limit) = 0;
     virtual std::int64_t CountEntries(const std::string& boardId, const std::optional<std::string>& tier) = 0;
+    // The player's entry with up to `around` entries above and below it, best first, ranked as
+    // ListEntries ranks them, all read at one moment; empty when the player has no entry there
+    // (on the board, or in the tier when one is named).
+    virtual std::vector<LeaderboardEntryRecord> ListEntriesAround(const std::string& boardId,
+                                                                  const std::optional<std::string>& tier,
+                                                                  const std::string& playerId,
+                                                                  std::int64_t around) = 0;
 
     // Documents served as they are (the remote permission document)
     virtual std::optional<std::string> LoadDocument(const std::string& name) = 0;
