@@ -17,6 +17,8 @@ class RemoteDocumentApi;
 class AnalyticsApi;
 class AdminApi;
 class PushApi;
+class IRunVerifier;
+class ScoreVerifier;
 
 // tarnwick-server: the HTTP+JSON service over its storage. Start opens the database in
 // the data folder, binds the address and serves on background threads until Stop.
@@ -37,6 +39,8 @@ public:
     // Base address for clients, for example "http://127.0.0.1:8080".
     std::string url() const;
     const ServerConfig& config() const { return m_Config; }
+    // The replays of score posts; null when no verifier command is configured.
+    ScoreVerifier* scoreVerifier() const { return m_ScoreVerifier.get(); }
 
 private:
     void Route();
@@ -52,6 +56,8 @@ private:
     std::unique_ptr<AnalyticsApi> m_Analytics;
     std::unique_ptr<AdminApi> m_Admin;
     std::unique_ptr<PushApi> m_Push;
+    std::shared_ptr<IRunVerifier> m_RunVerifier;
+    std::unique_ptr<ScoreVerifier> m_ScoreVerifier;
     int m_Port = 0;
 };
 

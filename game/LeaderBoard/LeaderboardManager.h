@@ -63,6 +63,10 @@ public:
     // Posts one score with the contact details as metadata.
     engine::Task<void> AddNewPlayerEntry(std::string id, platform::ProtectedDouble score, std::string email,
                                          std::string instagram);
+    // The log of the run that just ended (RunLog::Write) and its score: the all-time and weekly
+    // posts of that score carry it, so that the server can replay the run before the score
+    // counts. The diamond value spans many runs and goes without.
+    void SetLastRunLog(std::string runLog, double score);
     // Post the player's value on each board with the profile's contact details; the diamond
     // post reloads the diamond board too.
     engine::Task<void> UpdateMainBoardScore();
@@ -115,9 +119,15 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Task<void> PostScore(std::string id, double score, std::string email, std::string instagram);
+    engine::Task<void> PostScore(std::string id, double score, std::string email, std::string instagram,
+                                 std::string runLog = {});
+    // The last run's log when `score` is that run's, else nothing.
+    std::string RunLogFor(double score) const;
     // The profile's contact details, empty without a profile.
     static std::pair<std::string, std::string> ProfileContact();
+
+    std::string m_LastRunLog;
+    double m_LastRunScore = 0;
 
     static inline engine::Handle<LeaderboardManager> s_Instance;
 };

@@ -19,8 +19,11 @@ public:
     using ServiceClient::ServiceClient;
 
     // Posts a score with optional metadata and returns the player's entry afterwards (which
-    // holds the better score on boards that keep the best).
-    engine::Task<LeaderboardEntry> AddPlayerScoreAsync(std::string leaderboardId, double score, Metadata metadata = {});
+    // holds the better score on boards that keep the best). With the log of the run that made
+    // the score (binary), a board that checks scores replays it first: the answer is then an
+    // entry whose verification is "pending" and which holds the posted score only.
+    engine::Task<LeaderboardEntry> AddPlayerScoreAsync(std::string leaderboardId, double score, Metadata metadata = {},
+                                                       std::string runLog = {});
     // The player's own entry with its metadata.
     engine::Task<LeaderboardEntry> GetPlayerScoreAsync(std::string leaderboardId);
     // A page of one tier.

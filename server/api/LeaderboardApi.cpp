@@ -6,6 +6,7 @@
 #include "protocol/Fields.h"
 #include "protocol/Routes.h"
 #include "server/api/HttpJson.h"
+#include "server/verify/ScoreVerifier.h"
 
 namespace server {
 
@@ -23,6 +24,7 @@ Json EntryJson(const LeaderboardEntryRecord& entry, bool withMetadata) {
              {fields::k_Tier, entry.tier},
              {fields::k_UpdatedTime, HttpJson::FormatTime(entry.updatedAt)}};
     if (withMetadata) out[fields::k_Metadata] = entry.metadataJson;
+    if (!entry.verification.empty()) out[fields::k_Verification] = entry.verification;
     return out;
 }
 
@@ -103,7 +105,32 @@ void LeaderboardApi::AddScore(const HttpRequest& request, HttpResponse& response
     post.keepBest = board.keepBest;
     post.metadataJson = CheckMetadata(body);
     post.now = m_Context.Now();
-    HttpJson::Send(response, 200, EntryJson(m_Context.storage.SubmitScore(post), true));
+    if (board.verification == Verification::Accept) {
+        HttpJson::Send(response, 200, EntryJson(m_Context.storage.SubmitScore(post), true));
+        return;
+    }
+    auto log = body.find(fields::k_RunLog);
+    const bool hasLog = log != body.end() && !log->is_null();
+    // A score of nothing on a board where higher is better cannot be a cheat: it goes on as it
+    // is (the game makes such entries for a player new to a board).
+    const bool harmless = board.descending && post.score <= 0;
+    if (!hasLog || harmless) {
+        if (!harmless && !(board.verification == Verification::Mark && board.countWithoutLog))
+            throw ApiError(422, "run_log_required",
+                           "This leaderboard takes only scores sent with their run. Please update the game.");
+        post.verification = "unverified";
+        HttpJson::Send(response, 200, EntryJson(m_Context.storage.SubmitScore(post), true));
+        return;
+    }
+    if (!log->is_string()) throw ApiError(400, "invalid_run_log", "The run log must be base64 text.");
+    const std::string& text = log->get_ref<const std::string&>();
+    const size_t maxBytes = m_Context.config.verifier.maxLogBytes;
+    if (text.size() > (maxBytes + 2) / 3 * 4)
+        throw ApiError(413, "run_log_too_large", "The run log is longer than " + std::to_string(maxBytes) + " bytes.");
+    if (!ScoreVerifier::DecodeLog(text)) throw ApiError(400, "invalid_run_log", "The run log must be base64 text.");
+    if (!m_Verifier) throw ApiError(503, "verifier_unavailable", "Scores cannot be checked right now. Please try again later.");
+    m_Verifier->Submit(PendingScoreRecord{0, post, text});
+    HttpJson::Send(response, 202, Json{{fields::k_Verification, fields::k_Pending}, {fields::k_Score, post.score}});
 }
 
 void LeaderboardApi::GetOwnEntry(const HttpRequest& request, HttpResponse& response) {

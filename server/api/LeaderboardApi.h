@@ -9,8 +9,11 @@
 
 namespace server {
 
+class ScoreVerifier;
+
 // The configured boards:
-//   POST /v1/leaderboards/{board}/scores                {score, metadata?} -> own entry
+//   POST /v1/leaderboards/{board}/scores                {score, metadata?, runLog?} -> own entry,
+//        or 202 {verification: "pending", score} while its run is replayed (boards that verify)
 //   GET  /v1/leaderboards/{board}/scores/me             -> own entry (404 when none)
 //   GET  /v1/leaderboards/{board}/tiers/{tier}/scores   ?offset&limit -> page of the tier
 //   GET  /v1/leaderboards/{board}/scores                ?offset&limit -> page of the board
@@ -25,6 +28,8 @@ public:
     explicit LeaderboardApi(ApiContext context) : m_Context(context), m_Auth(context) {}
 
     void Register(Router& http);
+    // Where posts with a run log go on boards that verify; null: none verifies.
+    void SetVerifier(ScoreVerifier* verifier) { m_Verifier = verifier; }
 
     // Starts the board's new period when its schedule says so (before every use).
     void CatchUpPeriod(const BoardConfig& board);
@@ -50,6 +55,7 @@ private:
     Authenticator m_Auth;
     std::mutex m_PeriodMutex;
     std::map<std::string, TimeMs> m_KnownPeriod;  // board id -> period start already in storage
+    ScoreVerifier* m_Verifier = nullptr;
 };
 
 }  // namespace server

@@ -88,6 +88,13 @@ public:
                                                                   const std::string& playerId,
                                                                   std::int64_t around) = 0;
 
+    // Score posts waiting for their replay, kept so that a restart verifies them still.
+    // Returns the post's id.
+    virtual std::int64_t AddPendingScore(const PendingScoreRecord& pending) = 0;
+    // The oldest `limit` of them, oldest first.
+    virtual std::vector<PendingScoreRecord> ListPendingScores(std::int64_t limit) = 0;
+    virtual void DeletePendingScore(std::int64_t id) = 0;
+
     // Documents served as they are (the remote permission document)
     virtual std::optional<std::string> LoadDocument(const std::string& name) = 0;
     virtual void SaveDocument(const std::string& name, const std::string& body, TimeMs now) = 0;
