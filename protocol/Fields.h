@@ -43,6 +43,16 @@ inline constexpr char k_Offset[] = "offset";
 inline constexpr char k_Limit[] = "limit";
 inline constexpr char k_Total[] = "total";
 inline constexpr char k_Results[] = "results";
+// A score post may carry the log of the run that made it ("runLog", base64). On a board that
+// verifies, such a post is answered 202 {verification: "pending", score} and reaches the
+// board once its replay agrees; entries there carry "verification": "verified" or
+// "unverified" (posted without a log, or by another version of the game).
+inline constexpr char k_RunLog[] = "runLog";
+inline constexpr char k_Verification[] = "verification";
+inline constexpr char k_Pending[] = "pending";
+// The rows around the caller: "around" above and below it in the query; the answer is a page
+// whose offset is the first row's rank.
+inline constexpr char k_Around[] = "around";
 
 // Analytics: {events: [{name, params, time}]}, answered with {accepted}.
 inline constexpr char k_Events[] = "events";

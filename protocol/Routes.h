@@ -60,5 +60,11 @@ inline std::string LeaderboardOwnScore(std::string_view board) { return Leaderbo
 inline std::string LeaderboardTierScores(std::string_view board, std::string_view tier) {
     return "/v1/leaderboards/" + std::string(board) + "/tiers/" + std::string(tier) + "/scores";
 }
+// The caller's own entry with the rows around it ("?around=N" above and below), of one tier
+// or of the whole board; answered as a page.
+inline std::string LeaderboardTierAroundMe(std::string_view board, std::string_view tier) {
+    return LeaderboardTierScores(board, tier) + "/around-me";
+}
+inline std::string LeaderboardAroundMe(std::string_view board) { return LeaderboardScores(board) + "/around-me"; }
 
 }  // namespace protocol::routes

@@ -19,6 +19,8 @@
 #include "server/observe/RequestObserver.h"
 #include "server/storage/PostgresStorage.h"
 #include "server/storage/SqliteStorage.h"
+#include "server/verify/ProcessRunVerifier.h"
+#include "server/verify/ScoreVerifier.h"
 
 namespace server {
 
@@ -87,6 +89,21 @@ void Server::Start() {
     m_Analytics = std::make_unique<AnalyticsApi>(context);
     m_Admin = std::make_unique<AdminApi>(context, *m_Leaderboards, *m_RemoteDocument);
     m_Push = std::make_unique<PushApi>(context);
+    const VerifierSettings& verifier = m_Config.verifier;
+    const bool canVerify = !verifier.command.empty() || verifier.replacement;
+    for (const BoardConfig& board : m_Config.boards)
+        if (board.verification != Verification::Accept && !canVerify)
+            throw std::runtime_error("board \"" + board.id + "\" verifies its scores but no verifier command is set");
+    if (canVerify) {
+        m_RunVerifier = verifier.replacement
+                            ? verifier.replacement
+                            : std::make_shared<ProcessRunVerifier>(verifier.command, verifier.timeout);
+        m_ScoreVerifier = std::make_unique<ScoreVerifier>(
+            context, *m_RunVerifier, m_Config.verifier.workers,
+            [leaderboards = m_Leaderboards.get()](const BoardConfig& board) { leaderboards->CatchUpPeriod(board); });
+        m_Leaderboards->SetVerifier(m_ScoreVerifier.get());
+        m_ScoreVerifier->Resume();
+    }
 
     m_Router = std::make_unique<Router>();
     m_Router->Observe([observer = m_Observer.get()](std::string_view route, const HttpRequest& request,
@@ -164,6 +181,10 @@ void Server::Stop() {
     if (!m_Http) return;
     m_Http->Stop();
     m_Http.reset();
+    // Replays in flight finish; those queued wait in storage for the next start.
+    if (m_ScoreVerifier) m_ScoreVerifier->Stop();
+    m_ScoreVerifier.reset();
+    m_RunVerifier.reset();
     m_Router.reset();
     m_Admin.reset();
     m_Analytics.reset();

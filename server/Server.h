@@ -19,6 +19,8 @@ class AdminApi;
 class PushApi;
 class Metrics;
 class RequestObserver;
+class IRunVerifier;
+class ScoreVerifier;
 
 // tarnwick-server: the HTTP+JSON service over its storage. Start opens the configured
 // database, binds the address and serves on background threads until Stop.
@@ -39,6 +41,8 @@ public:
     // Base address for clients, for example "http://127.0.0.1:8080".
     std::string url() const;
     const ServerConfig& config() const { return m_Config; }
+    // The replays of score posts; null when no verifier command is configured.
+    ScoreVerifier* scoreVerifier() const { return m_ScoreVerifier.get(); }
 
     // The storage the config names: SQLite in the data folder or at a path, or PostgreSQL.
     // Throws StorageError or std::runtime_error when it cannot be opened.
@@ -61,6 +65,8 @@ private:
     std::unique_ptr<AnalyticsApi> m_Analytics;
     std::unique_ptr<AdminApi> m_Admin;
     std::unique_ptr<PushApi> m_Push;
+    std::shared_ptr<IRunVerifier> m_RunVerifier;
+    std::unique_ptr<ScoreVerifier> m_ScoreVerifier;
     int m_Port = 0;
 };
 

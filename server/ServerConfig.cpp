@@ -56,7 +56,8 @@ void ReadSection(const json& section, const std::string& where, Setting<T>... se
 
 BoardConfig ReadBoard(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("each board is an object");
-    RejectUnknown(settings, {"id", "order", "keep", "reset", "tiers"}, "a board");
+    RejectUnknown(settings, {"id", "order", "keep", "reset", "tiers", "verification", "withoutLog", "otherVersion"},
+                  "a board");
     BoardConfig board;
     board.id = settings.at("id").get<std::string>();
     if (board.id.empty() || board.id.size() > 64) throw std::runtime_error("board ids have 1 to 64 characters");
@@ -72,6 +73,19 @@ BoardConfig ReadBoard(const json& settings) {
     } catch (const std::invalid_argument& e) {
         throw std::runtime_error(e.what());
     }
+    const std::string verification = settings.value("verification", "accept");
+    if (verification == "accept") board.verification = Verification::Accept;
+    else if (verification == "mark") board.verification = Verification::Mark;
+    else if (verification == "hold") board.verification = Verification::Hold;
+    else throw std::runtime_error("board verification is \"accept\", \"mark\" or \"hold\"");
+    auto counts = [&](const char* key, bool fallback) {
+        const std::string value = settings.value(key, fallback ? "count" : "ignore");
+        if (value != "count" && value != "ignore")
+            throw std::runtime_error(std::string("board ") + key + " is \"count\" or \"ignore\"");
+        return value == "count";
+    };
+    board.countWithoutLog = counts("withoutLog", board.countWithoutLog);
+    board.countOtherVersion = counts("otherVersion", board.countOtherVersion);
     if (settings.contains("tiers")) {
         board.tiers.clear();
         for (const auto& tier : settings.at("tiers")) {
@@ -136,7 +150,7 @@ void ServerConfig::Apply(const json& settings) {
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "database", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
                    "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "requestLog", "connections", "durability",
-                   "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads"},
+                   "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads", "verifier"},
                   "the config");
     Read(settings, "host", host);
     Read(settings, "port", port);
@@ -185,6 +199,24 @@ void ServerConfig::Apply(const json& settings) {
             if (!ids.insert(boards.back().id).second)
                 throw std::runtime_error("board \"" + boards.back().id + "\" is configured twice");
         }
+    }
+    if (settings.contains("verifier")) {
+        const json& section = settings.at("verifier");
+        if (!section.is_object()) throw std::runtime_error("verifier is an object");
+        RejectUnknown(section, {"command", "workers", "timeoutSeconds", "maxLogBytes"}, "verifier");
+        if (section.contains("command")) verifier.command = section.at("command").get<std::vector<std::string>>();
+        Read(section, "workers", verifier.workers);
+        Read(section, "maxLogBytes", verifier.maxLogBytes);
+        if (section.contains("timeoutSeconds")) {
+            const double seconds = section.at("timeoutSeconds").get<double>();
+            if (!(seconds > 0 && seconds <= 600)) throw std::runtime_error("verifier timeoutSeconds is above 0, at most 600");
+            verifier.timeout = std::chrono::milliseconds(static_cast<std::int64_t>(seconds * 1000));
+        }
+        if (verifier.workers < 1 || verifier.workers > 256) throw std::runtime_error("verifier workers is 1 to 256");
+        if (verifier.maxLogBytes < 16 || verifier.maxLogBytes > 1024 * 1024)
+            throw std::runtime_error("verifier maxLogBytes is 16 to 1048576");
+        if (!verifier.command.empty() && verifier.command.front().empty())
+            throw std::runtime_error("verifier command names a program first");
     }
     if (settings.contains("limits")) {
         ReadSection(settings.at("limits"), "limits",

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "server/BoardConfig.h"
 #include "server/security/PasswordHasher.h"
 #include "server/storage/Records.h"
+#include "server/verify/IRunVerifier.h"
 
 namespace server {
 
@@ -71,6 +73,17 @@ struct ConnectionLimits {
     size_t maxHeadBytes = 16 * 1024;        // request line and headers together
 };
 
+// The program that replays run logs (tarnwick-verify): run without a shell, the log on its
+// stdin, one JSON answer on its stdout. Empty: no board may verify.
+struct VerifierSettings {
+    std::vector<std::string> command;  // the program and its arguments
+    // Stands in for the program (tests); null: the command runs.
+    std::shared_ptr<IRunVerifier> replacement;
+    unsigned workers = 4;              // replays at once
+    std::chrono::milliseconds timeout{10000};  // a replay still running then is killed and the post refused
+    size_t maxLogBytes = 64 * 1024;    // of the decoded log; a longer one is refused at once
+};
+
 // Everything the service is told at start: from the built-in defaults, then a JSON config
 // file, then the environment, then command-line flags.
 struct ServerConfig {
@@ -100,6 +113,7 @@ struct ServerConfig {
     ConnectionLimits connections;
     RateLimits rateLimits;
     AnalyticsSettings analytics;
+    VerifierSettings verifier;
     // Served at /permissionData.json until an operator stores another.
     nlohmann::json defaultPermissionDocument = DefaultPermissionDocument();
     // House ads and consent rules (server/ads/AdsCatalog); null: the built-in house ads.

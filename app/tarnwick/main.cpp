@@ -286,7 +286,9 @@ int RunScreenshot(const Options& options) {
 
 int RunWindow(const Options& options) {
     engine::World world;
-    engine::Engine engine(world, engine::Engine::Clock::Real);
+    // The window steps the world in fixed frames of its own (Host::Play), never by the
+    // display's varying frame time: a run played here replays exactly.
+    engine::Engine engine(world, engine::Engine::Clock::Simulated);
     // The window first: without a display there is nothing to start the services for.
     host::Host host(WindowedOptions(options, false));
     auto services = StartServices(options);

@@ -56,6 +56,7 @@ void CharacterInputController::Init() {
     m_TargetPosition = glm::vec3(0.0f);
     if (CharacterCollider* collider = characterCollider.Get()) collider->transform().SetLocalPosition(glm::vec3(0.0f));
     m_CurrentLife = maxLife;
+    m_RunFrame = 0;
     m_Audio = GetComponent<engine::AudioSource>();
     m_ObstacleLayer = 1 << Layers::NameToLayer("Obstacle");
 }
@@ -191,6 +192,7 @@ void CharacterInputController::UseConsumable(Consumable& c) {
 void CharacterInputController::UseInventory() {
     Consumable* carried = inventory.Get();
     if (!carried || !carried->CanBeUsed(*this)) return;
+    if (actionTaken) actionTaken(RunAction::USE_POWERUP);
     UseConsumable(*carried);
     inventory.Reset();
 }
@@ -224,20 +226,38 @@ void CharacterInputController::RemoveConsumable(const Consumable& c) {
 // Per frame
 
 void CharacterInputController::OnUpdate() {
-    HandleInput(ReadInput());
+    if (replayInput)
+        replayInput(*this);
+    else
+        HandleInput(ReadInput());
     UpdateMotion(engine::Time::deltaTime());
+    if (engine::Time::deltaTime() > 0.0f) ++m_RunFrame;
+}
+
+void CharacterInputController::Perform(RunAction action) {
+    switch (action) {
+        case RunAction::LEFT: ChangeLane(-1); break;
+        case RunAction::RIGHT: ChangeLane(1); break;
+        case RunAction::JUMP: Jump(); break;
+        case RunAction::SLIDE: Slide(); break;
+        case RunAction::USE_POWERUP: UseInventory(); break;
+    }
 }
 
 void CharacterInputController::HandleInput(const ControlInput& input) {
+    auto act = [this](RunAction action) {
+        if (actionTaken) actionTaken(action);
+        Perform(action);
+    };
     // Keys: at most one action a frame.
     if (input.leftDown)
-        ChangeLane(-1);
+        act(RunAction::LEFT);
     else if (input.rightDown)
-        ChangeLane(1);
+        act(RunAction::RIGHT);
     else if (input.upDown)
-        Jump();
+        act(RunAction::JUMP);
     else if (input.downDown && !m_Sliding)
-        Slide();
+        act(RunAction::SLIDE);
 
     // One finger: a swipe longer than a hundredth of the screen width makes one move.
     if (input.touchCount != 1) return;
@@ -247,12 +267,9 @@ void CharacterInputController::HandleInput(const ControlInput& input) {
         diff = glm::vec2(diff.x / width, diff.y / width);
         if (glm::length(diff) > k_SwipeThreshold) {
             if (std::fabs(diff.y) > std::fabs(diff.x)) {
-                if (diff.y < 0.0f)
-                    Slide();
-                else
-                    Jump();
+                act(diff.y < 0.0f ? RunAction::SLIDE : RunAction::JUMP);
             } else {
-                ChangeLane(diff.x >= 0.0f ? 1 : -1);
+                act(diff.x >= 0.0f ? RunAction::RIGHT : RunAction::LEFT);
             }
             m_IsSwiping = false;
         }

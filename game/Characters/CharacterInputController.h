@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/Characters/Character.h"
 #include "game/Characters/CharacterCollider.h"
 #include "game/Consumable/Consumable.h"
+#include "game/Replay/RunLog.h"
 
 namespace game {
 
@@ -105,6 +107,16 @@ public:
     void CheatInvincible(bool invincible) { m_IsInvincible = invincible; }
     bool IsCheatInvincible() const { return m_IsInvincible; }
 
+    // The frames of the run so far in which game time went on (a pause adds none), from the
+    // fresh start; moves are told by this count.
+    uint32_t runFrame() const { return m_RunFrame; }
+    // Makes one move as the input would (what a replay calls).
+    void Perform(RunAction action);
+    // Told of each move the control makes, keys and swipes alike, before it is made.
+    std::function<void(RunAction)> actionTaken;
+    // While set, the input system is not read: this makes the frame's moves (a replay).
+    std::function<void(CharacterInputController&)> replayInput;
+
     // One frame of control: the input, then the motion of the collider object and shadow.
     void HandleInput(const ControlInput& input);
     void UpdateMotion(float deltaTime);
@@ -131,6 +143,7 @@ private:
     int m_Coins = 0;
     int m_Premium = 0;
     int m_CurrentLife = 0;
+    uint32_t m_RunFrame = 0;
     int m_ObstacleLayer = 0;
     bool m_IsInvincible = false;
     bool m_IsRunning = false;

@@ -1,5 +1,6 @@
 #include "game/LeaderBoard/Leaderboard.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -28,6 +29,11 @@ void SetText(const engine::Handle<engine::Text>& text, std::string value) {
 
 void SetColor(const engine::Handle<engine::Text>& text, const glm::vec4& color) {
     if (engine::Text* shown = text.Get()) shown->color = color;
+}
+
+size_t RowCount(const engine::Handle<engine::GameObject>& root) {
+    const engine::GameObject* object = root.Get();
+    return object ? object->children().size() : 0;
 }
 
 }  // namespace
@@ -65,6 +71,57 @@ int Leaderboard::StoredRank() const {
     return mRank;
 }
 
+std::string Leaderboard::PositionText(int position) {
+    std::string digits = std::to_string(position < 0 ? -position : position);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return position < 0 ? "-" + grouped : grouped;
+}
+
+void Leaderboard::HideNeighbours() {
+    if (engine::GameObject* root = neighbourRoot.Get())
+        for (const auto& child : root->children()) child->SetActive(false);
+}
+
+bool Leaderboard::DisplayNeighbours(const PlayerNeighbourhood& around, const std::string& ownPlayerId) {
+    HideNeighbours();
+    engine::GameObject* root = neighbourRoot.Get();
+    if (!root) return false;
+    // The list holds the ranks 0 to m_ListedRows - 1; only rows below it are shown again.
+    std::vector<const PlayerRecord*> below;
+    for (const auto& record : around.rows)
+        if (record.rank >= m_ListedRows) below.push_back(&record);
+    if (below.empty()) return false;
+    const auto& rows = root->children();
+    size_t next = 0;
+    auto gap = [&] {
+        if (next >= rows.size()) return;
+        engine::GameObject& row = *rows[next++];
+        row.SetName("Gap");
+        if (HighscoreUI* ui = row.GetComponent<HighscoreUI>()) {
+            SetText(ui->number, k_Gap);
+            SetText(ui->playerName, "");
+            SetText(ui->score, "");
+            SetColor(ui->number, TextColor);
+        }
+        if (engine::Image* background = row.GetComponent<engine::Image>())
+            background->color = {TextColor.r, TextColor.g, TextColor.b, 0.0f};
+        row.SetActive(true);
+    };
+    if (below.front()->rank > m_ListedRows) gap();
+    for (const PlayerRecord* record : below) {
+        if (next >= rows.size()) break;
+        FillRow(*rows[next++], *record, record->playerId == ownPlayerId, record->rank % 2 == 0,
+                PositionText(record->rank + 1));
+    }
+    if (below.back()->rank + 1 < around.total) gap();
+    if (HighscoreUI* own = playerEntry.Get()) own->gameObject().SetActive(false);
+    return true;
+}
+
 void Leaderboard::DisableAllChilds() {
     if (engine::GameObject* root = entriesRoot.Get())
         for (const auto& child : root->children()) child->SetActive(false);
@@ -89,6 +146,8 @@ engine::Task<void> Leaderboard::Load() {
         co_return;
     }
     engine::Handle<LeaderboardManager> manager(client);
+    std::optional<PlayerNeighbourhood> neighbours;
+    std::string ownPlayerId;
     try {
         engine::Log::Info("if run");
         if (!client->isLeaderBoardInitialized) {
@@ -140,6 +199,20 @@ engine::Task<void> Leaderboard::Load() {
         if (leaderboardType == LeaderboardType::Main) mRank = own->rank;
         if (leaderboardType == LeaderboardType::Weekly) wRank = own->rank;
         if (leaderboardType == LeaderboardType::Diamond) dRank = own->rank;
+        ownPlayerId = own->playerId;
+        // Below the rows the list can show: the rows around the player, in one request. Without
+        // them the own row alone says where the player stands.
+        const auto& listed = manager->Players(leaderboardType);
+        const size_t shown = std::min(listed ? listed->size() : 0, RowCount(entriesRoot));
+        if (neighbourRoot.Get() && static_cast<size_t>(own->rank) >= shown) {
+            try {
+                neighbours = co_await manager->GetPlayerNeighbours(manager->BoardId(leaderboardType),
+                                                                   manager->neighbourCount);
+            } catch (const std::exception& error) {
+                engine::Log::Warning(std::string("The rows around the player did not load: ") + error.what());
+            }
+            if (!self || !manager) co_return;
+        }
     } catch (const std::exception& error) {
         engine::Log::Error(std::string("The leaderboard did not load: ") + error.what());
         co_return;
@@ -148,39 +221,47 @@ engine::Task<void> Leaderboard::Load() {
     engine::Log::Warning(BoardTitle(leaderboardType));
     const auto& players = manager->Players(leaderboardType);
     DisplayLeaderBoard(players ? *players : std::vector<PlayerRecord>{});
+    if (!isAvailable && neighbours) DisplayNeighbours(*neighbours, ownPlayerId);
     ShowLoadingPanel(false);
+}
+
+void Leaderboard::FillRow(engine::GameObject& row, const PlayerRecord& record, bool own, bool even,
+                          const std::string& number) {
+    HighscoreUI* ui = row.GetComponent<HighscoreUI>();
+    engine::Image* background = row.GetComponent<engine::Image>();
+    row.SetName(record.playerName);
+    if (ui) {
+        SetText(ui->number, number);
+        SetText(ui->playerName, record.playerName);
+        SetText(ui->score, ScoreText(record.score.Get()));
+    }
+    if (own) {
+        if (background) background->color = {PlayerColor.r, PlayerColor.g, PlayerColor.b, 1.0f};
+        if (ui) SetText(ui->playerName, k_OwnName);
+    } else {
+        if (background) background->color = {TextColor.r, TextColor.g, TextColor.b, 0.0f};
+        if (ui) {
+            SetColor(ui->number, TextColor);
+            SetColor(ui->playerName, TextColor);
+            SetColor(ui->score, TextColor);
+        }
+        if (background && even) background->color = evenEntriesColor;
+    }
+    row.SetActive(true);
 }
 
 void Leaderboard::DisplayLeaderBoard(const std::vector<PlayerRecord>& records) {
     const PlayerData* profile = PlayerData::instance();
-    engine::GameObject* root = entriesRoot.Get();
-    if (root) {
+    m_ListedRows = 0;
+    HideNeighbours();
+    if (engine::GameObject* root = entriesRoot.Get()) {
         const auto& rows = root->children();
         for (size_t i = 0; i < rows.size() && i < records.size(); ++i) {
-            engine::GameObject& row = *rows[i];
             const PlayerRecord& record = records[i];
-            HighscoreUI* ui = row.GetComponent<HighscoreUI>();
-            engine::Image* background = row.GetComponent<engine::Image>();
-            row.SetName(record.playerName);
-            if (ui) {
-                SetText(ui->number, std::to_string(record.rank + 1));
-                SetText(ui->playerName, record.playerName);
-                SetText(ui->score, ScoreText(record.score.Get()));
-            }
-            if (profile && record.playerName == profile->gameData.previousName) {
-                if (background) background->color = {PlayerColor.r, PlayerColor.g, PlayerColor.b, 1.0f};
-                isAvailable = true;
-                if (ui) SetText(ui->playerName, k_OwnName);
-            } else {
-                if (background) background->color = {TextColor.r, TextColor.g, TextColor.b, 0.0f};
-                if (ui) {
-                    SetColor(ui->number, TextColor);
-                    SetColor(ui->playerName, TextColor);
-                    SetColor(ui->score, TextColor);
-                }
-                if (background && i % 2 == 0) background->color = evenEntriesColor;
-            }
-            row.SetActive(true);
+            const bool own = profile && record.playerName == profile->gameData.previousName;
+            if (own) isAvailable = true;
+            FillRow(*rows[i], record, own, i % 2 == 0, std::to_string(record.rank + 1));
+            ++m_ListedRows;
         }
     }
     if (isAvailable) return;

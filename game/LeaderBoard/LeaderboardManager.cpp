@@ -118,26 +118,53 @@ engine::Task<std::optional<PlayerRecord>> LeaderboardManager::GetPlayerScore(std
     co_return std::nullopt;
 }
 
+engine::Task<std::optional<PlayerNeighbourhood>> LeaderboardManager::GetPlayerNeighbours(std::string id,
+                                                                                         int around) {
+    platform::LeaderboardScoresPage page;
+    try {
+        page = co_await Leaderboards().GetPlayerRangeByTierAsync(id, k_Tier, around);
+    } catch (const platform::LeaderboardException& error) {
+        if (error.code() != 404) throw;
+        co_return std::nullopt;
+    }
+    PlayerNeighbourhood found{{}, page.total};
+    found.rows.reserve(page.results.size());
+    for (const auto& entry : page.results)
+        found.rows.push_back(PlayerRecord{entry.playerId, entry.playerName, entry.rank, entry.score});
+    co_return found;
+}
+
 engine::Task<void> LeaderboardManager::AddNewPlayerEntry(std::string id, platform::ProtectedDouble score,
                                                          std::string email, std::string instagram) {
     co_await PostScore(std::move(id), score.Get(), std::move(email), std::move(instagram));
 }
 
 engine::Task<void> LeaderboardManager::PostScore(std::string id, double score, std::string email,
-                                                 std::string instagram) {
+                                                 std::string instagram, std::string runLog) {
     platform::LeaderboardsService::Metadata metadata{{k_EmailKey, std::move(email)},
                                                      {k_InstagramKey, std::move(instagram)}};
-    co_await Leaderboards().AddPlayerScoreAsync(std::move(id), score, std::move(metadata));
+    co_await Leaderboards().AddPlayerScoreAsync(std::move(id), score, std::move(metadata), std::move(runLog));
+}
+
+void LeaderboardManager::SetLastRunLog(std::string runLog, double score) {
+    m_LastRunLog = std::move(runLog);
+    m_LastRunScore = score;
+}
+
+std::string LeaderboardManager::RunLogFor(double score) const {
+    return !m_LastRunLog.empty() && score == m_LastRunScore ? m_LastRunLog : std::string();
 }
 
 engine::Task<void> LeaderboardManager::UpdateMainBoardScore() {
     auto [email, instagram] = ProfileContact();
-    co_await PostScore(mainLeaderboardId, boardsScore.MainBoardScore.Get(), email, instagram);
+    const double score = boardsScore.MainBoardScore.Get();
+    co_await PostScore(mainLeaderboardId, score, email, instagram, RunLogFor(score));
 }
 
 engine::Task<void> LeaderboardManager::UpdateWeeklyBoardScore() {
     auto [email, instagram] = ProfileContact();
-    co_await PostScore(weeklyLeaderboardId, boardsScore.WeekBoardScore.Get(), email, instagram);
+    const double score = boardsScore.WeekBoardScore.Get();
+    co_await PostScore(weeklyLeaderboardId, score, email, instagram, RunLogFor(score));
 }
 
 engine::Task<void> LeaderboardManager::UpdateDiamondBoardScore() {

@@ -21,6 +21,13 @@ namespace game {
 
 class AddUserName;
 
+// The player's own row with the rows around it, best first, and how many entries the board
+// holds in all (so a screen knows whether more follow).
+struct PlayerNeighbourhood {
+    std::vector<PlayerRecord> rows;
+    int total = 0;
+};
+
 // The game's one client of the three online boards: the player's own value on each, their
 // own entries, the posts at the end of a run (with the player's contact details as metadata,
 // which the service keeps private), the top entries the board screens show, and the rows
@@ -50,9 +57,16 @@ public:
     // emptied), the weekly and diamond values go back to 0, a zero entry is posted so the
     // player stands on the board again, and nothing is returned.
     engine::Task<std::optional<PlayerRecord>> GetPlayerScore(std::string id, LeaderboardType type);
+    // The player's row on a board's "normal" tier with `around` rows above and below it, in
+    // one request; nothing when the player has no entry there. Other failures pass on.
+    engine::Task<std::optional<PlayerNeighbourhood>> GetPlayerNeighbours(std::string id, int around);
     // Posts one score with the contact details as metadata.
     engine::Task<void> AddNewPlayerEntry(std::string id, platform::ProtectedDouble score, std::string email,
                                          std::string instagram);
+    // The log of the run that just ended (RunLog::Write) and its score: the all-time and weekly
+    // posts of that score carry it, so that the server can replay the run before the score
+    // counts. The diamond value spans many runs and goes without.
+    void SetLastRunLog(std::string runLog, double score);
     // Post the player's value on each board with the profile's contact details; the diamond
     // post reloads the diamond board too.
     engine::Task<void> UpdateMainBoardScore();
@@ -70,6 +84,7 @@ public:
     // Configuration.
     int entriesToTake = 100;  // entries loaded per board, and rows made per board screen
     int miniBoardCount = 3;   // rows made for the small board
+    int neighbourCount = 1;   // rows shown above and below the player's own when outside the top
     std::string mainLeaderboardId = "Tarnwick";
     std::string weeklyLeaderboardId = "Weekly_Leaderboard";
     std::string diamondLeaderboardId = "Diamonds_Leaderboard";
@@ -104,9 +119,15 @@ protected:
     void OnDestroy() override;
 
 private:
-    engine::Task<void> PostScore(std::string id, double score, std::string email, std::string instagram);
+    engine::Task<void> PostScore(std::string id, double score, std::string email, std::string instagram,
+                                 std::string runLog = {});
+    // The last run's log when `score` is that run's, else nothing.
+    std::string RunLogFor(double score) const;
     // The profile's contact details, empty without a profile.
     static std::pair<std::string, std::string> ProfileContact();
+
+    std::string m_LastRunLog;
+    double m_LastRunScore = 0;
 
     static inline engine::Handle<LeaderboardManager> s_Instance;
 };

@@ -28,7 +28,9 @@ const glm::quat k_NoRotation(1.0f, 0.0f, 0.0f, 0.0f);
 uint32_t ClockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto ticks = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(now).count();
-    return static_cast<uint32_t>(ticks);
+    // The all-ones seed reads back as "no seed" (-1) when a replay sets it: never drawn.
+    const auto seed = static_cast<uint32_t>(ticks);
+    return seed == UINT32_MAX ? 0u : seed;
 }
 
 }  // namespace
@@ -67,7 +69,8 @@ void TrackManager::Begin() {
             m_CameraOriginalRotation = camera->transform().rotation();
         }
 
-        engine::Random::InitState(m_TrackSeed != -1 ? static_cast<uint32_t>(m_TrackSeed) : ClockSeed());
+        m_RunSeed = m_TrackSeed != -1 ? static_cast<uint32_t>(m_TrackSeed) : ClockSeed();
+        engine::Random::InitState(m_RunSeed);
 
         m_TotalWorldDistance = 0.0f;
         m_CurrentSegmentDistance = k_StartingSegmentDistance;

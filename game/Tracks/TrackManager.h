@@ -72,6 +72,8 @@ public:
     void SetRerun(bool rerun) { m_Rerun = rerun; }
     int32_t trackSeed() const { return m_TrackSeed; }
     void SetTrackSeed(int32_t seed) { m_TrackSeed = seed; }
+    // The seed the last fresh run began with: the configured one, or the clock's.
+    uint32_t runSeed() const { return m_RunSeed; }
     int32_t safeSegmentsLeft() const { return m_SafeSegementLeft; }
     int32_t previousSegment() const { return m_PreviousSegment; }
     float currentZoneDistance() const { return m_CurrentZoneDistance; }
@@ -174,6 +176,7 @@ private:
 
     float m_TimeToStart = -1.0f;
     int32_t m_TrackSeed = -1;
+    uint32_t m_RunSeed = 0;
     float m_CurrentSegmentDistance = 0.0f;
     float m_TotalWorldDistance = 0.0f;
     bool m_IsMoving = false;

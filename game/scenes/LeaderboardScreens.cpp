@@ -1,5 +1,6 @@
 #include "game/scenes/LeaderboardScreens.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Template.h"
@@ -27,6 +28,7 @@ constexpr glm::vec4 k_BoxColor{0.11f, 0.14f, 0.21f, 1.0f};
 constexpr glm::vec4 k_Backdrop = ScreenBuilder::k_Shade;
 constexpr glm::vec4 k_OwnRowColor{0.86f, 0.46f, 0.08f, 1.0f};
 constexpr glm::vec4 k_EvenRowColor{1.0f, 1.0f, 1.0f, 0.07f};
+constexpr int k_Neighbours = 1;  // rows shown above and below a player outside the top rows
 
 // A caption over a one-line field, `top` below the top of the parent.
 engine::InputField& AddField(engine::GameObject& parent, const char* name, std::string caption, float top,
@@ -78,10 +80,12 @@ engine::Template& RowTemplate(engine::World& world, const char* name, float heig
     return templates.Register(name, [height, fontSize](engine::GameObject& root) { BuildRow(root, height, fontSize); });
 }
 
-// One board's screen inside `area`: a header, the rows, the own row under them and the
-// loading panel over it all. The rows come from the client when it starts.
+// One board's screen inside `area`: a header, the rows, the own row under them (or, for a
+// player below the rows, `neighbourRows` rows of the player's neighbours with a gap row above
+// and below) and the loading panel over it all. The top rows come from the client when it
+// starts.
 Leaderboard& BuildBoard(engine::GameObject& area, const char* name, LeaderboardType type, float rowHeight, int fontSize,
-                        bool header) {
+                        bool header, int neighbourRows) {
     engine::GameObject& object = area.CreateChild(name);
     object.AddComponent<engine::UIRect>().Stretch();
     auto& board = object.AddComponent<Leaderboard>();
@@ -102,8 +106,10 @@ Leaderboard& BuildBoard(engine::GameObject& area, const char* name, LeaderboardT
                              engine::TextAlignment::MiddleRight, ScreenBuilder::k_QuietText);
     }
     const float ownHeight = rowHeight + 4.0f;
+    const int aroundRows = neighbourRows > 0 ? neighbourRows + 2 : 0;
+    const float aroundHeight = static_cast<float>(aroundRows) * (rowHeight + 2.0f);
     engine::GameObject& entries = object.CreateChild("Entries");
-    ScreenBuilder::Inset(entries, 0.0f, headerHeight, 0.0f, ownHeight + 8.0f);
+    ScreenBuilder::Inset(entries, 0.0f, headerHeight, 0.0f, std::max(ownHeight, aroundHeight) + 8.0f);
     auto& list = entries.AddComponent<engine::VerticalList>();
     list.spacing = 2.0f;
     list.scrollable = true;
@@ -120,6 +126,22 @@ Leaderboard& BuildBoard(engine::GameObject& area, const char* name, LeaderboardT
     own.GetComponent<engine::UIRect>()->sizeDelta = {0.0f, ownHeight};
     board.playerEntry = own.GetComponent<HighscoreUI>();
     own.SetActive(false);
+
+    if (aroundRows > 0) {
+        engine::GameObject& around = object.CreateChild("Neighbours");
+        auto& aroundRect = around.AddComponent<engine::UIRect>();
+        aroundRect.anchorMin = {0.0f, 0.0f};
+        aroundRect.anchorMax = {1.0f, 0.0f};
+        aroundRect.pivot = {0.5f, 0.0f};
+        aroundRect.sizeDelta = {0.0f, aroundHeight};
+        around.AddComponent<engine::VerticalList>().spacing = 2.0f;
+        for (int i = 0; i < aroundRows; ++i) {
+            engine::GameObject& row = around.CreateChild("NeighbourRow");
+            BuildRow(row, rowHeight, fontSize);
+            row.SetActive(false);
+        }
+        board.neighbourRoot = &around;
+    }
 
     engine::GameObject& loading = object.CreateChild("LoadingPanel");
     loading.AddComponent<engine::UIRect>().Stretch();
@@ -174,23 +196,25 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     engine::GameObject& area = boards.CreateChild("BoardArea");
     ScreenBuilder::Inset(area, 16.0f, 164.0f, 16.0f, 112.0f);
     ScreenBuilder::AddImage(area, k_BoxColor);
-    screens.mainBoard = &BuildBoard(area, "MainBoard", LeaderboardType::Main, 44.0f, 21, true);
-    screens.weeklyBoard = &BuildBoard(area, "WeeklyBoard", LeaderboardType::Weekly, 44.0f, 21, true);
-    screens.diamondBoard = &BuildBoard(area, "DiamondBoard", LeaderboardType::Diamond, 44.0f, 21, true);
+    // The player and one row either side of them, for a player below the top rows.
+    const int aroundRows = 2 * k_Neighbours + 1;
+    screens.mainBoard = &BuildBoard(area, "MainBoard", LeaderboardType::Main, 44.0f, 21, true, aroundRows);
+    screens.weeklyBoard = &BuildBoard(area, "WeeklyBoard", LeaderboardType::Weekly, 44.0f, 21, true, aroundRows);
+    screens.diamondBoard = &BuildBoard(area, "DiamondBoard", LeaderboardType::Diamond, 44.0f, 21, true, aroundRows);
     engine::Button& closeBoards = ScreenBuilder::AddButton(boards, "Close", "Close", {0.5f, 0.0f}, {0.0f, 32.0f},
                                                            {240.0f, 62.0f}, ScreenBuilder::k_QuietButton);
     boards.SetActive(false);
 
     // The small board of the results screen: the top three of the all-time board and the
-    // player's own place under them.
+    // player's own place under them, with their neighbours when below the three.
     engine::GameObject& mini = root.CreateChild("MiniBoard");
     screens.miniBoardScreen = &mini;
-    mini.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 96.0f}, {496.0f, 330.0f});
+    mini.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 96.0f}, {496.0f, 470.0f});
     ScreenBuilder::AddImage(mini, k_PanelColor);
     ScreenBuilder::Label(mini, "Title", "Best runs", {0.5f, 1.0f}, {0.0f, -10.0f}, {460.0f, 40.0f}, 24);
     engine::GameObject& miniArea = mini.CreateChild("BoardArea");
     ScreenBuilder::Inset(miniArea, 12.0f, 56.0f, 12.0f, 82.0f);
-    screens.miniBoard = &BuildBoard(miniArea, "Board", LeaderboardType::Main, 40.0f, 19, false);
+    screens.miniBoard = &BuildBoard(miniArea, "Board", LeaderboardType::Main, 32.0f, 18, false, aroundRows);
     screens.miniBoardEvents = &mini.AddComponent<MiniLeaderboard>();
     engine::Button& allBoards =
         ScreenBuilder::AddButton(mini, "AllBoards", "All boards", {0.5f, 0.0f}, {-112.0f, 14.0f}, {210.0f, 54.0f});
@@ -288,7 +312,8 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     client.diamondBoardContainer = screens.diamondBoard->entriesRoot;
     client.miniBoardContainer = screens.miniBoard->entriesRoot;
     client.boardRowTemplate = &RowTemplate(world, k_BoardRowName, 44.0f, 21);
-    client.miniBoardRowTemplate = &RowTemplate(world, k_MiniRowName, 40.0f, 19);
+    client.miniBoardRowTemplate = &RowTemplate(world, k_MiniRowName, 32.0f, 18);
+    client.neighbourCount = k_Neighbours;
     client.inputNameUIPanel = &nameBackdrop;
     client.userNamePanel = &nameEntry;
     screens.client = &client;

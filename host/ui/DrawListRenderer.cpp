@@ -77,8 +77,9 @@ DrawListRenderer::DrawListRenderer(const std::string& shaderHeader, const std::f
     io.IniFilename = nullptr;  // no imgui.ini next to the game
     io.LogFilename = nullptr;
 
-    // Latin-1 covers the game's texts and player names typed on a Western keyboard.
-    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0};  // 0x2022: the mask bullet
+    // Latin-1 covers the game's texts and player names typed on a Western keyboard; 0x2022 is
+    // the mask bullet, 0x2026 the ellipsis between a board's top rows and the player's.
+    static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2022, 0x2022, 0x2026, 0x2026, 0};
     std::error_code error;
     if (std::filesystem::exists(fontFile, error)) {
         ImFontConfig config;

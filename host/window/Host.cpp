@@ -18,6 +18,7 @@
 #include "host/render/SceneRenderer.h"
 #include "host/ui/DrawListRenderer.h"
 #include "host/ui/UiRenderer.h"
+#include "host/window/FixedFrameClock.h"
 #include "host/window/FrameLimiter.h"
 
 namespace host {
@@ -141,6 +142,7 @@ bool Host::AttachAudio(engine::World& world) {
 void Host::Play(engine::Engine& engine, engine::Application* application) {
     FrameLimiter limiter;
     auto last = SDL_GetPerformanceCounter();
+    FixedFrameClock clock(k_WorldFrameSeconds, k_MaxWorldFramesPerDraw);
     while (PumpEvents(engine.world())) {
         if (application && application->isQuitRequested()) break;
         if (m_Paused) {
@@ -152,7 +154,10 @@ void Host::Play(engine::Engine& engine, engine::Application* application) {
         const auto now = SDL_GetPerformanceCounter();
         const float delta = static_cast<float>(static_cast<double>(now - last) / SDL_GetPerformanceFrequency());
         last = now;
-        engine.Step();
+        // The world runs in whole frames of one length, as many as the real time since the
+        // last draw holds, so that a run is the same at any display rate and a recorded one
+        // replays exactly; after a stall only a few are caught up. The screen is drawn once.
+        for (int frames = clock.Advance(delta); frames > 0; --frames) engine.Step(k_WorldFrameSeconds);
         SyncTextInput(engine.world());
         Draw(engine.world(), delta);
         Present();

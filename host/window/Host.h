@@ -59,8 +59,12 @@ public:
     // Plays the world's audio through the sound device; false (silent, no error) without one.
     bool AttachAudio(engine::World& world);
 
-    // The interactive loop on the real clock, until the window closes or the application quits.
+    // The interactive loop until the window closes or the application quits: real time is run
+    // as whole world frames of k_WorldFrameSeconds (the engine on the simulated clock), the
+    // screen drawn once after them.
     void Play(engine::Engine& engine, engine::Application* application);
+    static constexpr float k_WorldFrameSeconds = 1.0f / 60.0f;  // a run log's frame time too
+    static constexpr int k_MaxWorldFramesPerDraw = 4;
     // Runs `frames` frames of `frameSeconds` simulated time, drawing each (screenshots).
     void RunFrames(engine::Engine& engine, int frames, float frameSeconds);
 

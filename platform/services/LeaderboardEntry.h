@@ -14,6 +14,9 @@ struct LeaderboardEntry {
     std::string tier;
     std::string updatedTime;  // ISO 8601 UTC
     std::string metadata;     // JSON text; only on the player's own entry, empty elsewhere
+    // "verified" or "unverified" on boards that check scores against their runs; "pending"
+    // for a post still waiting for its replay (then only the score is filled in).
+    std::string verification;
 
     // The entry as compact JSON text, for logs.
     std::string ToJson() const;

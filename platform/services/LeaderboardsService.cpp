@@ -24,7 +24,24 @@ LeaderboardEntry ReadEntry(const Json& item) {
     entry.tier = item.value(fields::k_Tier, std::string());
     entry.updatedTime = item.value(fields::k_UpdatedTime, std::string());
     entry.metadata = item.value(fields::k_Metadata, std::string());
+    entry.verification = item.value(fields::k_Verification, std::string());
     return entry;
+}
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char k_Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
+        text += k_Digits[(group >> 18) & 63];
+        text += k_Digits[(group >> 12) & 63];
+        text += i + 1 < bytes.size() ? k_Digits[(group >> 6) & 63] : '=';
+        text += i + 2 < bytes.size() ? k_Digits[group & 63] : '=';
+    }
+    return text;
 }
 
 std::string PageQuery(int offset, int limit) {
@@ -47,11 +64,24 @@ std::string LeaderboardEntry::ToJson() const {
 }
 
 engine::Task<LeaderboardEntry> LeaderboardsService::AddPlayerScoreAsync(std::string leaderboardId, double score,
-                                                                        Metadata metadata) {
+                                                                        Metadata metadata, std::string runLog) {
     Json body{{fields::k_Score, score}};
     if (!metadata.empty()) body[fields::k_Metadata] = metadata;
+    if (!runLog.empty()) body[fields::k_RunLog] = Base64(runLog);
     HttpRequest request{"POST", routes::LeaderboardScores(HttpClient::Encode(leaderboardId)), body.dump()};
-    co_return co_await GetEntry(std::move(request));
+    HttpResponse response = co_await m_Services.Send(std::move(request), true);
+    Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);
+    if (response.status == 202 && answer.value(fields::k_Verification, std::string()) == fields::k_Pending) {
+        LeaderboardEntry pending;
+        pending.score = answer.value(fields::k_Score, score);
+        pending.verification = fields::k_Pending;
+        co_return pending;
+    }
+    try {
+        co_return ReadEntry(answer);
+    } catch (const Json::exception&) {
+        Unreadable(response.status);
+    }
 }
 
 engine::Task<LeaderboardEntry> LeaderboardsService::GetPlayerScoreAsync(std::string leaderboardId) {
@@ -69,6 +99,14 @@ engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresByTierAsync(st
 engine::Task<LeaderboardScoresPage> LeaderboardsService::GetScoresAsync(std::string leaderboardId, int offset,
                                                                         int limit) {
     std::string target = routes::LeaderboardScores(HttpClient::Encode(leaderboardId)) + PageQuery(offset, limit);
+    co_return co_await GetPage(std::move(target));
+}
+
+engine::Task<LeaderboardScoresPage> LeaderboardsService::GetPlayerRangeByTierAsync(std::string leaderboardId,
+                                                                                   std::string tier, int around) {
+    std::string target =
+        routes::LeaderboardTierAroundMe(HttpClient::Encode(leaderboardId), HttpClient::Encode(tier)) + "?" +
+        fields::k_Around + "=" + std::to_string(around);
     co_return co_await GetPage(std::move(target));
 }
 

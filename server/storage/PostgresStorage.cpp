@@ -168,6 +168,21 @@ END $$;
 CREATE TRIGGER entries_counted AFTER INSERT OR UPDATE OR DELETE ON leaderboard_entries
   FOR EACH ROW EXECUTE FUNCTION tarnwick_count_buckets();
 )sql"},
+    {4, R"sql(
+-- Verified scores: each entry's mark (empty: none), and the posts waiting for their replay.
+ALTER TABLE leaderboard_entries ADD COLUMN verification TEXT NOT NULL DEFAULT '';
+CREATE TABLE pending_scores(
+  id BIGSERIAL PRIMARY KEY,
+  board_id TEXT COLLATE "C" NOT NULL,
+  player_id TEXT COLLATE "C" NOT NULL REFERENCES accounts(player_id),
+  tier TEXT COLLATE "C" NOT NULL,
+  score DOUBLE PRECISION NOT NULL,
+  descending SMALLINT NOT NULL,  -- 0 or 1, as the single-machine store keeps them
+  keep_best SMALLINT NOT NULL,
+  metadata_json TEXT NOT NULL,
+  created_at BIGINT NOT NULL,
+  run_log TEXT NOT NULL);
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -188,8 +203,8 @@ const char* NullableText(const std::optional<std::string>& text) { return text ?
 std::optional<LeaderboardEntryRecord> ReadEntry(PostgresConnection& db, pqxx::transaction_base& tx,
                                                 const std::string& boardId, const std::string& playerId) {
     auto rows = db.Run(tx,
-                       "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name "
-                       "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                       "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name, "
+                       "e.verification FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                        "WHERE e.board_id = $1 AND e.player_id = $2",
                        boardId, playerId);
     if (rows.empty()) return std::nullopt;
@@ -202,6 +217,7 @@ std::optional<LeaderboardEntryRecord> ReadEntry(PostgresConnection& db, pqxx::tr
     entry.updatedAt = rows[0][3].as<std::int64_t>();
     entry.metadataJson = Text(rows[0][4]);
     entry.playerName = Text(rows[0][5]);
+    entry.verification = Text(rows[0][6]);
     // The whole buckets ahead from their counts, then the entries ahead in the player's own
     // bucket from its index (the row comparison is a range of it).
     auto ahead = db.Run(tx,
@@ -564,16 +580,19 @@ LeaderboardEntryRecord PostgresStorage::SubmitScore(const ScoreSubmission& post)
         // changes only the contact details, which are the player's latest.
         db.Run(tx,
                "INSERT INTO leaderboard_entries AS e(board_id, player_id, tier, score, rank_key, updated_at, "
-               "metadata_json) VALUES($1, $2, $3, $4, $5, $6, $7) ON CONFLICT(board_id, player_id) DO UPDATE SET "
+               "metadata_json, verification) VALUES($1, $2, $3, $4, $5, $6, $7, $9) "
+               "ON CONFLICT(board_id, player_id) DO UPDATE SET "
                "tier = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.tier ELSE excluded.tier END, "
                "score = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.score ELSE excluded.score END, "
                "updated_at = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.updated_at "
                "ELSE excluded.updated_at END, "
                "rank_key = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.rank_key "
                "ELSE excluded.rank_key END, "
+               "verification = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.verification "
+               "ELSE excluded.verification END, "
                "metadata_json = excluded.metadata_json",
                post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson,
-               post.keepBest);
+               post.keepBest, post.verification);
         tx.commit();
     });
     auto entry = FindEntry(post.boardId, post.playerId);
@@ -596,13 +615,13 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntries(const std::stri
         Read tx(db.raw());
         // Metadata is not even read here: pages go to other players.
         auto rows = tier ? db.Run(tx,
-                                  "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+                                  "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                   "WHERE e.board_id = $1 AND e.tier = $4 "
                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT $2 OFFSET $3",
                                   boardId, limit, offset, *tier)
                          : db.Run(tx,
-                                  "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+                                  "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                   "WHERE e.board_id = $1 "
                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT $2 OFFSET $3",
@@ -617,6 +636,7 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntries(const std::stri
             entry.tier = Text(row[2]);
             entry.score = row[3].as<double>();
             entry.updatedAt = row[4].as<std::int64_t>();
+            entry.verification = Text(row[5]);
             entry.rank = offset + static_cast<std::int64_t>(page.size());
             page.push_back(std::move(entry));
         }
@@ -631,6 +651,120 @@ std::int64_t PostgresStorage::CountEntries(const std::string& boardId, const std
                                   boardId, *tier)
                          : db.Run(tx, "SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1", boardId);
         return rows[0][0].as<std::int64_t>();
+    });
+}
+
+std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntriesAround(const std::string& boardId,
+                                                                       const std::optional<std::string>& tier,
+                                                                       const std::string& playerId,
+                                                                       std::int64_t around) {
+    return Use([&](PostgresConnection& db) {
+        // One view: the rank and the rows come from the same moment, so a post landing in
+        // between cannot shift the player out of their own window.
+        Snapshot tx(db.raw());
+        std::vector<LeaderboardEntryRecord> rows;
+        auto own = db.Run(tx,
+                          "SELECT tier, rank_key, updated_at FROM leaderboard_entries "
+                          "WHERE board_id = $1 AND player_id = $2 AND ($3::text IS NULL OR tier = $3)",
+                          boardId, playerId, NullableText(tier));
+        if (own.empty()) return rows;
+        const double rankKey = own[0][1].as<double>();
+        const std::int64_t updatedAt = own[0][2].as<std::int64_t>();
+        // Ranked as the pages rank: ties to the earlier update, then the player id. The whole
+        // buckets ahead come from their counts, the rest of the player's own bucket from the index.
+        auto ahead = db.Run(tx,
+                            "SELECT (SELECT COALESCE(SUM(entries), 0) FROM leaderboard_bucket_counts WHERE board_id = $1 "
+                            "AND ($2::text IS NULL OR tier = $2) "
+                            "AND rank_bucket < tarnwick_rank_bucket($3::double precision))::BIGINT + "
+                            "(SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1 "
+                            "AND ($2::text IS NULL OR tier = $2) "
+                            "AND rank_bucket = tarnwick_rank_bucket($3::double precision) AND "
+                            "(rank_key, updated_at, player_id) < ($3::double precision, $4::bigint, $5::text))",
+                            boardId, NullableText(tier), rankKey, updatedAt, playerId);
+        const std::int64_t rank = ahead[0][0].as<std::int64_t>();
+        // The neighbours by their place next to the player's key, not by an offset that would
+        // walk the index from the top.
+        constexpr const char* k_Columns =
+            "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
+            "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+            "WHERE e.board_id = $1 AND ($2::text IS NULL OR e.tier = $2) ";
+        auto above = db.Run(tx,
+                            std::string(k_Columns) +
+                                "AND (e.rank_key, e.updated_at, e.player_id) < ($3::double precision, $4::bigint, $5::text) "
+                                "ORDER BY e.rank_key DESC, e.updated_at DESC, e.player_id DESC LIMIT $6",
+                            boardId, NullableText(tier), rankKey, updatedAt, playerId, around);
+        auto below = db.Run(tx,
+                            std::string(k_Columns) +
+                                "AND (e.rank_key, e.updated_at, e.player_id) >= ($3::double precision, $4::bigint, $5::text) "
+                                "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT $6",
+                            boardId, NullableText(tier), rankKey, updatedAt, playerId, around + 1);
+        auto add = [&](const pqxx::row& row) {
+            LeaderboardEntryRecord entry;
+            entry.boardId = boardId;
+            entry.playerId = Text(row[0]);
+            entry.playerName = Text(row[1]);
+            entry.tier = Text(row[2]);
+            entry.score = row[3].as<double>();
+            entry.updatedAt = row[4].as<std::int64_t>();
+            entry.verification = Text(row[5]);
+            entry.rank = rank - static_cast<std::int64_t>(above.size()) + static_cast<std::int64_t>(rows.size());
+            rows.push_back(std::move(entry));
+        };
+        for (auto row = above.rbegin(); row != above.rend(); ++row) add(*row);
+        for (const auto& row : below) add(row);
+        return rows;
+    });
+}
+
+// ---- Score posts waiting for their replay ----
+
+std::int64_t PostgresStorage::AddPendingScore(const PendingScoreRecord& pending) {
+    return Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        const ScoreSubmission& post = pending.submission;
+        auto id = db.Run(tx,
+                         "INSERT INTO pending_scores(board_id, player_id, tier, score, descending, keep_best, "
+                         "metadata_json, created_at, run_log) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
+                         post.boardId, post.playerId, post.tier, post.score, post.descending ? 1 : 0,
+                         post.keepBest ? 1 : 0, post.metadataJson, post.now, pending.runLog);
+        tx.commit();
+        return id[0][0].as<std::int64_t>();
+    });
+}
+
+std::vector<PendingScoreRecord> PostgresStorage::ListPendingScores(std::int64_t limit) {
+    return Use([&](PostgresConnection& db) {
+        Read tx(db.raw());
+        auto rows = db.Run(tx,
+                           "SELECT id, board_id, player_id, tier, score, descending, keep_best, metadata_json, "
+                           "created_at, run_log FROM pending_scores ORDER BY id LIMIT $1",
+                           limit);
+        std::vector<PendingScoreRecord> pending;
+        pending.reserve(rows.size());
+        for (const auto& row : rows) {
+            PendingScoreRecord record;
+            record.id = row[0].as<std::int64_t>();
+            ScoreSubmission& post = record.submission;
+            post.boardId = Text(row[1]);
+            post.playerId = Text(row[2]);
+            post.tier = Text(row[3]);
+            post.score = row[4].as<double>();
+            post.descending = row[5].as<int>() != 0;
+            post.keepBest = row[6].as<int>() != 0;
+            post.metadataJson = Text(row[7]);
+            post.now = row[8].as<std::int64_t>();
+            record.runLog = Text(row[9]);
+            pending.push_back(std::move(record));
+        }
+        return pending;
+    });
+}
+
+void PostgresStorage::DeletePendingScore(std::int64_t id) {
+    Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        db.Run(tx, "DELETE FROM pending_scores WHERE id = $1", id);
+        tx.commit();
     });
 }
 

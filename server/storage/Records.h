@@ -50,6 +50,7 @@ struct LeaderboardEntryRecord {
     TimeMs updatedAt = 0;
     std::string metadataJson;  // a JSON object of strings; "{}" when none was sent
     std::int64_t rank = 0;     // 0 is the best
+    std::string verification;  // "verified", "unverified", or empty on boards that verify nothing
 };
 
 // What a score post asks for; the storage decides what is kept.
@@ -62,6 +63,14 @@ struct ScoreSubmission {
     bool keepBest = true;    // false: the latest post replaces the entry
     std::string metadataJson;
     TimeMs now = 0;
+    std::string verification;  // the mark the entry gets when this post becomes its score
+};
+
+// A score post that waits for the replay of its run log before it may reach the board.
+struct PendingScoreRecord {
+    std::int64_t id = 0;  // given by the storage
+    ScoreSubmission submission;
+    std::string runLog;  // the log as the player sent it (base64)
 };
 
 struct AnalyticsEventRecord {

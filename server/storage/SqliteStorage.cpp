@@ -1,5 +1,6 @@
 #include "server/storage/SqliteStorage.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -93,6 +94,21 @@ CREATE TABLE IF NOT EXISTS analytics_events(
   received_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS analytics_by_name ON analytics_events(name);
 CREATE INDEX IF NOT EXISTS analytics_by_received ON analytics_events(received_at);
+)sql"},
+    // Verified scores: each entry's mark (empty: none), and the posts waiting for their replay.
+    {2, R"sql(
+ALTER TABLE leaderboard_entries ADD COLUMN verification TEXT NOT NULL DEFAULT '';
+CREATE TABLE IF NOT EXISTS pending_scores(
+  id INTEGER PRIMARY KEY,
+  board_id TEXT NOT NULL,
+  player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  tier TEXT NOT NULL,
+  score REAL NOT NULL,
+  descending INTEGER NOT NULL,
+  keep_best INTEGER NOT NULL,
+  metadata_json TEXT NOT NULL,
+  created_at INTEGER NOT NULL,
+  run_log TEXT NOT NULL);
 )sql"},
 };
 
@@ -402,12 +418,14 @@ LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
             if (row.Step()) storedKey = row.Real(0);
         }
         if (!storedKey || !post.keepBest || rankKey < *storedKey) {
-            // A first entry or one that replaces the stored score: the same seven values either way.
+            // A first entry or one that replaces the stored score: the same eight values either
+            // way (the mark goes with the score it was given for).
             db.Prepare(storedKey ? "UPDATE leaderboard_entries SET tier = ?3, score = ?4, rank_key = ?5, updated_at = ?6, "
-                                   "metadata_json = ?7 WHERE board_id = ?1 AND player_id = ?2"
+                                   "metadata_json = ?7, verification = ?8 WHERE board_id = ?1 AND player_id = ?2"
                                  : "INSERT INTO leaderboard_entries(board_id, player_id, tier, score, rank_key, "
-                                   "updated_at, metadata_json) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-                .BindAll(post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson)
+                                   "updated_at, metadata_json, verification) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                .BindAll(post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson,
+                         post.verification)
                 .Run();
         } else {
             // The kept best stays with its own time, so ties keep their order; the contact
@@ -431,8 +449,9 @@ LeaderboardEntryRecord SqliteStorage::SubmitScore(const ScoreSubmission& post) {
 std::optional<LeaderboardEntryRecord> SqliteStorage::FindEntry(SqliteConnection& db, const std::string& boardId,
                                                                const std::string& playerId) {
     auto row = db.Prepare(
-        "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name FROM leaderboard_entries e "
-        "JOIN accounts a ON a.player_id = e.player_id WHERE e.board_id = ?1 AND e.player_id = ?2");
+        "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name, e.verification "
+        "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+        "WHERE e.board_id = ?1 AND e.player_id = ?2");
     row.BindAll(boardId, playerId);
     if (!row.Step()) return std::nullopt;
     LeaderboardEntryRecord entry;
@@ -444,6 +463,7 @@ std::optional<LeaderboardEntryRecord> SqliteStorage::FindEntry(SqliteConnection&
     entry.updatedAt = row.Int(3);
     entry.metadataJson = row.Text(4);
     entry.playerName = row.Text(5);
+    entry.verification = row.Text(6);
     auto ahead = db.Prepare("SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = ?1 AND tier = ?2 AND "
                             "(rank_key, updated_at, player_id) < (?3, ?4, ?5)");
     ahead.BindAll(boardId, entry.tier, rankKey, entry.updatedAt, playerId);
@@ -465,11 +485,11 @@ std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntries(const std::string
                                                                std::int64_t offset, std::int64_t limit) {
     auto db = Acquire();
     // Metadata is not even read here: pages go to other players.
-    auto rows = tier ? db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+    auto rows = tier ? db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
                                    "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                    "WHERE e.board_id = ?1 AND e.tier = ?4 "
                                    "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3")
-                     : db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at "
+                     : db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
                                    "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                    "WHERE e.board_id = ?1 "
                                    "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
@@ -484,6 +504,7 @@ std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntries(const std::string
         entry.tier = rows.Text(2);
         entry.score = rows.Real(3);
         entry.updatedAt = rows.Int(4);
+        entry.verification = rows.Text(5);
         entry.rank = offset + static_cast<std::int64_t>(page.size());
         page.push_back(std::move(entry));
     }
@@ -498,6 +519,100 @@ std::int64_t SqliteStorage::CountEntries(const std::string& boardId, const std::
     if (tier) row.Bind(2, *tier);
     row.Step();
     return row.Int(0);
+}
+
+std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntriesAround(const std::string& boardId,
+                                                                     const std::optional<std::string>& tier,
+                                                                     const std::string& playerId,
+                                                                     std::int64_t around) {
+    auto db = Acquire();
+    // One read transaction: the rank and the rows come from the same moment, so a post that
+    // lands in between cannot shift the player out of their own window.
+    SqliteTransaction transaction(*db, false);
+    // The rank counts those ahead in the order the pages use (ties to the earlier update,
+    // then the player id), within the tier when one is named.
+    auto rank = db->Prepare(
+        "SELECT (SELECT COUNT(*) FROM leaderboard_entries o WHERE o.board_id = e.board_id "
+        "AND (?3 IS NULL OR o.tier = ?3) "
+        "AND (o.rank_key, o.updated_at, o.player_id) < (e.rank_key, e.updated_at, e.player_id)) "
+        "FROM leaderboard_entries e WHERE e.board_id = ?1 AND e.player_id = ?2 AND (?3 IS NULL OR e.tier = ?3)");
+    rank.BindAll(boardId, playerId);
+    if (tier) rank.Bind(3, *tier);
+    std::vector<LeaderboardEntryRecord> rows;
+    if (!rank.Step()) return rows;
+    const std::int64_t own = rank.Int(0);
+    const std::int64_t first = std::max<std::int64_t>(0, own - around);
+    auto page = db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
+                            "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                            "WHERE e.board_id = ?1 AND (?4 IS NULL OR e.tier = ?4) "
+                            "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
+    page.BindAll(boardId, own - first + around + 1, first);
+    if (tier) page.Bind(4, *tier);
+    while (page.Step()) {
+        LeaderboardEntryRecord entry;
+        entry.boardId = boardId;
+        entry.playerId = page.Text(0);
+        entry.playerName = page.Text(1);
+        entry.tier = page.Text(2);
+        entry.score = page.Real(3);
+        entry.updatedAt = page.Int(4);
+        entry.verification = page.Text(5);
+        entry.rank = first + static_cast<std::int64_t>(rows.size());
+        rows.push_back(std::move(entry));
+    }
+    transaction.Commit();
+    return rows;
+}
+
+// ---- Score posts waiting for their replay ----
+
+std::int64_t SqliteStorage::AddPendingScore(const PendingScoreRecord& pending) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    const ScoreSubmission& post = pending.submission;
+    db->Prepare("INSERT INTO pending_scores(board_id, player_id, tier, score, descending, keep_best, metadata_json, "
+                "created_at, run_log) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+        .BindAll(post.boardId, post.playerId, post.tier, post.score, std::int64_t{post.descending},
+                 std::int64_t{post.keepBest}, post.metadataJson, post.now, pending.runLog)
+        .Run();
+    auto id = db->Prepare("SELECT last_insert_rowid()");
+    id.Step();
+    const std::int64_t added = id.Int(0);
+    transaction.Commit();
+    return added;
+}
+
+std::vector<PendingScoreRecord> SqliteStorage::ListPendingScores(std::int64_t limit) {
+    auto db = Acquire();
+    auto rows = db->Prepare("SELECT id, board_id, player_id, tier, score, descending, keep_best, metadata_json, "
+                            "created_at, run_log FROM pending_scores ORDER BY id LIMIT ?1");
+    rows.BindAll(limit);
+    std::vector<PendingScoreRecord> pending;
+    while (rows.Step()) {
+        PendingScoreRecord record;
+        record.id = rows.Int(0);
+        ScoreSubmission& post = record.submission;
+        post.boardId = rows.Text(1);
+        post.playerId = rows.Text(2);
+        post.tier = rows.Text(3);
+        post.score = rows.Real(4);
+        post.descending = rows.Int(5) != 0;
+        post.keepBest = rows.Int(6) != 0;
+        post.metadataJson = rows.Text(7);
+        post.now = rows.Int(8);
+        record.runLog = rows.Text(9);
+        pending.push_back(std::move(record));
+    }
+    return pending;
+}
+
+void SqliteStorage::DeletePendingScore(std::int64_t id) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    db->Prepare("DELETE FROM pending_scores WHERE id = ?1").BindAll(id).Run();
+    transaction.Commit();
 }
 
 // ---- Documents ----

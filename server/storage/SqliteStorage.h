@@ -51,6 +51,13 @@ public:
     std::vector<LeaderboardEntryRecord> ListEntries(const std::string& boardId, const std::optional<std::string>& tier,
                                                     std::int64_t offset, std::int64_t limit) override;
     std::int64_t CountEntries(const std::string& boardId, const std::optional<std::string>& tier) override;
+    std::vector<LeaderboardEntryRecord> ListEntriesAround(const std::string& boardId,
+                                                          const std::optional<std::string>& tier,
+                                                          const std::string& playerId, std::int64_t around) override;
+
+    std::int64_t AddPendingScore(const PendingScoreRecord& pending) override;
+    std::vector<PendingScoreRecord> ListPendingScores(std::int64_t limit) override;
+    void DeletePendingScore(std::int64_t id) override;
 
     std::optional<std::string> LoadDocument(const std::string& name) override;
     void SaveDocument(const std::string& name, const std::string& body, TimeMs now) override;

@@ -83,6 +83,20 @@ public:
                                                             const std::optional<std::string>& tier,
                                                             std::int64_t offset, std::int64_t limit) = 0;
     virtual std::int64_t CountEntries(const std::string& boardId, const std::optional<std::string>& tier) = 0;
+    // The player's entry with up to `around` entries above and below it, best first, ranked as
+    // ListEntries ranks them, all read at one moment; empty when the player has no entry there
+    // (on the board, or in the tier when one is named).
+    virtual std::vector<LeaderboardEntryRecord> ListEntriesAround(const std::string& boardId,
+                                                                  const std::optional<std::string>& tier,
+                                                                  const std::string& playerId,
+                                                                  std::int64_t around) = 0;
+
+    // Score posts waiting for their replay, kept so that a restart verifies them still.
+    // Returns the post's id.
+    virtual std::int64_t AddPendingScore(const PendingScoreRecord& pending) = 0;
+    // The oldest `limit` of them, oldest first.
+    virtual std::vector<PendingScoreRecord> ListPendingScores(std::int64_t limit) = 0;
+    virtual void DeletePendingScore(std::int64_t id) = 0;
 
     // Documents served as they are (the remote permission document)
     virtual std::optional<std::string> LoadDocument(const std::string& name) = 0;

@@ -45,7 +45,8 @@ const std::vector<Table>& Tables() {
         {"board_periods", {{"board_id", Kind::Text}, {"period_start", Kind::Int}}, "board_id"},
         {"leaderboard_entries",
          {{"board_id", Kind::Text}, {"player_id", Kind::Text}, {"tier", Kind::Text}, {"score", Kind::Real},
-          {"rank_key", Kind::Real}, {"updated_at", Kind::Int}, {"metadata_json", Kind::Text}},
+          {"rank_key", Kind::Real}, {"updated_at", Kind::Int}, {"metadata_json", Kind::Text},
+          {"verification", Kind::Text}},
          "board_id, player_id"},
         {"leaderboard_archive",
          {{"board_id", Kind::Text}, {"period_start", Kind::Int}, {"period_end", Kind::Int}, {"player_id", Kind::Text},
@@ -55,6 +56,11 @@ const std::vector<Table>& Tables() {
         {"analytics_events",
          {{"id", Kind::Int}, {"player_id", Kind::Text}, {"name", Kind::Text}, {"params_json", Kind::Text},
           {"client_time", Kind::Int}, {"received_at", Kind::Int}},
+         "id"},
+        {"pending_scores",
+         {{"id", Kind::Int}, {"board_id", Kind::Text}, {"player_id", Kind::Text}, {"tier", Kind::Text},
+          {"score", Kind::Real}, {"descending", Kind::Int}, {"keep_best", Kind::Int}, {"metadata_json", Kind::Text},
+          {"created_at", Kind::Int}, {"run_log", Kind::Text}},
          "id"},
     };
     return k_Tables;
@@ -177,9 +183,10 @@ std::vector<StoreCopier::TableReport> StoreCopier::Copy(const std::filesystem::p
             }
             reports.push_back(TableReport{table.name, digest.rows(), 0, digest.Hex(), ""});
         }
-        // What the PostgreSQL store keeps beside the rows: the next event id and their size.
-        copy.exec("SELECT setval(pg_get_serial_sequence('analytics_events', 'id'), COALESCE(MAX(id), 0) + 1, false) "
-                  "FROM analytics_events");
+        // What the PostgreSQL store keeps beside the rows: the next ids and the events' size.
+        for (const char* table : {"analytics_events", "pending_scores"})
+            copy.exec(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', 'id'), COALESCE(MAX(id), 0) + 1, "
+                      "false) FROM " + table);
         copy.exec("UPDATE analytics_size SET bytes = (SELECT COALESCE(SUM(octet_length(name) + "
                   "octet_length(params_json)), 0) FROM analytics_events) WHERE id = 1");
         copy.commit();

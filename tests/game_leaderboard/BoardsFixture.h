@@ -34,6 +34,9 @@ inline const std::string k_DiamondBoard = "Diamonds_Leaderboard";
 struct BoardsFixture : ::testing::Test {
     using Tweak = std::function<void(game::scenes::LeaderboardScreens&)>;
 
+    // `serverTweak` sets up the server before it starts (a fixture's own boards).
+    explicit BoardsFixture(const TestServer::Tweak& serverTweak = {}) : server(serverTweak) {}
+
     TestServer server;
     TempFolder phoneFolder;
     std::vector<std::unique_ptr<TestDevice>> phones;  // everyone's, this game's player's included

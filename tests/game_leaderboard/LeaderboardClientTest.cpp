@@ -2,7 +2,9 @@
 // player who has none, the weekly board emptied by an operator, the posts and the loads.
 
 #include "BoardsFixture.h"
+#include "game/Replay/RunReplayer.h"
 #include "game/Tracks/ProfileRunServices.h"
+#include "server/verify/ScoreVerifier.h"
 
 using namespace tarnwick_test;
 using game::LeaderboardType;
@@ -129,4 +131,45 @@ TEST_F(LeaderboardClientTest, ASecondClientRemovesItselfAndTheFirstStaysLive) {
     game->Frames(2);
     EXPECT_EQ(game::LeaderboardManager::instance(), first);
     EXPECT_EQ(game->Find("SecondClient"), nullptr);
+}
+
+namespace {
+
+// The all-time board takes only scores the server has seen played.
+struct VerifiedPostTest : BoardsFixture {
+    VerifiedPostTest()
+        : BoardsFixture([](server::ServerConfig& config) {
+              config.boards.front().verification = server::Verification::Hold;
+              config.verifier.command = {TARNWICK_VERIFY_EXE};
+              config.verifier.timeout = std::chrono::seconds(60);
+          }) {}
+    void WaitForReplays() { ASSERT_TRUE(server.Get().scoreVerifier()->WaitIdle(std::chrono::seconds(60))); }
+};
+
+}  // namespace
+
+TEST_F(VerifiedPostTest, TheRunsScoreGoesWithItsLogAndNoOtherScoreDoes) {
+    auto recorded = game::RunReplayer::RecordAutoplay({7, 60 * 20});
+    ASSERT_TRUE(recorded) << recorded.error();
+    const game::RunLog& run = recorded.value();
+    SignInMe("verified");
+    StartGame();
+    game::LeaderboardManager& client = Client();
+    Drive(client.InitializatingLeaderBoard());  // the zero entries need no run
+
+    client.SetLastRunLog(run.Write(), run.figures.score);
+    client.boardsScore.MainBoardScore = static_cast<double>(run.figures.score);
+    Drive(client.UpdateMainBoardScore());
+    WaitForReplays();
+    auto own = OwnEntry(*me, k_MainBoard);
+    ASSERT_TRUE(own);
+    EXPECT_DOUBLE_EQ(own->score, run.figures.score);
+    EXPECT_EQ(own->verification, "verified");
+
+    // A value the run did not make goes without the log, and this board takes none such.
+    client.boardsScore.MainBoardScore = run.figures.score + 500.0;
+    auto doctored = client.UpdateMainBoardScore();
+    EXPECT_TRUE(RunUntil([&] { return doctored.isDone(); }));
+    EXPECT_THROW(doctored.Get(), platform::LeaderboardException);
+    EXPECT_DOUBLE_EQ(OwnEntry(*me, k_MainBoard)->score, run.figures.score);
 }

@@ -10,6 +10,19 @@ using game::LeaderboardType;
 
 namespace {
 glm::vec4 Background(const engine::GameObject& row) { return row.GetComponent<engine::Image>()->color; }
+
+// The rows around the player as shown, as ShownRows reads the list.
+std::vector<std::string> ShownNeighbours(const game::Leaderboard& board) {
+    std::vector<std::string> rows;
+    for (const auto& child : board.neighbourRoot->children()) {
+        if (!child->activeSelf()) continue;
+        const auto* row = child->GetComponent<game::HighscoreUI>();
+        std::string shown = row->number->text;
+        if (!row->playerName->text.empty()) shown += " " + row->playerName->text + " " + row->score->text;
+        rows.push_back(shown);
+    }
+    return rows;
+}
 }  // namespace
 
 using LeaderboardScreenTest = BoardsFixture;
@@ -55,7 +68,11 @@ TEST_F(LeaderboardScreenTest, BelowTheTopRowsTheOwnRowShowsTheServiceRankAndTheL
     for (const char* name : {"gus", "hal", "ivy", "joe"}) OtherPlayer(name, 1000);
     SignInMe("kit");
     Await(me->boards.AddPlayerScoreAsync(k_MainBoard, 250));
-    StartGame([](auto& screens) { screens.client->entriesToTake = 3; });
+    // A screen without rows for the neighbours (and the fallback when they do not load).
+    StartGame([](auto& screens) {
+        screens.client->entriesToTake = 3;
+        screens.mainBoard->neighbourRoot = {};
+    });
     game::Leaderboard& board = *screens.mainBoard;
     OpenAndLoad(board);
 
@@ -67,6 +84,51 @@ TEST_F(LeaderboardScreenTest, BelowTheTopRowsTheOwnRowShowsTheServiceRankAndTheL
     EXPECT_EQ(board.playerEntry->playerName->text, "ME");
     EXPECT_EQ(board.playerEntry->score->text, "250");
     EXPECT_EQ(board.mRank, 4);
+}
+
+TEST_F(LeaderboardScreenTest, BelowTheTopRowsThePlayerShowsBetweenTheirNeighbours) {
+    const std::string gus = OtherPlayer("gus", 1000);
+    OtherPlayer("hal", 900);
+    const std::string ivy = OtherPlayer("ivy", 800);
+    const std::string joe = OtherPlayer("joe", 700);
+    SignInMe("kit");
+    Await(me->boards.AddPlayerScoreAsync(k_MainBoard, 250));
+    const std::string lea = OtherPlayer("lea", 100);
+    OtherPlayer("max", 50);
+    struct Case {
+        const char* what;
+        int listed;  // the top rows the screen shows
+        std::vector<std::string> neighbours;
+    };
+    const std::vector<Case> cases{
+        // Rows left out above and below are marked.
+        {"well below", 2, {"\u2026", "4 " + joe + " 700", "5 ME 250", "6 " + lea + " 100", "\u2026"}},
+        // The row above is the list's last: it is not shown twice and nothing is left out.
+        {"just outside", 4, {"5 ME 250", "6 " + lea + " 100", "\u2026"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartGame([&](auto& screens) { screens.client->entriesToTake = c.listed; });
+        game::Leaderboard& board = *screens.mainBoard;
+        OpenAndLoad(board);
+        EXPECT_EQ(ShownRows(board).size(), static_cast<size_t>(c.listed));
+        EXPECT_EQ(ShownNeighbours(board), c.neighbours);
+        EXPECT_FALSE(board.playerEntry->gameObject().activeSelf()) << "the player's place shown twice";
+    }
+
+    // In the list: no neighbours under it.
+    StartGame();
+    OpenAndLoad(*screens.mainBoard);
+    EXPECT_TRUE(screens.mainBoard->isAvailable);
+    EXPECT_TRUE(ShownNeighbours(*screens.mainBoard).empty());
+    EXPECT_EQ(ShownRows(*screens.mainBoard)[0], "1 " + gus + " 1000");
+    EXPECT_EQ(ShownRows(*screens.mainBoard)[2], "3 " + ivy + " 800");
+}
+
+TEST(LeaderboardPositionText, GroupsThousands) {
+    const std::vector<std::pair<int, std::string>> cases{
+        {1, "1"}, {999, "999"}, {1000, "1,000"}, {1205, "1,205"}, {100000, "100,000"}, {1234567, "1,234,567"}};
+    for (const auto& [position, text] : cases) EXPECT_EQ(game::Leaderboard::PositionText(position), text);
 }
 
 TEST_F(LeaderboardScreenTest, AWeeklyBoardEmptiedSinceTheLastLookShowsTheNewWeek) {
@@ -225,8 +287,9 @@ TEST_F(LeaderboardScreenTest, TheSmallBoardShowsTheTopThreeAndTheOwnPlaceUnderTh
     EXPECT_TRUE(screens.miniBoard->gameObject().activeInHierarchy());
     ASSERT_TRUE(RunUntil([&] { return !IsLoading(*screens.miniBoard); }));
     EXPECT_EQ(ShownRows(*screens.miniBoard).size(), 3u);
-    EXPECT_EQ(screens.miniBoard->playerEntry->number->text, "4");
-    EXPECT_EQ(screens.miniBoard->playerEntry->playerName->text, "ME");
+    // Last on the board, right under the three: the own row and nothing after it.
+    EXPECT_EQ(ShownNeighbours(*screens.miniBoard), (std::vector<std::string>{"4 ME 40"}));
+    EXPECT_FALSE(screens.miniBoard->playerEntry->gameObject().activeSelf());
 }
 
 TEST(MiniLeaderboardEvent, CarriesTheStoredNameAndScore) {

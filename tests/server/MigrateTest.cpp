@@ -55,7 +55,7 @@ TEST(MigrateTest, ADeploymentArrivesWholeAndPlaysOn) {
     TestDatabase target;
     auto reports = server::StoreCopier::Copy(file, target.url());
     for (const auto& table : reports) EXPECT_TRUE(table.matches()) << table.table;
-    EXPECT_EQ(reports.size(), 8u);
+    EXPECT_EQ(reports.size(), 9u);  // every table, the posts waiting for their replay too
 
     TestServer moved([&](server::ServerConfig& c) { c.database = target.url(); });
     RawApi raw(moved.url());

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "server/storage/PostgresStorage.h"
+#include <sqlite3.h>
+
 #include "server/storage/SqliteStorage.h"
 #include "tests/support/TestServer.h"
 
@@ -307,9 +309,19 @@ TEST_P(StorageTest, EveryRankIsThePlaceInTheBoardsOrder) {
     const double scores[] = {0, 0.25, 1, 1, 2, 3, 7.5, 63, 64, 65, 1000, 1000, 99999.5, 1e6, 3e9, -1, -2.5, -1000};
     auto check = [&](const std::string& board) {
         const auto page = storage->ListEntries(board, std::string("normal"), 0, 100);
-        for (size_t place = 0; place < page.size(); ++place)
+        for (size_t place = 0; place < page.size(); ++place) {
             ASSERT_EQ(storage->FindEntry(board, page[place].playerId)->rank, static_cast<std::int64_t>(place))
                 << board << " " << page[place].playerId << " at " << page[place].score;
+            // The rows around a player are the page's rows next to theirs, with the page's ranks.
+            const auto around = storage->ListEntriesAround(board, std::string("normal"), page[place].playerId, 2);
+            const size_t first = place >= 2 ? place - 2 : 0;
+            const size_t last = std::min(page.size(), place + 3);
+            ASSERT_EQ(around.size(), last - first) << board << " around " << page[place].playerId;
+            for (size_t i = 0; i < around.size(); ++i) {
+                EXPECT_EQ(around[i].playerId, page[first + i].playerId) << board << " around place " << place;
+                EXPECT_EQ(around[i].rank, static_cast<std::int64_t>(first + i));
+            }
+        }
     };
     std::uint32_t seed = 7;
     auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
@@ -319,7 +331,7 @@ TEST_P(StorageTest, EveryRankIsThePlaceInTheBoardsOrder) {
             for (int i = 0; i < k_Players; ++i) {
                 server::ScoreSubmission post{board, "r" + std::to_string(i), "normal",
                                              scores[next() % std::size(scores)], descending, round % 2 == 1, "{}",
-                                             static_cast<server::TimeMs>(next() % 5)};
+                                             static_cast<server::TimeMs>(next() % 5), ""};
                 storage->SubmitScore(post);
             }
             check(board);
@@ -330,4 +342,81 @@ TEST_P(StorageTest, EveryRankIsThePlaceInTheBoardsOrder) {
                                                     descending);
         check(board);
     }
+}
+
+TEST_P(StorageTest, AVerificationMarkGoesWithTheScoreItWasGivenFor) {
+    auto post = [&](double score, const char* mark, std::int64_t now) {
+        server::ScoreSubmission submission;
+        submission.boardId = "b";
+        submission.playerId = "p1";
+        submission.tier = "normal";
+        submission.score = score;
+        submission.metadataJson = "{}";
+        submission.now = now;
+        submission.verification = mark;
+        return storage->SubmitScore(submission);
+    };
+    EXPECT_EQ(post(100, "verified", 1).verification, "verified");
+    // A lower post leaves the best and its mark.
+    EXPECT_EQ(post(50, "unverified", 2).verification, "verified");
+    EXPECT_EQ(post(200, "unverified", 3).verification, "unverified");
+    EXPECT_EQ(storage->ListEntries("b", std::string("normal"), 0, 10).front().verification, "unverified");
+    EXPECT_EQ(storage->ListEntriesAround("b", std::nullopt, "p1", 1).front().verification, "unverified");
+}
+
+TEST_P(StorageTest, PendingScoresOutliveAReopenOldestFirst) {
+    server::PendingScoreRecord pending;
+    pending.submission.boardId = "b";
+    pending.submission.playerId = "p2";
+    pending.submission.tier = "normal";
+    pending.submission.score = 12.5;
+    pending.submission.descending = false;
+    pending.submission.metadataJson = R"({"Email":"x@example.com"})";
+    pending.submission.now = 77;
+    pending.runLog = "VFdSTA==";
+    const std::int64_t first = storage->AddPendingScore(pending);
+    pending.submission.playerId = "p3";
+    const std::int64_t second = storage->AddPendingScore(pending);
+    const std::int64_t third = storage->AddPendingScore(pending);
+    storage->DeletePendingScore(second);
+    Reopen();
+    auto left = storage->ListPendingScores(10);
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].id, first);
+    EXPECT_EQ(left[1].id, third);
+    EXPECT_EQ(left[0].submission.playerId, "p2");
+    EXPECT_EQ(left[0].submission.score, 12.5);
+    EXPECT_FALSE(left[0].submission.descending);
+    EXPECT_EQ(left[0].submission.metadataJson, pending.submission.metadataJson);
+    EXPECT_EQ(left[0].submission.now, 77);
+    EXPECT_EQ(left[0].runLog, "VFdSTA==");
+    EXPECT_EQ(storage->ListPendingScores(1).size(), 1u);
+}
+
+TEST(StorageUpgrade, EntriesStoredBeforeMarksReadBackUnmarkedAndTakeNewPosts) {
+    TempFolder folder;
+    const auto file = folder.Path() / "old.db";
+    {
+        // The entries table as it stood before scores carried a mark.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        const char* old = R"sql(
+CREATE TABLE accounts(player_id TEXT PRIMARY KEY, username TEXT NOT NULL, username_key TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL, display_name TEXT NOT NULL, created_at INTEGER NOT NULL);
+CREATE TABLE leaderboard_entries(board_id TEXT NOT NULL, player_id TEXT NOT NULL REFERENCES accounts(player_id),
+  tier TEXT NOT NULL, score REAL NOT NULL, rank_key REAL NOT NULL, updated_at INTEGER NOT NULL,
+  metadata_json TEXT NOT NULL, PRIMARY KEY(board_id, player_id)) WITHOUT ROWID;
+INSERT INTO accounts VALUES('old', 'old', 'old', 'hash', 'Old#0001', 0);
+INSERT INTO leaderboard_entries VALUES('b', 'old', 'normal', 42, -42, 5, '{}');
+)sql";
+        ASSERT_EQ(sqlite3_exec(db, old, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    SqliteStorage storage(file, false, 2);
+    auto entry = storage.FindEntry("b", "old");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->score, 42);
+    EXPECT_EQ(entry->verification, "");
+    server::ScoreSubmission post{"b", "old", "normal", 50, true, true, "{}", 6, "verified"};
+    EXPECT_EQ(storage.SubmitScore(post).verification, "verified");
 }
