@@ -80,6 +80,7 @@ bool OpenScreen(engine::World& world, const std::string& name) {
     else if (name == "diamonds") screens.OpenBoard(game::LeaderboardType::Diamond);
     else if (name == "results") screens.OpenMiniBoard();
     else if (name == "account") screens.OpenAccount();
+    else if (name == "shop") world.LoadSceneNow("shop", engine::LoadSceneMode::Additive);
     else if (name == "menu") {
         // The menu panel holds the handler's message panels.
         game::UIHandler* handler = world.FindObjectOfType<game::UIHandler>();
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name");
+                   "Open a screen once signed in: boards, weekly, diamonds, results, account, password, name, shop");
     CLI11_PARSE(app, argc, argv);
 
     try {

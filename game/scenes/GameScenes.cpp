@@ -5,12 +5,14 @@
 #include "game/Ads/AdConsentController.h"
 #include "game/Ads/AdsManager.h"
 #include "game/scenes/RunPreviewScene.h"
+#include "game/scenes/ShopScene.h"
 #include "game/scenes/StartScene.h"
 
 namespace game::scenes {
 
 std::vector<engine::SceneRecipe> GameScenes::BuildList(std::shared_ptr<RunServices> services, int seed, bool online) {
-    return {ConsentRecipe(), RunPreviewScene::Recipe(std::move(services), seed, online), StartScene::Recipe()};
+    return {ConsentRecipe(), RunPreviewScene::Recipe(std::move(services), seed, online), StartScene::Recipe(),
+            ShopScene::Recipe()};
 }
 
 engine::SceneRecipe GameScenes::ConsentRecipe(std::optional<AdsClientConfig> ads) {

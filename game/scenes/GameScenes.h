@@ -11,7 +11,8 @@ namespace game::scenes {
 
 // The game's build list: 0 "Consent", the first scene (ad consent and the ads clients, which
 // stay for the whole session), 1 "Main", the game scene, and 2 "Start", the start screen,
-// where consent leads and where signing out returns.
+// where consent leads and where signing out returns; then "shop", which the screens load over
+// the game scene.
 class GameScenes {
 public:
     static std::vector<engine::SceneRecipe> BuildList(std::shared_ptr<RunServices> services = nullptr, int seed = -1,

@@ -27,6 +27,7 @@
 #include "game/PlayerData/CloudSyncMark.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Tracks/LocalRunServices.h"
+#include "game/UI/Shop/ShopUI.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/LeaderboardScreens.h"
 #include "game/scenes/MainMenuPanel.h"
@@ -64,6 +65,11 @@ engine::Task<void> PostRun(LeaderboardScreens screens, double score) {
     screens.OpenMiniBoard();
 }
 
+// The shop over the run, until the loadout's own button opens it.
+void OpenShop(engine::World& world) {
+    if (!world.FindScene(ShopUI::k_SceneName)) world.LoadScene(ShopUI::k_SceneName, engine::LoadSceneMode::Additive);
+}
+
 // Starts the run when the scene stands and shows the countdown, the run's figures and the
 // power-ups in effect.
 class RunPreviewDirector : public engine::Component {
@@ -94,6 +100,7 @@ protected:
         }
         if (boards && !screenUp && engine::Input::GetKeyDown(engine::KeyCode::L)) boards->OpenBoards();
         if (boards && !screenUp && engine::Input::GetKeyDown(engine::KeyCode::P)) boards->OpenAccount();
+        if (boards && !screenUp && engine::Input::GetKeyDown(engine::KeyCode::S)) OpenShop(world());
         PauseBehindScreens();
         // The last life gone: the power-ups end, the runner falls, the knock-out shows, and the
         // run stays where it ended until Enter begins a new one.
@@ -133,6 +140,7 @@ private:
     // entry (the small board leaves Enter to start the next run).
     bool ScreensUp() const {
         if (!boards) return false;
+        if (ShopUp()) return true;
         for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen,
                                    &boards->nameEntryScreen})
             if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) return true;
@@ -142,7 +150,7 @@ private:
     // entry stands the game still itself.)
     void PauseBehindScreens() {
         if (!boards) return;
-        bool covering = false;
+        bool covering = ShopUp();
         for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen})
             if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) covering = true;
         if (covering && !m_PausedForScreens) {
@@ -154,6 +162,7 @@ private:
         }
     }
     bool m_PausedForScreens = false;
+    bool ShopUp() const { return world().FindScene(ShopUI::k_SceneName) != nullptr; }
 
     struct Figures {
         int32_t score = 0;
@@ -315,6 +324,8 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 signOutButton.onClick.AddListener([] {
                     if (PlayerAuthManager* accounts = PlayerAuthManager::Instance()) accounts->Signout();
                 });
+                engine::Button& shopButton = AddMenuButton(canvasObject, "ShopButton", "Shop", {-362.0f, -80.0f});
+                shopButton.onClick.AddListener([] { OpenShop(engine::World::Current()); });
                 MainMenuPanel::Build(world, canvasObject, {k_StorePageUrl, [screens] { screens.OpenBoards(); }});
                 // Push messages are logged for the rest of the session; a later "Main" keeps the first.
                 world.CreateObject("PushMessages").AddComponent<PushMessageController>();

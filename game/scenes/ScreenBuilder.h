@@ -22,6 +22,9 @@ public:
     static constexpr glm::vec4 k_ButtonColor{0.27f, 0.56f, 0.98f, 1.0f};
     static constexpr glm::vec4 k_QuietButton{0.3f, 0.34f, 0.44f, 1.0f};
     static constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};  // dims what is behind a panel
+    static constexpr glm::vec4 k_Panel{0.07f, 0.09f, 0.14f, 0.97f};
+    static constexpr glm::vec4 k_Card{0.94f, 0.95f, 0.98f, 1.0f};   // a light row on a dark panel, for dark text
+    static constexpr glm::vec4 k_White{1.0f, 1.0f, 1.0f, 1.0f};     // leaves a picture's own colours
 
     // A flat colour on the object.
     static engine::Image& AddImage(engine::GameObject& object, glm::vec4 color);
@@ -37,6 +40,10 @@ public:
     static engine::Button& AddButton(engine::GameObject& parent, const char* name, std::string caption,
                                      glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                                      glm::vec4 color = k_ButtonColor, glm::vec4 captionColor = k_LightText);
+
+    // A child showing a named sprite, placed by anchor, position and size; it lets the pointer through.
+    static engine::Image& Picture(engine::GameObject& parent, const char* name, std::string sprite, glm::vec2 anchor,
+                                  glm::vec2 position, glm::vec2 size, glm::vec4 color = k_White);
 
     // A node given by its distances from the parent's edges.
     static engine::UIRect& Inset(engine::GameObject& object, float left, float top, float right, float bottom);
