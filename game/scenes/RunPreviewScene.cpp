@@ -136,23 +136,23 @@ protected:
     }
 
 private:
-    // Whether a screen that takes the keys is up: the boards, the account screens or the name
-    // entry (the small board leaves Enter to start the next run).
+    // Whether a screen that takes the keys is up: the shop, the boards, the account screens or
+    // the name entry (the small board leaves Enter to start the next run).
     bool ScreensUp() const {
-        if (!boards) return false;
         if (ShopUp()) return true;
+        if (!boards) return false;
         for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen,
                                    &boards->nameEntryScreen})
             if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) return true;
         return false;
     }
-    // The run waits behind the board and account screens and goes on when they close. (The name
-    // entry stands the game still itself.)
+    // The run waits behind the shop and the board and account screens and goes on when they
+    // close. (The name entry stands the game still itself.)
     void PauseBehindScreens() {
-        if (!boards) return;
         bool covering = ShopUp();
-        for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen})
-            if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) covering = true;
+        if (boards)
+            for (const auto* screen : {&boards->boardScreen, &boards->accountScreen, &boards->passwordScreen})
+                if (engine::GameObject* object = screen->Get(); object && object->activeSelf()) covering = true;
         if (covering && !m_PausedForScreens) {
             m_PausedForScreens = true;
             engine::Time::SetTimeScale(0.0f);

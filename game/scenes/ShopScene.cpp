@@ -179,8 +179,8 @@ protected:
 
 }  // namespace
 
-engine::SceneRecipe ShopScene::Recipe() {
-    return {ShopUI::k_SceneName, [](engine::Scene& scene) {
+engine::SceneRecipe ShopScene::Recipe(platform::AnalyticsService* analytics) {
+    return {ShopUI::k_SceneName, [analytics](engine::Scene& scene) {
                 engine::World& world = scene.world();
                 engine::GameObject& canvasObject = world.CreateObject("ShopCanvas");
                 canvasObject.AddComponent<engine::Canvas>().sortOrder = k_SortOrder;
@@ -190,6 +190,7 @@ engine::SceneRecipe ShopScene::Recipe() {
                 ScreenBuilder::AddImage(panel, {ScreenBuilder::k_Panel.r, ScreenBuilder::k_Panel.g,
                                                 ScreenBuilder::k_Panel.b, 1.0f});
                 auto& shop = panel.AddComponent<ShopUI>();
+                shop.analytics = analytics;
 
                 // Along the top: the title, the balances, and the way out.
                 engine::GameObject& header = panel.CreateChild("Header");
@@ -238,6 +239,7 @@ engine::SceneRecipe ShopScene::Recipe() {
                 for (ShopList* list : std::initializer_list<ShopList*>{&itemList, &characterList, &themeList}) {
                     list->prefabItem = &row;
                     list->listRoot = &list->gameObject();
+                    list->analytics = analytics;
                 }
                 shop.itemList = &itemList;
                 shop.characterList = &characterList;

@@ -2,6 +2,10 @@
 
 #include "engine/core/World.h"
 
+namespace platform {
+class AnalyticsService;
+}
+
 namespace game::scenes {
 
 // The shop, a scene of its own that the screens load over the game scene: the balances and
@@ -12,8 +16,8 @@ public:
     static constexpr const char* k_RowTemplateName = "ShopRow";
     static constexpr int k_SortOrder = 20;  // above the game's screens and the boards
 
-    // The recipe named "shop".
-    static engine::SceneRecipe Recipe();
+    // The recipe named "shop"; purchases are reported to `analytics` (the game's own when null).
+    static engine::SceneRecipe Recipe(platform::AnalyticsService* analytics = nullptr);
 };
 
 }  // namespace game::scenes

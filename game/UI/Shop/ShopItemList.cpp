@@ -21,12 +21,8 @@ void ShopItemList::Populate() {
         if (!powerup) continue;
         ShopItemListItem* row = AddRow();
         if (!row) return;
-        if (engine::Button* buy = row->buyButton.Get())
-            if (auto* picture = buy->gameObject().GetComponent<engine::Image>()) picture->sprite = row->buyButtonSprite;
-        if (engine::Text* name = row->nameText.Get()) name->text = std::string(powerup->GetConsumableName());
-        if (engine::Text* price = row->pricetext.Get()) price->text = std::to_string(powerup->GetPrice());
-        ShowPremiumPrice(*row, powerup->GetPremiumCost());
-        if (engine::Image* icon = row->icon.Get()) icon->sprite = powerup->icon;
+        FillRow(*row, powerup->icon, std::string(powerup->GetConsumableName()), powerup->GetPrice(),
+                powerup->GetPremiumCost());
         if (engine::Text* count = row->countText.Get()) ShowInRow(*row, count->gameObject());
 
         engine::Handle<ShopItemList> self(this);

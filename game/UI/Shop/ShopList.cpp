@@ -69,6 +69,7 @@ void ShopList::ShowPremiumPrice(ShopItemListItem& row, int premiumPrice) {
 
 void ShopList::FillRow(ShopItemListItem& row, const std::string& icon, const std::string& name, int coinPrice,
                        int premiumPrice) {
+    row.gameObject().SetName(name);
     if (engine::Image* picture = row.icon.Get()) picture->sprite = icon;
     if (engine::Text* text = row.nameText.Get()) text->text = name;
     if (engine::Text* price = row.pricetext.Get()) price->text = std::to_string(coinPrice);

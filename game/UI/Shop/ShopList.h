@@ -56,7 +56,7 @@ protected:
     static void ShowAffordability(ShopItemListItem& row, int coinPrice, int premiumPrice);
     // Shows the premium tag with its price, or hides it when there is no premium price.
     static void ShowPremiumPrice(ShopItemListItem& row, int premiumPrice);
-    // Picture, name, prices and the active look of the buy button, for a thing bought once.
+    // The row's name, picture, prices and the active look of the buy button.
     static void FillRow(ShopItemListItem& row, const std::string& icon, const std::string& name, int coinPrice,
                         int premiumPrice);
     // An owned thing cannot be bought again: the button is off, looks it and says "Owned".
