@@ -324,7 +324,7 @@ engine::SceneRecipe RunPreviewScene::Recipe(std::shared_ptr<RunServices> service
                 signOutButton.onClick.AddListener([] {
                     if (PlayerAuthManager* accounts = PlayerAuthManager::Instance()) accounts->Signout();
                 });
-                engine::Button& shopButton = AddMenuButton(canvasObject, "ShopButton", "Shop", {-362.0f, -80.0f});
+                engine::Button& shopButton = AddMenuButton(canvasObject, "ShopButton", "Shop", {-362.0f, -132.0f});
                 shopButton.onClick.AddListener([] { OpenShop(engine::World::Current()); });
                 MainMenuPanel::Build(world, canvasObject, {k_StorePageUrl, [screens] { screens.OpenBoards(); }});
                 // Push messages are logged for the rest of the session; a later "Main" keeps the first.

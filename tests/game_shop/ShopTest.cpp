@@ -198,6 +198,8 @@ TEST_F(ShopFixture, AnAccessoryThePlayerCannotPayForIgnoresTheClick) {
     ShopItemListItem* cap = Row(k_Head, "Cap");
     EXPECT_TRUE(cap->buyButton->gameObject().activeSelf());
     EXPECT_FALSE(cap->selectButton->gameObject().activeSelf());
+    EXPECT_TRUE(IsRed(*cap->pricetext));
+    EXPECT_TRUE(IsBlack(*cap->premiumText));
     EXPECT_TRUE(Events("itemAcquired").empty());
 }
 

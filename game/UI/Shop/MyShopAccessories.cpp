@@ -8,6 +8,7 @@
 #include "engine/ui/UIRect.h"
 #include "engine/ui/VerticalList.h"
 #include "game/PlayerData/PlayerData.h"
+#include "game/UI/Shop/ShopList.h"
 
 namespace game {
 
@@ -85,6 +86,7 @@ void MyShopAccessories::Populate(engine::GameObject& root, const Character::Acce
         if (engine::Text* text = row->pricetext.Get()) text->text = std::to_string(accessory->cost);
         if (engine::Text* text = row->premiumText.Get()) text->text = std::to_string(accessory->premiumCost);
         if (engine::Image* icon = row->icon.Get()) icon->sprite = accessory->accessoryIcon;
+        ColourPrices(*row, accessory->cost, accessory->premiumCost);
 
         // The select button's place in the list is the accessory's index in its group.
         selection.push_back(row->selectButton);
@@ -204,6 +206,16 @@ void MyShopAccessories::ShowAsOwned(ShopItemListItem& row) {
             if (engine::GameObject* holder = tag->parent()) holder->SetActive(false);
     if (engine::Text* premium = row.premiumText.Get())
         if (engine::GameObject* tag = premium->gameObject().parent()) tag->SetActive(false);
+}
+
+void MyShopAccessories::ColourPrices(ShopItemListItem& row, int coinPrice, int premiumPrice) {
+    const PlayerData* profile = PlayerData::instance();
+    const int coins = profile ? profile->gameData.coins : 0;
+    const int premium = profile ? profile->gameData.premium : 0;
+    if (engine::Text* price = row.pricetext.Get())
+        price->color = coinPrice > coins ? ShopList::k_Unaffordable : ShopList::k_Affordable;
+    if (engine::Text* price = row.premiumText.Get())
+        price->color = premiumPrice > premium ? ShopList::k_Unaffordable : ShopList::k_Affordable;
 }
 
 void MyShopAccessories::FitToRows(engine::GameObject& root) {

@@ -63,6 +63,9 @@ protected:
 private:
     // After a purchase: the buy button and the prices go, the select button shows.
     static void ShowAsOwned(ShopItemListItem& row);
+    // A price the player cannot pay when the column is built shows red; its button stays, and
+    // a click on it does nothing.
+    static void ColourPrices(ShopItemListItem& row, int coinPrice, int premiumPrice);
     // Lets a column hold its rows: its height becomes that of its content.
     static void FitToRows(engine::GameObject& root);
 };
