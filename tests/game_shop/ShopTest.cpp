@@ -37,6 +37,9 @@ TEST_F(ShopFixture, ThePowerUpsOpenFirstWithTheCataloguesNamesPicturesAndPrices)
     EXPECT_TRUE(game->IsActive(std::string(k_Body) + k_Powerups));
     EXPECT_FALSE(game->IsActive(std::string(k_Body) + "Accessories"));
     EXPECT_EQ(Shop().openList(), Shop().itemList.Get());
+    std::vector<nlohmann::json> opened = Events("storeOpened");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]["storeType"], "soft");
 
     struct Expected {
         const char* name;
