@@ -107,6 +107,7 @@ bool OpenScreen(engine::World& world, const std::string& name) {
         world.FindObjectOfType<game::GameState>()->Pause(true);
     }
     else if (name == "account") screens.OpenAccount();
+    else if (name == "shop") world.LoadSceneNow("shop", engine::LoadSceneMode::Additive);
     else if (name == "menu") {
         // The menu panel holds the handler's message panels.
         game::UIHandler* handler = world.FindObjectOfType<game::UIHandler>();
@@ -323,8 +324,8 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: loadout, run, pause, results (or gameover), missions, boards, weekly, "
-                   "diamonds, account, password, name, menu, settings, terms");
+                   "Open a screen once signed in: loadout, run, pause, results (or gameover), missions, shop, boards, "
+                   "weekly, diamonds, account, password, name, menu, settings, terms");
     CLI11_PARSE(app, argc, argv);
 
     try {

@@ -1,41 +1,17 @@
 #include "game/scenes/GameScenes.h"
 
 #include "engine/log/Log.h"
-#include "engine/ui/Canvas.h"
 #include "game/Ads/ADManager.h"
 #include "game/Ads/AdConsentController.h"
 #include "game/Ads/AdsManager.h"
-#include "game/GameManager/GameManager.h"
-#include "game/GameManager/LoadoutState.h"
 #include "game/scenes/MainScene.h"
-#include "game/scenes/ScreenBuilder.h"
+#include "game/scenes/ShopScene.h"
 #include "game/scenes/StartScene.h"
 
 namespace game::scenes {
 
 std::vector<engine::SceneRecipe> GameScenes::BuildList(MainSceneOptions main) {
-    return {ConsentRecipe(), MainScene::Recipe(std::move(main)), StartScene::Recipe(), ShopRecipe()};
-}
-
-engine::SceneRecipe GameScenes::ShopRecipe() {
-    return {"shop", [](engine::Scene& scene) {
-                engine::World& world = scene.world();
-                engine::GameObject& canvas = world.CreateObject("ShopCanvas");
-                canvas.AddComponent<engine::Canvas>().sortOrder = 5;
-                engine::GameObject& cover = canvas.CreateChild("Cover");
-                cover.AddComponent<engine::UIRect>().Stretch();
-                ScreenBuilder::AddImage(cover, ScreenBuilder::k_PanelColor);
-                ScreenBuilder::Label(cover, "Title", "Shop", {0.5f, 1.0f}, {0.0f, -60.0f}, {400.0f, 60.0f}, 40);
-                ScreenBuilder::AddButton(cover, "Close", "Close", {0.5f, 0.0f}, {0.0f, 60.0f}, {300.0f, 72.0f})
-                    .onClick.AddListener([] { CloseScene(); });
-            }};
-}
-
-void GameScenes::CloseScene() {
-    engine::World::Current().UnloadScene("shop");
-    // What was bought shows on the loadout underneath.
-    if (GameManager* manager = GameManager::instance())
-        if (auto* loadout = dynamic_cast<LoadoutState*>(manager->topState())) loadout->Refresh();
+    return {ConsentRecipe(), MainScene::Recipe(std::move(main)), StartScene::Recipe(), ShopScene::Recipe()};
 }
 
 engine::SceneRecipe GameScenes::ConsentRecipe(std::optional<AdsClientConfig> ads) {

@@ -16,11 +16,6 @@ class GameScenes {
 public:
     static std::vector<engine::SceneRecipe> BuildList(MainSceneOptions main = {});
 
-    // The shop, loaded additively over "Main": for now only its way back.
-    static engine::SceneRecipe ShopRecipe();
-    // Unloads the shop and brings the loadout up to date when it is the screen underneath.
-    static void CloseScene();
-
     // The first scene alone; `ads` gives the ad accounts (content/ads/client.json when empty).
     static engine::SceneRecipe ConsentRecipe(std::optional<AdsClientConfig> ads = std::nullopt);
 };

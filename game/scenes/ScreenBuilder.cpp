@@ -56,6 +56,16 @@ engine::Slider& ScreenBuilder::AddSlider(engine::GameObject& parent, const char*
     return object.AddComponent<engine::Slider>();
 }
 
+engine::Image& ScreenBuilder::Picture(engine::GameObject& parent, const char* name, std::string sprite,
+                                     glm::vec2 anchor, glm::vec2 position, glm::vec2 size, glm::vec4 color) {
+    engine::GameObject& object = parent.CreateChild(name);
+    object.AddComponent<engine::UIRect>().Place(anchor, position, size);
+    engine::Image& image = AddImage(object, color);
+    image.sprite = std::move(sprite);
+    image.raycastTarget = false;
+    return image;
+}
+
 engine::UIRect& ScreenBuilder::Inset(engine::GameObject& object, float left, float top, float right, float bottom) {
     auto& rect = object.AddComponent<engine::UIRect>();
     rect.anchorMin = {0.0f, 0.0f};

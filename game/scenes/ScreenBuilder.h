@@ -25,6 +25,9 @@ public:
     static constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};  // dims what is behind a panel
     static constexpr glm::vec4 k_PanelColor{0.1f, 0.13f, 0.2f, 1.0f};
     static constexpr glm::vec4 k_DangerButton{0.86f, 0.26f, 0.24f, 1.0f};  // a button that destroys something
+    static constexpr glm::vec4 k_Panel{0.07f, 0.09f, 0.14f, 0.97f};
+    static constexpr glm::vec4 k_Card{0.94f, 0.95f, 0.98f, 1.0f};   // a light row on a dark panel, for dark text
+    static constexpr glm::vec4 k_White{1.0f, 1.0f, 1.0f, 1.0f};     // leaves a picture's own colours
 
     // A flat colour on the object.
     static engine::Image& AddImage(engine::GameObject& object, glm::vec4 color);
@@ -48,6 +51,9 @@ public:
     // A child slider (0 to 1) across the given box; its track and knob are drawn by the host.
     static engine::Slider& AddSlider(engine::GameObject& parent, const char* name, glm::vec2 anchor,
                                      glm::vec2 position, glm::vec2 size);
+    // A child showing a named sprite, placed by anchor, position and size; it lets the pointer through.
+    static engine::Image& Picture(engine::GameObject& parent, const char* name, std::string sprite, glm::vec2 anchor,
+                                  glm::vec2 position, glm::vec2 size, glm::vec4 color = k_White);
 
     // A node given by its distances from the parent's edges.
     static engine::UIRect& Inset(engine::GameObject& object, float left, float top, float right, float bottom);

@@ -185,6 +185,66 @@ void Multiplier(ImDrawList& l, const Canvas& c, ImU32 tint) {
     l.AddPolyline(two, 6, white, 0, c.L(0.07f));
 }
 
+// The shop's pictures: the hero, the theme and the accessories, each on a round backdrop.
+void Backdrop(ImDrawList& l, const Canvas& c, ImU32 tint, ImU32 color) {
+    l.AddCircleFilled(c.P(0.5f, 0.5f), c.L(0.48f), SpriteLibrary::Tinted(color, tint), 40);
+}
+
+void Hero(ImDrawList& l, const Canvas& c, ImU32 tint) {
+    Backdrop(l, c, tint, Rgba(60, 90, 160));
+    l.AddRectFilled(c.P(0.3f, 0.55f), c.P(0.7f, 0.98f), SpriteLibrary::Tinted(Rgba(242, 115, 38), tint), c.L(0.08f));
+    l.AddCircleFilled(c.P(0.5f, 0.38f), c.L(0.2f), SpriteLibrary::Tinted(Rgba(245, 200, 158), tint), 28);
+    l.AddRectFilled(c.P(0.31f, 0.16f), c.P(0.69f, 0.27f), SpriteLibrary::Tinted(Rgba(90, 50, 25), tint), c.L(0.05f));
+    l.AddCircleFilled(c.P(0.43f, 0.4f), c.L(0.03f), SpriteLibrary::Tinted(Rgba(25, 25, 30), tint));
+    l.AddCircleFilled(c.P(0.57f, 0.4f), c.L(0.03f), SpriteLibrary::Tinted(Rgba(25, 25, 30), tint));
+}
+
+void Cap(ImDrawList& l, const Canvas& c, ImU32 tint) {
+    Backdrop(l, c, tint, Rgba(225, 232, 245));
+    const ImU32 blue = SpriteLibrary::Tinted(Rgba(38, 115, 217), tint);
+    l.PathArcTo(c.P(0.5f, 0.6f), c.L(0.28f), k_Pi, 2 * k_Pi, 24);
+    l.PathFillConvex(blue);
+    l.AddRectFilled(c.P(0.5f, 0.56f), c.P(0.9f, 0.66f), blue, c.L(0.04f));
+}
+
+void Crown(ImDrawList& l, const Canvas& c, ImU32 tint) {
+    Backdrop(l, c, tint, Rgba(70, 40, 110));
+    const ImU32 gold = SpriteLibrary::Tinted(Rgba(255, 204, 38), tint);
+    l.AddRectFilled(c.P(0.2f, 0.55f), c.P(0.8f, 0.72f), gold);
+    l.AddTriangleFilled(c.P(0.2f, 0.56f), c.P(0.27f, 0.26f), c.P(0.38f, 0.56f), gold);
+    l.AddTriangleFilled(c.P(0.38f, 0.56f), c.P(0.5f, 0.2f), c.P(0.62f, 0.56f), gold);
+    l.AddTriangleFilled(c.P(0.62f, 0.56f), c.P(0.73f, 0.26f), c.P(0.8f, 0.56f), gold);
+    l.AddCircleFilled(c.P(0.5f, 0.63f), c.L(0.05f), SpriteLibrary::Tinted(Rgba(220, 40, 60), tint));
+}
+
+void Scarf(ImDrawList& l, const Canvas& c, ImU32 tint) {
+    Backdrop(l, c, tint, Rgba(225, 232, 245));
+    const ImU32 red = SpriteLibrary::Tinted(Rgba(217, 25, 38), tint);
+    l.AddRectFilled(c.P(0.16f, 0.34f), c.P(0.84f, 0.5f), red, c.L(0.08f));
+    l.AddRectFilled(c.P(0.56f, 0.42f), c.P(0.7f, 0.86f), red, c.L(0.04f));
+    l.AddLine(c.P(0.56f, 0.8f), c.P(0.7f, 0.8f), SpriteLibrary::Tinted(Rgba(255, 255, 255, 160), tint), c.L(0.03f));
+}
+
+void Pennant(ImDrawList& l, const Canvas& c, ImU32 tint) {
+    Backdrop(l, c, tint, Rgba(225, 232, 245));
+    l.AddLine(c.P(0.3f, 0.12f), c.P(0.3f, 0.9f), SpriteLibrary::Tinted(Rgba(128, 90, 50), tint), c.L(0.06f));
+    l.AddTriangleFilled(c.P(0.32f, 0.15f), c.P(0.85f, 0.3f), c.P(0.32f, 0.46f), SpriteLibrary::Tinted(Rgba(50, 190, 75), tint));
+}
+
+void Lantern(ImDrawList& l, const Canvas& c, ImU32 tint) {
+    Backdrop(l, c, tint, Rgba(30, 40, 70));
+    l.AddCircleFilled(c.P(0.5f, 0.55f), c.L(0.3f), SpriteLibrary::Tinted(Rgba(255, 230, 115, 90), tint), 32);
+    l.AddRectFilled(c.P(0.36f, 0.38f), c.P(0.64f, 0.74f), SpriteLibrary::Tinted(Rgba(255, 230, 115), tint), c.L(0.05f));
+    l.AddRectFilled(c.P(0.32f, 0.32f), c.P(0.68f, 0.39f), SpriteLibrary::Tinted(Rgba(90, 70, 50), tint));
+    l.AddRectFilled(c.P(0.32f, 0.73f), c.P(0.68f, 0.8f), SpriteLibrary::Tinted(Rgba(90, 70, 50), tint));
+    l.PathArcTo(c.P(0.5f, 0.32f), c.L(0.1f), k_Pi, 2 * k_Pi, 12);
+    l.PathStroke(SpriteLibrary::Tinted(Rgba(90, 70, 50), tint), 0, c.L(0.04f));
+}
+
+void ShopButton(ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint, ImU32 color) {
+    ShapeFill::RoundedRect(l, min, max, SpriteLibrary::Tinted(color, tint), std::min(max.x - min.x, max.y - min.y) * 0.5f);
+}
+
 }  // namespace
 
 ImU32 SpriteLibrary::Tinted(ImU32 color, ImU32 tint) {
@@ -250,6 +310,16 @@ SpriteLibrary::SpriteLibrary() {
     Add("sound_off", square([](ImDrawList& l, const Canvas& c, ImU32 t) { Speaker(l, c, t, true); }));
     Add("character", square(Person));
     Add("theme", square(Mountains));
+    Add("quillan_icon", square(Hero));
+    Add("theme_day", square(Mountains));
+    Add("acc_cap", square(Cap));
+    Add("acc_crown", square(Crown));
+    Add("acc_scarf", square(Scarf));
+    Add("acc_pennant", square(Pennant));
+    Add("acc_lantern", square(Lantern));
+    // The shop's buy button, and the same once the thing is owned.
+    Add("shop_buy", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 t) { ShopButton(l, min, max, t, Rgba(41, 168, 82)); });
+    Add("shop_owned", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 t) { ShopButton(l, min, max, t, Rgba(140, 148, 163)); });
     Add("none", square([](ImDrawList& l, const Canvas& c, ImU32 t) {
         l.AddCircle(c.P(0.5f, 0.5f), c.L(0.4f), t, 32, c.L(0.08f));
         l.AddLine(c.P(0.22f, 0.78f), c.P(0.78f, 0.22f), t, c.L(0.08f));

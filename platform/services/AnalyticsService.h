@@ -58,6 +58,8 @@ public:
     engine::Task<void> FlushAsync();
 
     size_t pendingCount() const { return m_Queue->pending.size(); }
+    // The events waiting to go out, oldest first, each {name, params, time} as it will be sent.
+    const std::deque<nlohmann::json>& pendingEvents() const { return m_Queue->pending; }
     // True while a batch that went out by itself is still on its way.
     bool isSending() const { return m_Queue->autoFlushRunning; }
 
