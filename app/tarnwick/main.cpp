@@ -33,7 +33,7 @@
 #include "game/scenes/GameScenes.h"
 #include "game/scenes/HeadlessRun.h"
 #include "game/scenes/MainScene.h"
-#include "game/scenes/PreviewAccount.h"
+#include "game/scenes/BoardScreensHolder.h"
 #include "host/window/Host.h"
 #include "host/window/HostError.h"
 #include "platform/services/AnalyticsService.h"
@@ -88,7 +88,7 @@ void LoadScene(engine::World& world, const Options& options, bool online, bool f
 
 // Opens the screen named by --open once the player is signed in; false for an unknown name.
 bool OpenScreen(engine::World& world, const std::string& name) {
-    auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
+    auto accounts = world.FindObjectsOfType<game::scenes::BoardScreensHolder>();
     if (accounts.empty()) return false;
     const game::scenes::LeaderboardScreens& screens = accounts.front()->screens;
     if (name == "terms") return world.FindObjectOfType<game::LicenceDisplayer>() != nullptr;
@@ -159,8 +159,8 @@ bool SignedIn() { return game::PlayerData::instance() && game::PlayerData::insta
 // A new player is asked for a name first, and the game stands still behind the question; the
 // loadout, run and results pictures answer "Later".
 void SkipTheNameEntry(engine::World& world, host::Host& host, engine::Engine& engine) {
-    host.RunFrames(engine, 2, 1.0f / 60.0f);
-    auto accounts = world.FindObjectsOfType<game::scenes::PreviewAccount>();
+    host.RunFrames(engine, 130, 1.0f / 60.0f);  // the loadout asks 1.8 seconds after it shows
+    auto accounts = world.FindObjectsOfType<game::scenes::BoardScreensHolder>();
     if (accounts.empty()) return;
     if (game::AddUserName* entry = accounts.front()->screens.nameEntry.Get()) entry->CloseInputPanel();
     engine::Time::SetTimeScale(1.0f);

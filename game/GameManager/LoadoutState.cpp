@@ -103,6 +103,9 @@ void LoadoutState::ShowTheme() {
 }
 
 void LoadoutState::CallingPlayerInput() {
+    // Answered in the meantime (the panel shows as soon as the scene starts): asking again
+    // would stop the game behind a panel whose name is already stored.
+    if (const PlayerData* profile = PlayerData::instance(); profile && profile->gameData.inputNameDone) return;
     engine::Time::SetTimeScale(0.0f);
     engine::Log::Info("adding user");
     if (LeaderboardManager* boards = LeaderboardManager::instance())

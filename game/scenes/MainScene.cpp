@@ -19,7 +19,7 @@
 #include "game/scenes/MainMenuPanel.h"
 #include "game/scenes/MissionScreens.h"
 #include "game/scenes/MusicSetup.h"
-#include "game/scenes/PreviewAccount.h"
+#include "game/scenes/BoardScreensHolder.h"
 #include "game/scenes/RunScreen.h"
 #include "game/scenes/RunWorld.h"
 #include "game/scenes/ScreenBuilder.h"
@@ -67,7 +67,7 @@ engine::GameObject& BuildMenuCanvas(engine::World& world) {
 // Online, under the rewarded-ad button: the account screens and the main menu panel (which
 // holds signing out); the loadout has its own way to the boards.
 void BuildOnlineParts(engine::World& world, engine::GameObject& menu, const LeaderboardScreens& screens) {
-    world.CreateObject("PreviewAccount").AddComponent<PreviewAccount>().screens = screens;
+    world.CreateObject("BoardScreensHolder").AddComponent<BoardScreensHolder>().screens = screens;
     SB::AddButton(menu, "AccountButton", "Account", {1.0f, 1.0f}, {-14.0f, -196.0f}, k_MenuButtonSize,
                   SB::k_QuietButton)
         .onClick.AddListener([screens] { screens.OpenAccount(); });

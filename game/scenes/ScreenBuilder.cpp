@@ -45,7 +45,7 @@ engine::GameObject& ScreenBuilder::Popup(engine::GameObject& parent, const char*
     AddImage(cover, k_Shade);
     engine::GameObject& card = cover.CreateChild("Card");
     card.AddComponent<engine::UIRect>().Place({0.5f, 0.5f}, {0.0f, 0.0f}, cardSize);
-    AddImage(card, k_PanelColor).sprite = "rounded";
+    AddImage(card, k_PanelColor).sprite = "card";
     return card;
 }
 

@@ -263,6 +263,11 @@ SpriteLibrary::SpriteLibrary() {
     Add("rounded", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint) {
         ShapeFill::RoundedRect(l, min, max, tint, std::min(max.x - min.x, max.y - min.y) * 0.22f);
     });
+    // A popup's card: corners that stay small on a big card, where "rounded" would make a blob.
+    Add("card", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint) {
+        const float width = max.x - min.x, height = max.y - min.y;
+        ShapeFill::RoundedRect(l, min, max, tint, std::min(std::min(width, height) * 0.22f, std::max(width, height) * 0.05f));
+    });
     Add("pill", [](ImDrawList& l, ImVec2 min, ImVec2 max, ImU32 tint) {
         ShapeFill::RoundedRect(l, min, max, tint, std::min(max.x - min.x, max.y - min.y) * 0.5f);
     });

@@ -86,9 +86,9 @@ struct FlowFixture : ::testing::Test {
     }
 
     // The game scene as the game builds it, with the ads clients beside it.
-    void LoadMain() {
+    void LoadMain(bool online = false) {
         game = std::make_unique<engine::HeadlessGame>();
-        engine::SceneRecipe main = game::scenes::MainScene::Recipe({services, analytics, seed, false});
+        engine::SceneRecipe main = game::scenes::MainScene::Recipe({services, analytics, seed, online});
         game->SetBuildList({{main.name, [this, build = main.build](engine::Scene& scene) {
                                  build(scene);
                                  auto& ads = scene.world().CreateObject("Ads").AddComponent<game::AdsManager>();

@@ -7,7 +7,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Image.h"
 #include "game/Consumable/ConsumableType.h"
+#include "game/Accounts/AddUserName.h"
 #include "game/GameManager/GameOverState.h"
+#include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/Sounds/MusicPlayer.h"
 
 using namespace flow_test;
@@ -373,3 +375,31 @@ TEST_F(RunFlow, ThePowerUpCarriedFromTheLoadoutShowsUntilItIsUsedAndThenItsIconT
     game->Frames(30);
     EXPECT_EQ(run().powerupIcons().size(), 1u) << "not one a frame";
 }
+
+namespace {
+
+// A new player answers the name entry the moment it shows, before the loadout's own call for
+// it: the game goes on 1.7 seconds later and nothing asks again (asking again would stop the
+// game behind the panel for good).
+TEST_F(RunFlow, ANewPlayersNameEntryAnsweredAtOnceLetsTheGameGoOn) {
+    profile().inputNameDone = false;
+    LoadMain(/*online=*/true);
+    game::LeaderboardManager* boards = game::LeaderboardManager::instance();
+    ASSERT_NE(boards, nullptr);
+    game::AddUserName* entry = boards->userNamePanel.Get();
+    ASSERT_NE(entry, nullptr);
+    auto shown = [&] { return entry->canvas_.Get() && entry->canvas_->activeInHierarchy(); };
+    ASSERT_TRUE(Until(shown, 600)) << "a player without a name is asked for one";
+    entry->nameInput->SetText("Quick");
+    entry->emailInput->SetText("quick@example.com");
+    entry->instagramInput->SetText("quickone");
+    entry->OnSubmitBtn();
+    ASSERT_TRUE(Until([&] { return profile().inputNameDone && !shown(); }, 60 * 10)) << "the panel goes once answered; status: "
+        << (entry->statusMsg ? entry->statusMsg->text : "") << " done " << profile().inputNameDone << " scale "
+        << engine::Time::timeScale();
+    game->Seconds(3.0);
+    EXPECT_FALSE(shown()) << "nothing asks again";
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the game goes on";
+}
+
+}  // namespace
