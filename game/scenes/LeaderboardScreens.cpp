@@ -209,12 +209,14 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     // player's own place under them, with their neighbours when below the three.
     engine::GameObject& mini = root.CreateChild("MiniBoard");
     screens.miniBoardScreen = &mini;
-    mini.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 96.0f}, {496.0f, 470.0f});
+    // Between the results' Run again button and the bar of buttons under it: the top three,
+    // a gap and the player's neighbours in rows of 28.
+    mini.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 96.0f}, {496.0f, 400.0f});
     ScreenBuilder::AddImage(mini, k_PanelColor);
     ScreenBuilder::Label(mini, "Title", "Best runs", {0.5f, 1.0f}, {0.0f, -10.0f}, {460.0f, 40.0f}, 24);
     engine::GameObject& miniArea = mini.CreateChild("BoardArea");
     ScreenBuilder::Inset(miniArea, 12.0f, 56.0f, 12.0f, 82.0f);
-    screens.miniBoard = &BuildBoard(miniArea, "Board", LeaderboardType::Main, 32.0f, 18, false, aroundRows);
+    screens.miniBoard = &BuildBoard(miniArea, "Board", LeaderboardType::Main, 28.0f, 16, false, aroundRows);
     screens.miniBoardEvents = &mini.AddComponent<MiniLeaderboard>();
     engine::Button& allBoards =
         ScreenBuilder::AddButton(mini, "AllBoards", "All boards", {0.5f, 0.0f}, {-112.0f, 14.0f}, {210.0f, 54.0f});
@@ -312,7 +314,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     client.diamondBoardContainer = screens.diamondBoard->entriesRoot;
     client.miniBoardContainer = screens.miniBoard->entriesRoot;
     client.boardRowTemplate = &RowTemplate(world, k_BoardRowName, 44.0f, 21);
-    client.miniBoardRowTemplate = &RowTemplate(world, k_MiniRowName, 32.0f, 18);
+    client.miniBoardRowTemplate = &RowTemplate(world, k_MiniRowName, 28.0f, 16);
     client.neighbourCount = k_Neighbours;
     client.inputNameUIPanel = &nameBackdrop;
     client.userNamePanel = &nameEntry;
