@@ -14,6 +14,7 @@ using Align = engine::TextAlignment;
 using SB = ScreenBuilder;
 
 constexpr glm::vec4 k_BarColor{0.05f, 0.07f, 0.12f, 0.55f};
+constexpr glm::vec4 k_UnderBarColor{0.05f, 0.07f, 0.12f, 0.3f};
 constexpr glm::vec4 k_Gold{1.0f, 0.84f, 0.3f, 1.0f};
 constexpr glm::vec4 k_AlertColor{0.62f, 0.12f, 0.12f, 0.95f};
 constexpr glm::vec4 k_PremiumButton{0.98f, 0.62f, 0.15f, 1.0f};
@@ -51,12 +52,16 @@ void BuildDisplay(engine::GameObject& wholeUI, GameState& state, const RunWorld&
         &Figure(bar, "Premium", {0.0f, 0.5f}, {176.0f, 0.0f}, {56.0f, 40.0f}, 26, Align::MiddleLeft, k_Gold);
     state.scoreText = &Figure(bar, "Score", {0.5f, 0.5f}, {40.0f, 0.0f}, {200.0f, 48.0f}, 34, Align::MiddleCenter);
 
-    // Under the bar: the multiplier left, the distance in the middle, the hearts right.
+    // Under the bar: the multiplier left, the distance in the middle, the hearts right, on a
+    // light shade so that they read over a bright sky.
+    engine::GameObject& under = wholeUI.CreateChild("UnderBar");
+    SB::TopStrip(under, 76.0f, 46.0f);
+    SB::AddImage(under, k_UnderBarColor).raycastTarget = false;
     state.multiplierText =
         &Figure(wholeUI, "Multiplier", {0.0f, 1.0f}, {14.0f, -84.0f}, {110.0f, 40.0f}, 28, Align::MiddleLeft, k_Gold);
     state.multiplierText->text = "x 0";
     state.distanceText = &Figure(wholeUI, "Distance", {0.5f, 1.0f}, {40.0f, -84.0f}, {200.0f, 40.0f}, 26,
-                                 Align::MiddleCenter, SB::k_QuietText);
+                                 Align::MiddleCenter);
     state.distanceText->text = "0m";
 
     engine::GameObject& hearts = wholeUI.CreateChild("Lives");
