@@ -71,7 +71,7 @@ struct RunRecording : FlowFixture {
 
     // The server replayed the posted log and took the score; the log, replayed here with the
     // game gone, comes to what the screen showed.
-    void ExpectTheReplayToAgree() {
+    void ExpectTheReplayToAgree(bool continued) {
         ASSERT_GT(shown.score, 0);
         const std::string bytes = run().runLog().Write();
         ASSERT_TRUE(server.Get().scoreVerifier()->WaitIdle(std::chrono::seconds(60)));
@@ -85,6 +85,7 @@ struct RunRecording : FlowFixture {
         engine::Result<game::RunLog> log = game::RunLog::Read(bytes);
         ASSERT_TRUE(log) << log.error();
         EXPECT_FALSE(log.value().inputs.empty()) << "the moves are in the log";
+        EXPECT_EQ(log.value().secondChanceFrame.has_value(), continued);
         EXPECT_EQ(log.value().powerups, std::vector<uint8_t>{static_cast<uint8_t>(game::ConsumableType::SCORE_MULTIPLAYER)});
         auto replayed = game::RunReplayer::Replay(log.value());
         ASSERT_TRUE(replayed) << replayed.error();
@@ -106,7 +107,7 @@ TEST_F(RunRecording, ARunPlayedWithMovesAndAPowerUpReplaysToTheFiguresItShowed) 
     DieAndWaitForThePopup();
     Note();
     LeaveForTheResults(true);
-    ExpectTheReplayToAgree();
+    ExpectTheReplayToAgree(false);
 }
 
 TEST_F(RunRecording, ARunContinuedWithPremiumReplaysToTheFiguresItShowed) {
@@ -124,7 +125,7 @@ TEST_F(RunRecording, ARunContinuedWithPremiumReplaysToTheFiguresItShowed) {
     game->Frames(1);
     Note();
     LeaveForTheResults(false);
-    ExpectTheReplayToAgree();
+    ExpectTheReplayToAgree(true);
 }
 
 // Leaving a run for the loadout lets go of the runner's control: the next run is a new log.
@@ -136,4 +137,20 @@ TEST_F(RunRecording, QuittingARunStopsItsRecordingAndTheNextRunStartsAFreshLog) 
     EXPECT_FALSE(runner().actionTaken) << "no recorder hooked to the control";
     PressRun();
     EXPECT_TRUE(runner().actionTaken);
+    EXPECT_TRUE(run().runLog().inputs.empty()) << "the quit run's move is not in the new log";
+}
+
+// The price of a second chance comes off the run's premium on screen, which no replay can
+// know of: the log claims the premium the run collected.
+TEST_F(RunRecording, PremiumPaidForTheSecondChanceStillCountsAsCollectedInTheLog) {
+    profile().premium = 3;
+    StartRun();
+    runner().SetPremium(5);
+    DieAndWaitForThePopup();
+    ASSERT_TRUE(Press(std::string(k_Popup) + "PremiumForLife"));
+    EXPECT_EQ(runner().premium(), 2);
+    ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
+    RunUntilDeath();
+    LeaveForTheResults(false);
+    EXPECT_EQ(run().runLog().figures.premium, 5);
 }
