@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/async/MainThreadQueue.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Time.h"
@@ -15,6 +16,7 @@
 #include "game/GameManager/GameManager.h"
 #include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/PlayerData/PlayerData.h"
+#include "game/Replay/RunReplayer.h"
 #include "game/Sounds/MusicPlayer.h"
 #include "game/Tracks/TrackManager.h"
 #include "platform/tamper/TamperGuard.h"
@@ -87,13 +89,54 @@ void GameState::StartGame() {
     m_Powerups.Clear(nullptr);
     // Every number of a new countdown sounds, a continued run's too.
     m_Shown = Shown{};
-    if (track) track->Begin();
+    if (!track) return;
+    // The track begins at the end of the frame, after the frame's work, wherever the request
+    // came from (a button before that work, an ad's reward after it): the runner's frames and
+    // the countdown then line up as they do in a replay, which begins between frames.
+    m_BeginPending = true;
+    engine::Handle<GameState> self(this);
+    engine::MainThreadQueue::Instance().Post([self] {
+        if (GameState* state = self.Get()) state->BeginTrack();
+    });
+}
+
+void GameState::BeginTrack() {
+    TrackManager* track = trackManager.Get();
+    if (!m_BeginPending || !track) return;
+    m_BeginPending = false;
+    const bool fresh = !track->isRerun();
+    if (!fresh) m_Recorder.SecondChance();
+    track->Begin();
+    if (fresh) BeginRecording(*track);
+}
+
+// The log starts once the fresh run has drawn its seed; a continued run goes on in the same log.
+void GameState::BeginRecording(TrackManager& track) {
+    CharacterInputController* runner = track.characterController.Get();
+    if (!runner) return;
+    RunRecorder::Loadout loadout;
+    if (const RunServices* services = track.services) {
+        loadout.headAccessory = services->usedHeadAccessory();
+        loadout.neckAccessory = services->usedNeckAccessory();
+        loadout.handAccessory = services->usedHandAccessory();
+    }
+    if (const Consumable* carried = runner->inventory.Get())
+        loadout.powerups = {static_cast<uint8_t>(carried->GetConsumableType())};
+    m_Recorder.Begin(track, *runner, loadout, RunReplayer::GameVersion());
+}
+
+// The finished run's log goes with its score to the boards.
+void GameState::EndRecording() {
+    if (!m_Recorder.isRecording()) return;
+    const RunLog& log = m_Recorder.End();
+    if (LeaderboardManager* boards = LeaderboardManager::instance()) boards->SetLastRunLog(log.Write(), log.figures.score);
 }
 
 void GameState::Exit(AState*) {
     // A run-end wait still running belongs to the run being left.
     if (m_RunEnd) StopCoroutine(m_RunEnd);
     m_RunEnd = {};
+    m_BeginPending = false;
     Show(canvas, false);
     ClearPowerup();
 }
@@ -123,6 +166,7 @@ void GameState::Tick() {
 
 void GameState::StartRunEnd(CharacterInputController& runner) {
     ShowButton(pauseButton, false);
+    m_Recorder.LastLifeGone();
     runner.CleanConsumable();
     if (Character* player = runner.character.Get()) player->SetAnimatorBool("Dead", true);
     if (CharacterCollider* collider = runner.characterCollider.Get())
@@ -145,6 +189,7 @@ engine::Routine GameState::WaitForGameOver() {
     if (currentModifier && !currentModifier->OnRunEnd(*this)) co_return;
     TrackManager* track = trackManager.Get();
     if (track && track->isRerun()) {
+        EndRecording();
         if (GameManager* owner = manager.Get()) owner->SwitchState("GameOver");
     } else {
         OpenGameOverPopup();
@@ -257,6 +302,8 @@ void GameState::QuitToLoadout() {
         track->End();
         track->SetRerun(false);
     }
+    // An abandoned run posts nothing; its log only lets go of the control.
+    m_Recorder.End();
     if (PlayerData* profile = PlayerData::instance()) profile->Save();
     if (GameManager* owner = manager.Get()) owner->SwitchState("Loadout");
 }
@@ -334,6 +381,7 @@ void GameState::GameOver() {
     }
     CheckTamperGuard();
     Show(alertPanel, false);
+    EndRecording();
     if (GameManager* owner = manager.Get()) owner->SwitchState("GameOver");
 }
 

@@ -16,6 +16,7 @@
 #include "game/Consumable/ActivePowerups.h"
 #include "game/GameManager/AState.h"
 #include "game/GameManager/Modifier.h"
+#include "game/Replay/RunRecorder.h"
 
 namespace game {
 
@@ -40,7 +41,9 @@ public:
     std::string GetName() const override { return k_Name; }
 
     // Run control; the run screen's buttons call Pause, Resume and QuitToLoadout.
-    void StartGame();  // begins the run, or continues it when the track manager's isRerun is set
+    // Begins the run, or continues it when the track manager's isRerun is set; the track
+    // itself begins at the end of the frame.
+    void StartGame();
     void Pause(bool displayMenu);
     void Resume();
     void QuitToLoadout();
@@ -57,6 +60,8 @@ public:
     bool isFinished() const { return m_Finished; }
     float timeSinceStart() const { return m_TimeSinceStart; }
     bool gameoverSelectionDone() const { return m_GameoverSelectionDone; }
+    // The log of the run being played, or of the last one finished.
+    const RunLog& runLog() const { return m_Recorder.log(); }
     const std::vector<engine::Handle<PowerupIcon>>& powerupIcons() const { return m_Powerups.icons(); }
     // Whether the device reports a network (the leaderboard client's check when there is one).
     bool CheckForInternet() const;
@@ -104,6 +109,9 @@ private:
     void RefreshDisplay(TrackManager& track, const CharacterInputController& runner);
     void RefreshCountdown(TrackManager& track);
     bool IsOnTop() const;
+    void BeginTrack();
+    void BeginRecording(TrackManager& track);
+    void EndRecording();
 
     bool m_Finished = false;
     float m_TimeSinceStart = 0.0f;
@@ -111,8 +119,10 @@ private:
     std::vector<engine::Handle<engine::Image>> m_LifeHearts;
     engine::Handle<engine::GameObject> m_CountdownRectTransform;
     bool m_WasMoving = false;
+    bool m_BeginPending = false;  // the track begins at the end of this frame
     bool m_GameoverSelectionDone = false;
     engine::RoutineId m_RunEnd;
+    game::RunRecorder m_Recorder;  // the run's log, for the score post
 
     // What the display shows, so that a text is written only when its value changes.
     struct Shown {

@@ -135,6 +135,10 @@ std::string RunLog::Write() const {
     PutSigned(out, figures.coins);
     PutSigned(out, figures.premium);
     PutVarint(out, figures.frames);
+    if (formatVersion >= 2) {
+        const uint32_t phase = std::bit_cast<uint32_t>(fixedStepPhase);
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(phase >> (8 * i)));
+    }
     return out;
 }
 
@@ -147,7 +151,7 @@ engine::Result<RunLog> RunLog::Read(std::string_view bytes) {
     Reader in(bytes.substr(sizeof k_Magic));
     RunLog log;
     log.formatVersion = in.Byte("format version");
-    if (in.ok() && log.formatVersion != k_FormatVersion)
+    if (in.ok() && (log.formatVersion < 1 || log.formatVersion > k_FormatVersion))
         return engine::Failure("the run log has format " + std::to_string(log.formatVersion) + "; this game reads " +
                                std::to_string(k_FormatVersion));
     log.gameVersion = in.Text("game version");
@@ -185,6 +189,8 @@ engine::Result<RunLog> RunLog::Read(std::string_view bytes) {
     log.figures.premium = static_cast<int32_t>(in.Signed("premium", 0, INT32_MAX));
     log.figures.frames = static_cast<uint32_t>(in.Bounded("frame count", k_MaxFrames));
     if (in.ok() && !(log.figures.distance >= 0.0f && log.figures.distance < 1e9f)) in.Fail("the log's distance is not a distance");
+    if (log.formatVersion >= 2) log.fixedStepPhase = in.Float("fixed step phase");
+    if (in.ok() && !(log.fixedStepPhase >= 0.0f && log.fixedStepPhase < 1.0f)) in.Fail("the log's fixed step phase is not one");
     if (in.ok() && !log.inputs.empty() && log.inputs.back().frame > log.figures.frames)
         in.Fail("a move lies after the run's end");
     if (in.ok() && !in.atEnd()) in.Fail("the log goes on after its end");

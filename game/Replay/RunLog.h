@@ -44,7 +44,7 @@ struct RunFigures {
 // a few kilobytes. The reader refuses anything it did not write: huge, cut short, trailing
 // bytes, unknown moves, counts past the limits, frames going back.
 struct RunLog {
-    static constexpr uint8_t k_FormatVersion = 1;
+    static constexpr uint8_t k_FormatVersion = 2;  // 1 has no fixedStepPhase; both are read
     static constexpr float k_FrameSeconds = 1.0f / 60.0f;
     static constexpr size_t k_MaxBytes = 256 * 1024;
     static constexpr size_t k_MaxText = 64;  // game version, theme and character names
@@ -64,6 +64,9 @@ struct RunLog {
     std::vector<RunInput> inputs;   // in frame order
     std::optional<uint32_t> secondChanceFrame;  // the frame the run went on after its last life
     RunFigures figures;
+    // Game time the physics steps were owed when the run began (under one fixed step): where
+    // the steps fall among the frames decides when the runner meets what.
+    float fixedStepPhase = 0.0f;
 
     bool operator==(const RunLog&) const = default;
 

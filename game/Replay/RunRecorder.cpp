@@ -1,5 +1,8 @@
 #include "game/Replay/RunRecorder.h"
 
+#include <cmath>
+
+#include "engine/core/Time.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Tracks/TrackManager.h"
 
@@ -18,8 +21,13 @@ void RunRecorder::Begin(TrackManager& track, CharacterInputController& runner, c
     m_Track = &track;
     m_Runner = &runner;
     m_Log = RunLog{};
+    m_LastLifeFigures.reset();
+    m_PremiumPaid = 0;
     m_Log.gameVersion = std::move(gameVersion);
     m_Log.seed = track.runSeed();
+    // The engine owes the physics what game time has not yet made up a whole step.
+    if (const double step = engine::Time::fixedDeltaTime(); step > 0.0)
+        m_Log.fixedStepPhase = static_cast<float>(std::fmod(engine::Time::time(), step));
     m_Log.theme = loadout.theme;
     if (m_Log.theme.empty() && track.currentTheme()) m_Log.theme = track.currentTheme()->themeName;
     m_Log.character = loadout.character;
@@ -37,22 +45,41 @@ void RunRecorder::Begin(TrackManager& track, CharacterInputController& runner, c
     m_Recording = true;
 }
 
+RunFigures RunRecorder::Figures() const {
+    RunFigures figures;
+    if (const TrackManager* track = m_Track.Get()) {
+        figures.score = track->score();
+        figures.distance = track->worldDistance();
+    }
+    if (const CharacterInputController* runner = m_Runner.Get()) {
+        figures.coins = runner->coins();
+        figures.premium = runner->premium();
+        figures.frames = runner->runFrame();
+    }
+    return figures;
+}
+
+void RunRecorder::LastLifeGone() {
+    if (m_Recording && !m_LastLifeFigures) m_LastLifeFigures = Figures();
+}
+
 void RunRecorder::SecondChance() {
     if (!m_Recording || m_Log.secondChanceFrame) return;
-    if (const CharacterInputController* runner = m_Runner.Get()) m_Log.secondChanceFrame = runner->runFrame();
+    const CharacterInputController* runner = m_Runner.Get();
+    if (!runner) return;
+    m_Log.secondChanceFrame = runner->runFrame();
+    // Nothing but the price changes the run's premium between the death and the second chance.
+    if (m_LastLifeFigures && m_LastLifeFigures->premium > runner->premium())
+        m_PremiumPaid += m_LastLifeFigures->premium - runner->premium();
+    m_LastLifeFigures.reset();
 }
 
 const RunLog& RunRecorder::End() {
     if (!m_Recording) return m_Log;
-    if (const TrackManager* track = m_Track.Get()) {
-        m_Log.figures.score = track->score();
-        m_Log.figures.distance = track->worldDistance();
-    }
-    if (const CharacterInputController* runner = m_Runner.Get()) {
-        m_Log.figures.coins = runner->coins();
-        m_Log.figures.premium = runner->premium();
-        m_Log.figures.frames = runner->runFrame();
-    }
+    // The run ends where its last life went; the frames of the wait and the popup after it
+    // are no part of it.
+    m_Log.figures = m_LastLifeFigures ? *m_LastLifeFigures : Figures();
+    m_Log.figures.premium += m_PremiumPaid;
     Unhook();
     return m_Log;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,12 @@ public:
     // Recording
     void Begin(TrackManager& track, CharacterInputController& runner, const Loadout& loadout,
                std::string gameVersion);
+    // The run state saw the last life go: the figures stand as they are now, unless the run
+    // goes on after it.
+    void LastLifeGone();
     void SecondChance();
-    // The run's figures go in and the log is complete; recording stops.
+    // The run's figures go in and the log is complete; recording stops. Premium paid for the
+    // second chance counts as collected: the replay cannot tell how the chance was paid for.
     const RunLog& End();
 
     bool isRecording() const { return m_Recording; }
@@ -48,11 +54,14 @@ public:
 
 private:
     void Unhook();
+    RunFigures Figures() const;
 
     engine::Handle<TrackManager> m_Track;
     engine::Handle<CharacterInputController> m_Runner;
     RunLog m_Log;
     bool m_Recording = false;
+    std::optional<RunFigures> m_LastLifeFigures;
+    int32_t m_PremiumPaid = 0;  // taken off the run's count for the second chance
 };
 
 }  // namespace game

@@ -1,13 +1,16 @@
 #include "game/Replay/RunReplayer.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "game/Autoplay/AutoplayBot.h"
+#include "game/Characters/Character.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Consumable/ActivePowerups.h"
 #include "game/Consumable/ConsumableDatabase.h"
@@ -23,12 +26,13 @@ namespace game {
 namespace {
 
 // The frame work of the run state around the world: the power-ups tick while the run goes
-// and end with its last life.
+// and end with its last life, which stops the world.
 class ReplayDirector : public engine::Component {
 public:
     engine::Handle<TrackManager> track;
     ActivePowerups powerups;
     bool finished = false;
+    std::function<void()> lastLifeGone;  // called where the run state sees the last life go
 
 protected:
     void OnUpdate() override {
@@ -37,7 +41,12 @@ protected:
         if (!runner) return;
         if (manager->isLoaded && !finished && runner->currentLife() <= 0) {
             finished = true;
+            if (lastLifeGone) lastLifeGone();
             runner->CleanConsumable();
+            // As the run state's end: the runner lies dead, so that the hit's animation does
+            // not set the world going again, and the world stands.
+            if (Character* player = runner->character.Get()) player->SetAnimatorBool("Dead", true);
+            manager->StopMove();
             powerups.Clear(runner);
         }
         if (manager->isLoaded && !finished) powerups.Tick(*runner);
@@ -62,7 +71,8 @@ struct Session {
         track->Begin();
         director->finished = false;
     }
-    bool lastLifeGone() const { return track->isLoaded && runner->currentLife() <= 0; }
+    // As the run state sees it: in its frame work, which may come a frame after the hit.
+    bool lastLifeGone() const { return director->finished; }
     RunFigures Figures() const {
         return {track->score(), track->worldDistance(), runner->coins(), runner->premium(), runner->runFrame()};
     }
@@ -100,6 +110,11 @@ engine::Result<std::unique_ptr<Session>> Open(const RunLog& log) {
     if (!s.track || !s.runner || !s.director) return engine::Failure("the run's world has no runner");
     // The all-ones seed is no seed to the track manager; no run draws it (see its clock seed).
     if (log.seed == UINT32_MAX) return engine::Failure("the log's seed is not one a run draws");
+    // The physics steps fall among the frames where they fell in the run: one short frame
+    // before the run begins leaves the engine owing what it owed then.
+    if (!(log.fixedStepPhase >= 0.0f && log.fixedStepPhase < engine::Time::fixedDeltaTime()))
+        return engine::Failure("the log's fixed step phase is longer than a step");
+    if (log.fixedStepPhase > 0.0f) s.engine.Step(log.fixedStepPhase);
     s.track->SetTrackSeed(static_cast<int32_t>(log.seed));
     s.track->SetRerun(false);
     s.track->Begin();
@@ -132,9 +147,14 @@ engine::Result<ReplayOutcome> RunReplayer::Replay(const RunLog& log, const Repla
     };
     const auto wallStart = std::chrono::steady_clock::now();
     ReplayOutcome outcome;
+    std::optional<RunFigures> lastLifeFigures;
+    s.director->lastLifeGone = [&] { lastLifeFigures = s.Figures(); };
     uint32_t stepped = 0;
     while (s.runner->runFrame() < log.figures.frames) {
-        if (log.secondChanceFrame && !s.continued && s.runner->runFrame() >= *log.secondChanceFrame) s.SecondWind();
+        if (log.secondChanceFrame && !s.continued && s.runner->runFrame() >= *log.secondChanceFrame) {
+            lastLifeFigures.reset();
+            s.SecondWind();
+        }
         s.engine.Step(RunLog::k_FrameSeconds);
         ++stepped;
         if (observer) observer(s.runner->runFrame(), *s.track, *s.runner);
@@ -149,7 +169,7 @@ engine::Result<ReplayOutcome> RunReplayer::Replay(const RunLog& log, const Repla
             return engine::Failure("the replay took longer than " + std::to_string(limits.maxWallSeconds) + " s");
     }
     s.runner->replayInput = nullptr;
-    outcome.figures = s.Figures();
+    outcome.figures = lastLifeFigures ? *lastLifeFigures : s.Figures();
     s.track->End();
     return outcome;
 }
@@ -167,6 +187,7 @@ engine::Result<RunLog> RunReplayer::RecordAutoplay(const AutoplayRecording& run,
     loadout.theme = request.theme;
     loadout.character = request.character;
     recorder.Begin(*s.track, *s.runner, loadout, GameVersion());
+    s.director->lastLifeGone = [&recorder] { recorder.LastLifeGone(); };
     AutoplayBot::Settings settings;
     settings.reactionFrames = run.reactionFrames;
     AutoplayBot bot(*s.track, *s.runner, s.world.System<engine::InputSystem>(), settings);
@@ -192,6 +213,7 @@ engine::Result<RunLog> RunReplayer::RecordAutoplay(const AutoplayRecording& run,
         }
     }
     engine::Time::SetTimeScale(1.0f);
+    s.director->lastLifeGone = nullptr;
     RunLog log = recorder.End();
     s.track->End();
     return log;

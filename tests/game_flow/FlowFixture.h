@@ -43,6 +43,9 @@ namespace flow_test {
 using namespace tarnwick_test;
 
 struct FlowFixture : ::testing::Test {
+    // `serverTweak` sets up the server before it starts (boards that check scores).
+    explicit FlowFixture(const TestServer::Tweak& serverTweak = {}) : server(serverTweak) {}
+
     TestServer server;
     TempFolder deviceFolder;
     RawApi admin{server.url()};

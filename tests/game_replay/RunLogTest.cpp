@@ -26,6 +26,7 @@ RunLog FullLog() {
     log.inputs = {{0, RunAction::LEFT}, {0, RunAction::JUMP}, {130, RunAction::SLIDE}, {70000, RunAction::USE_POWERUP}};
     log.secondChanceFrame = 0;
     log.figures = {123456, 4321.75f, 88, 2, 72000};
+    log.fixedStepPhase = 0.0125f;
     return log;
 }
 
@@ -40,6 +41,19 @@ TEST(RunLog, WhatItWritesReadsBackWhole) {
     RunLog noChance = FullLog();
     noChance.secondChanceFrame.reset();
     EXPECT_FALSE(RunLog::Read(noChance.Write()).value().secondChanceFrame);
+}
+
+// Logs of the first format, which has no fixed step phase, still read: their runs began on a step.
+TEST(RunLog, ALogOfTheFirstFormatReadsWithoutAPhase) {
+    RunLog old = FullLog();
+    old.formatVersion = 1;
+    const std::string bytes = old.Write();
+    EXPECT_EQ(bytes.size() + 4, FullLog().Write().size());
+    auto read = RunLog::Read(bytes);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read.value().fixedStepPhase, 0.0f);
+    old.fixedStepPhase = 0.0f;
+    EXPECT_EQ(read.value(), old);
 }
 
 TEST(RunLog, ATenMinuteRunStaysFarUnderSixteenKilobytes) {
@@ -77,7 +91,7 @@ TEST(RunLog, HostileLogsAreRefusedWithTheirReason) {
     huge.resize(RunLog::k_MaxBytes + 1, '\0');
     const std::vector<Case> cases{
         {"not a log", "hello, world", "not a run log"},
-        {"another format", with(4, std::string(1, '\x02')), "format 2"},
+        {"another format", with(4, std::string(1, '\x03')), "format 3"},
         {"trailing bytes", good + '\0', "goes on after its end"},
         {"huge", huge, "more than"},
         {"a name past its bound", with(16, std::string(1, '\x7F')), "more than 64"},
@@ -87,6 +101,8 @@ TEST(RunLog, HostileLogsAreRefusedWithTheirReason) {
         {"a move count past the bound", with(33, "\xFF\xFF\xFF\x0F"), "more than"},
         {"an unknown move", with(35, std::string(1, '\x07')), "unknown move"},
         {"a number that never ends", with(33, std::string(11, '\xFF')), "too long a number"},
+        {"a phase that is no number", with(good.size() - 4, std::string("\x00\x00\xC0\x7F", 4), 4), "fixed step phase"},
+        {"a negative phase", with(good.size() - 4, std::string("\x00\x00\x80\xBF", 4), 4), "fixed step phase"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -87,6 +87,7 @@ TEST(MainScene, WithoutInputTheRunEndsOnTheFirstObstaclesAfterTheEmptySegments) 
 
         run->SecondWind();
         EXPECT_EQ(runner->currentLife(), 1) << "the second chance goes on with one life";
+        game.Frames(1);  // the track begins again at the frame's end
         EXPECT_FALSE(runner->characterCollider->koParticle->activeInHierarchy());
     }
 }
