@@ -23,7 +23,6 @@ constexpr const char* k_BoardRowName = "LeaderboardRow";
 constexpr const char* k_MiniRowName = "MiniLeaderboardRow";
 
 // The look of the screens: dark panels, light text, one warm colour for the player.
-constexpr glm::vec4 k_PanelColor{0.07f, 0.09f, 0.14f, 0.97f};
 constexpr glm::vec4 k_BoxColor{0.11f, 0.14f, 0.21f, 1.0f};
 constexpr glm::vec4 k_Backdrop = ScreenBuilder::k_Shade;
 constexpr glm::vec4 k_OwnRowColor{0.86f, 0.46f, 0.08f, 1.0f};
@@ -170,7 +169,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     screens.canvas = &root;
 
     // The board screen: title, tabs, the three boards in one place, and a way back.
-    engine::GameObject& boards = FullScreenPanel(root, "Boards", k_PanelColor);
+    engine::GameObject& boards = FullScreenPanel(root, "Boards", ScreenBuilder::k_Panel);
     screens.boardScreen = &boards;
     ScreenBuilder::Label(boards, "Title", "Leaderboards", {0.5f, 1.0f}, {0.0f, -22.0f}, {500.0f, 56.0f}, 34);
     engine::GameObject& tabRow = boards.CreateChild("Tabs");
@@ -212,7 +211,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     // Between the results' Run again button and the bar of buttons under it: the top three,
     // a gap and the player's neighbours in rows of 28.
     mini.AddComponent<engine::UIRect>().Place({0.5f, 0.0f}, {0.0f, 96.0f}, {496.0f, 400.0f});
-    ScreenBuilder::AddImage(mini, k_PanelColor);
+    ScreenBuilder::AddImage(mini, ScreenBuilder::k_Panel);
     ScreenBuilder::Label(mini, "Title", "Best runs", {0.5f, 1.0f}, {0.0f, -10.0f}, {460.0f, 40.0f}, 24);
     engine::GameObject& miniArea = mini.CreateChild("BoardArea");
     ScreenBuilder::Inset(miniArea, 12.0f, 56.0f, 12.0f, 82.0f);
@@ -225,7 +224,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
     mini.SetActive(false);
 
     // The account screen: the public name (read only) and the private contact details.
-    engine::GameObject& account = FullScreenPanel(root, "Account", k_PanelColor);
+    engine::GameObject& account = FullScreenPanel(root, "Account", ScreenBuilder::k_Panel);
     screens.accountScreen = &account;
     ScreenBuilder::Label(account, "Title", "Account", {0.5f, 1.0f}, {0.0f, -22.0f}, {500.0f, 56.0f}, 34);
     auto& credentials = account.AddComponent<EditCredential>();
@@ -247,7 +246,7 @@ LeaderboardScreens LeaderboardScreens::Build(engine::World& world, LeaderboardSc
 
     // The password screen, over the account screen.
     engine::GameObject& passwordPanel =
-        FullScreenPanel(root, "Password", {k_PanelColor.r, k_PanelColor.g, k_PanelColor.b, 1.0f});
+        FullScreenPanel(root, "Password", {glm::vec3(ScreenBuilder::k_Panel), 1.0f});
     screens.passwordScreen = &passwordPanel;
     ScreenBuilder::Label(passwordPanel, "Title", "Password", {0.5f, 1.0f}, {0.0f, -22.0f}, {500.0f, 56.0f}, 34);
     auto& password = passwordPanel.AddComponent<EditAccountPassword>();

@@ -25,7 +25,7 @@ public:
     static constexpr glm::vec4 k_Shade{0.0f, 0.0f, 0.0f, 0.6f};  // dims what is behind a panel
     static constexpr glm::vec4 k_PanelColor{0.1f, 0.13f, 0.2f, 1.0f};
     static constexpr glm::vec4 k_DangerButton{0.86f, 0.26f, 0.24f, 1.0f};  // a button that destroys something
-    static constexpr glm::vec4 k_Panel{0.07f, 0.09f, 0.14f, 0.97f};
+    static constexpr glm::vec4 k_Panel{0.07f, 0.09f, 0.14f, 0.97f};  // a screen-filling panel
     static constexpr glm::vec4 k_Card{0.94f, 0.95f, 0.98f, 1.0f};   // a light row on a dark panel, for dark text
     static constexpr glm::vec4 k_White{1.0f, 1.0f, 1.0f, 1.0f};     // leaves a picture's own colours
 
