@@ -79,7 +79,7 @@ Json DeviceMessage(const Json& body) {
 void PushApi::Register(Router& http) {
     http.Post(protocol::routes::k_PushDevices, HttpJson::Guard([this](const auto& q, auto& r) { RegisterDevice(q, r); }));
     http.Get(protocol::routes::k_PushMessages, HttpJson::Guard([this](const auto& q, auto& r) { WaitForMessages(q, r); }),
-             Router::Work::Waiting);
+             Router::Work::Polling);
     http.Post(protocol::routes::k_AdminPush, HttpJson::Guard([this](const auto& q, auto& r) { Send(q, r); }));
 }
 
@@ -87,7 +87,7 @@ void PushApi::RegisterDevice(const HttpRequest& request, HttpResponse& response)
     auto caller = Authenticator(m_Context).Optional(request);
     std::string known;
     if (!request.body.empty()) known = OptionalText(HttpJson::ParseObject(request), fields::k_RegistrationToken);
-    auto token = m_Registry.Register(known, caller ? caller->playerId : std::string());
+    auto token = m_Registry.Register(known, caller ? caller->playerId : std::string(), m_Context.Now());
     if (!token) {
         if (!known.empty()) throw ApiError(404, "unknown_device", "This device is not registered.");
         throw ApiError(503, "no_room", "No more devices can be registered now.");
@@ -99,7 +99,7 @@ void PushApi::WaitForMessages(const HttpRequest& request, HttpResponse& response
     auto token = Authenticator::BearerToken(request);
     if (!token) throw ApiError(401, "no_token", "The registration token is missing.");
     std::int64_t wait = std::clamp<std::int64_t>(HttpJson::QueryInt(request, fields::k_WaitMs, 0), 0, k_MaxWaitMs);
-    auto taken = m_Registry.Take(*token);
+    auto taken = m_Registry.Take(*token, m_Context.Now());
     if (!taken) throw ApiError(401, "unknown_device", "This device is not registered.");
     if (taken->empty() && request.waited.count() < wait) {
         response.status = 0;  // nothing yet: asked again in a moment

@@ -16,7 +16,7 @@ public:
     static constexpr size_t k_MaxTextLength = 4000;
     static constexpr size_t k_MaxDataEntries = 50;
 
-    explicit PushApi(ApiContext context) : m_Context(context) {}
+    explicit PushApi(ApiContext context) : m_Context(context), m_Registry(context.storage) {}
 
     void Register(Router& http);
 

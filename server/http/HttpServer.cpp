@@ -36,6 +36,7 @@ constexpr std::chrono::milliseconds k_Linger{1000};
 constexpr std::chrono::milliseconds k_SweepPeriod{100};
 // How often a waiting handler is asked again.
 constexpr std::chrono::milliseconds k_WaitStep{50};
+constexpr std::chrono::milliseconds k_PollStep{250};
 constexpr char k_Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 auto Redirect(error_code& error) { return asio::redirect_error(asio::use_awaitable, error); }
 
@@ -350,17 +351,28 @@ asio::awaitable<void> HttpServer::Answer(HttpRequest& request, HttpResponse& res
         Call(*resolution.handler, request, response);
         co_return;
     }
-    if (resolution.work == Router::Work::Waiting) {
+    if (resolution.work == Router::Work::Waiting || resolution.work == Router::Work::Polling) {
+        const bool onWorker = resolution.work == Router::Work::Polling;
+        const auto step = onWorker ? k_PollStep : k_WaitStep;
         asio::steady_timer timer(co_await asio::this_coro::executor);
         for (;;) {
             response = HttpResponse();
             response.status = 0;
-            Call(*resolution.handler, request, response);
+            if (onWorker) {
+                const Router::Handler& handler = *resolution.handler;
+                if (!co_await RunOnWorker([&] { Call(handler, request, response); })) {
+                    response = HttpResponse();
+                    m_Refusal(response, 503);
+                    co_return;
+                }
+            } else {
+                Call(*resolution.handler, request, response);
+            }
             if (response.status != 0 || m_Stopping) break;
-            timer.expires_after(k_WaitStep);
+            timer.expires_after(step);
             error_code error;
             co_await timer.async_wait(Redirect(error));
-            request.waited += k_WaitStep;
+            request.waited += step;
         }
         if (response.status == 0) {  // the server is stopping
             response = HttpResponse();

@@ -23,7 +23,9 @@ public:
     // Waiting ones (long polls over memory) run like Quick ones, but a handler that leaves
     // the status at 0 has nothing to say yet: it is called again a moment later, with
     // request.waited grown, until it answers; the I/O thread is free in between.
-    enum class Work { Blocking, Quick, Waiting };
+    // Polling ones are long polls over storage: the same, but each call runs on the worker
+    // pool, and the calls come further apart, since each asks the database.
+    enum class Work { Blocking, Quick, Waiting, Polling };
 
     struct Resolution {
         const Handler* handler = nullptr;  // null: status says why (404, or 405 with allow)

@@ -183,6 +183,20 @@ CREATE TABLE pending_scores(
   created_at BIGINT NOT NULL,
   run_log TEXT NOT NULL);
 )sql"},
+    {5, R"sql(
+-- Push devices and their queues: a device may poll any server and finds what any was given.
+CREATE TABLE push_devices(
+  token_hash TEXT COLLATE "C" PRIMARY KEY,
+  player_id TEXT COLLATE "C" NOT NULL,
+  seen_at BIGINT NOT NULL);
+CREATE INDEX push_devices_by_player ON push_devices(player_id);
+CREATE INDEX push_devices_by_seen ON push_devices(seen_at);
+CREATE TABLE push_messages(
+  id BIGSERIAL PRIMARY KEY,
+  token_hash TEXT COLLATE "C" NOT NULL REFERENCES push_devices(token_hash),
+  body TEXT NOT NULL);
+CREATE INDEX push_messages_by_device ON push_messages(token_hash, id);
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -845,6 +859,88 @@ std::int64_t PostgresStorage::AnalyticsBytes() {
     return Use([&](PostgresConnection& db) {
         Read tx(db.raw());
         return db.Run(tx, "SELECT bytes FROM analytics_size WHERE id = 1")[0][0].as<std::int64_t>();
+    });
+}
+
+// ---- Push messages ----
+
+bool PostgresStorage::AddPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now,
+                                    TimeMs idleBefore, std::int64_t maxDevices) {
+    return Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        // Servers adding devices at once take turns here, so that together they keep the bound.
+        tx.exec("LOCK TABLE push_devices IN SHARE ROW EXCLUSIVE MODE");
+        db.Run(tx, "DELETE FROM push_messages WHERE token_hash IN (SELECT token_hash FROM push_devices WHERE seen_at < $1)",
+               idleBefore);
+        db.Run(tx, "DELETE FROM push_devices WHERE seen_at < $1", idleBefore);
+        if (db.Run(tx, "SELECT COUNT(*) FROM push_devices")[0][0].as<std::int64_t>() >= maxDevices) {
+            tx.commit();  // the idle ones stay gone
+            return false;
+        }
+        db.Run(tx, "INSERT INTO push_devices(token_hash, player_id, seen_at) VALUES($1, $2, $3)", tokenHash, playerId,
+               now);
+        tx.commit();
+        return true;
+    });
+}
+
+bool PostgresStorage::BindPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now) {
+    return Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        auto changed = db.Run(tx, "UPDATE push_devices SET player_id = $2, seen_at = $3 WHERE token_hash = $1",
+                              tokenHash, playerId, now);
+        tx.commit();
+        return changed.affected_rows() > 0;
+    });
+}
+
+std::int64_t PostgresStorage::QueuePushMessage(const std::string& playerId, const std::string& message,
+                                               std::int64_t maxQueued) {
+    return Use([&](PostgresConnection& db) {
+        Write tx(db.raw());
+        auto added = db.Run(tx,
+                            "INSERT INTO push_messages(token_hash, body) SELECT token_hash, $2::text FROM push_devices "
+                            "WHERE $1::text = '' OR player_id = $1",
+                            playerId, message);
+        // Only the devices just reached can have grown past the bound.
+        db.Run(tx,
+               "DELETE FROM push_messages WHERE id IN (SELECT id FROM (SELECT m.id, ROW_NUMBER() OVER "
+               "(PARTITION BY m.token_hash ORDER BY m.id DESC) AS newer FROM push_messages m JOIN push_devices d "
+               "ON d.token_hash = m.token_hash WHERE $1::text = '' OR d.player_id = $1) AS ranked WHERE newer > $2::bigint)",
+               playerId, maxQueued);
+        tx.commit();
+        return static_cast<std::int64_t>(added.affected_rows());
+    });
+}
+
+std::optional<std::vector<std::string>> PostgresStorage::TakePushMessages(const std::string& tokenHash, TimeMs now) {
+    return Use([&](PostgresConnection& db) -> std::optional<std::vector<std::string>> {
+        bool stale = false;
+        {
+            // Polls mostly find nothing: look first, and write only when there is something to do.
+            Read tx(db.raw());
+            auto row = db.Run(tx,
+                              "SELECT seen_at, EXISTS(SELECT 1 FROM push_messages WHERE token_hash = $1) FROM "
+                              "push_devices WHERE token_hash = $1",
+                              tokenHash);
+            if (row.empty()) return std::nullopt;
+            stale = row[0][0].as<std::int64_t>() < now - k_PushSeenStep;
+            if (!stale && !row[0][1].as<bool>()) return std::vector<std::string>();
+        }
+        Write tx(db.raw());
+        if (stale) db.Run(tx, "UPDATE push_devices SET seen_at = $2 WHERE token_hash = $1", tokenHash, now);
+        // A poll of the same device at another server deletes the rows it took first; these
+        // are the ones left, so each message goes out once.
+        auto rows = db.Run(tx, "DELETE FROM push_messages WHERE token_hash = $1 RETURNING id, body", tokenHash);
+        tx.commit();
+        std::vector<std::pair<std::int64_t, std::string>> taken;
+        taken.reserve(rows.size());
+        for (const auto& row : rows) taken.emplace_back(row[0].as<std::int64_t>(), Text(row[1]));
+        std::sort(taken.begin(), taken.end());  // RETURNING promises no order
+        std::vector<std::string> messages;
+        messages.reserve(taken.size());
+        for (auto& [id, body] : taken) messages.push_back(std::move(body));
+        return messages;
     });
 }
 

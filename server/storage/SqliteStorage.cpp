@@ -110,6 +110,20 @@ CREATE TABLE IF NOT EXISTS pending_scores(
   created_at INTEGER NOT NULL,
   run_log TEXT NOT NULL);
 )sql"},
+    // Push devices and their queues, shared by every server on the database.
+    {3, R"sql(
+CREATE TABLE IF NOT EXISTS push_devices(
+  token_hash TEXT PRIMARY KEY,
+  player_id TEXT NOT NULL,
+  seen_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS push_devices_by_player ON push_devices(player_id);
+CREATE INDEX IF NOT EXISTS push_devices_by_seen ON push_devices(seen_at);
+CREATE TABLE IF NOT EXISTS push_messages(
+  id INTEGER PRIMARY KEY,
+  token_hash TEXT NOT NULL REFERENCES push_devices(token_hash),
+  body TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS push_messages_by_device ON push_messages(token_hash, id);
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -685,6 +699,87 @@ std::int64_t SqliteStorage::TrimAnalyticsEvents(TimeMs receivedBefore, std::int6
     transaction.Commit();
     m_AnalyticsBytes -= freed;
     return removed;
+}
+
+// ---- Push messages ----
+
+bool SqliteStorage::AddPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now,
+                                  TimeMs idleBefore, std::int64_t maxDevices) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    db->Prepare("DELETE FROM push_messages WHERE token_hash IN (SELECT token_hash FROM push_devices WHERE seen_at < ?1)")
+        .BindAll(idleBefore)
+        .Run();
+    db->Prepare("DELETE FROM push_devices WHERE seen_at < ?1").BindAll(idleBefore).Run();
+    auto count = db->Prepare("SELECT COUNT(*) FROM push_devices");
+    count.Step();
+    if (count.Int(0) >= maxDevices) {
+        transaction.Commit();  // the idle ones stay gone
+        return false;
+    }
+    db->Prepare("INSERT INTO push_devices(token_hash, player_id, seen_at) VALUES(?1, ?2, ?3)")
+        .BindAll(tokenHash, playerId, now)
+        .Run();
+    transaction.Commit();
+    return true;
+}
+
+bool SqliteStorage::BindPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    return db->Prepare("UPDATE push_devices SET player_id = ?2, seen_at = ?3 WHERE token_hash = ?1")
+               .BindAll(tokenHash, playerId, now)
+               .Run() > 0;
+}
+
+std::int64_t SqliteStorage::QueuePushMessage(const std::string& playerId, const std::string& message,
+                                             std::int64_t maxQueued) {
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    const std::int64_t reached =
+        db->Prepare("INSERT INTO push_messages(token_hash, body) SELECT token_hash, ?2 FROM push_devices "
+                    "WHERE ?1 = '' OR player_id = ?1")
+            .BindAll(playerId, message)
+            .Run();
+    // Only the devices just reached can have grown past the bound.
+    db->Prepare("DELETE FROM push_messages WHERE id IN (SELECT id FROM (SELECT m.id, ROW_NUMBER() OVER "
+                "(PARTITION BY m.token_hash ORDER BY m.id DESC) AS newer FROM push_messages m JOIN push_devices d "
+                "ON d.token_hash = m.token_hash WHERE ?1 = '' OR d.player_id = ?1) WHERE newer > ?2)")
+        .BindAll(playerId, maxQueued)
+        .Run();
+    transaction.Commit();
+    return reached;
+}
+
+std::optional<std::vector<std::string>> SqliteStorage::TakePushMessages(const std::string& tokenHash, TimeMs now) {
+    bool stale = false;
+    {
+        // Polls mostly find nothing: look first, so that they do not queue for the writer.
+        auto db = Acquire();
+        auto row = db->Prepare(
+            "SELECT seen_at, EXISTS(SELECT 1 FROM push_messages WHERE token_hash = ?1) FROM push_devices "
+            "WHERE token_hash = ?1");
+        row.BindAll(tokenHash);
+        if (!row.Step()) return std::nullopt;
+        stale = row.Int(0) < now - k_PushSeenStep;
+        if (!stale && row.Int(1) == 0) return std::vector<std::string>();
+    }
+    std::lock_guard write(m_WriteMutex);
+    auto db = Acquire();
+    SqliteTransaction transaction(*db, true);
+    if (stale) db->Prepare("UPDATE push_devices SET seen_at = ?2 WHERE token_hash = ?1").BindAll(tokenHash, now).Run();
+    std::vector<std::pair<std::int64_t, std::string>> taken;
+    auto rows = db->Prepare("DELETE FROM push_messages WHERE token_hash = ?1 RETURNING id, body");
+    rows.BindAll(tokenHash);
+    while (rows.Step()) taken.emplace_back(rows.Int(0), rows.Text(1));
+    transaction.Commit();
+    std::sort(taken.begin(), taken.end());  // RETURNING promises no order
+    std::vector<std::string> messages;
+    messages.reserve(taken.size());
+    for (auto& [id, body] : taken) messages.push_back(std::move(body));
+    return messages;
 }
 
 // ---- Counts ----

@@ -66,6 +66,13 @@ public:
     std::int64_t TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) override;
     std::int64_t AnalyticsBytes() override { return m_AnalyticsBytes; }
 
+    bool AddPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now, TimeMs idleBefore,
+                       std::int64_t maxDevices) override;
+    bool BindPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now) override;
+    std::int64_t QueuePushMessage(const std::string& playerId, const std::string& message,
+                                  std::int64_t maxQueued) override;
+    std::optional<std::vector<std::string>> TakePushMessages(const std::string& tokenHash, TimeMs now) override;
+
     // Score posts, cloud saves and analytics batches that arrive together share a commit.
     const GroupCommit& groupCommit() const { return m_Group; }
 

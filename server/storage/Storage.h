@@ -111,6 +111,25 @@ public:
     virtual std::int64_t TrimAnalyticsEvents(TimeMs receivedBefore, std::int64_t maxBytes) = 0;
     virtual std::int64_t AnalyticsBytes() = 0;
 
+    // Push devices (by their token's hash) and the messages (JSON text) queued for each, kept
+    // here so that whichever server a device polls delivers what any server was given.
+    // A device's seen time moves on at most once a step, so that polls seldom write.
+    static constexpr TimeMs k_PushSeenStep = 60 * 60 * 1000;
+    // Removes the devices not seen since `idleBefore` with their messages, then adds one bound
+    // to the player (may be empty), seen `now`; false when `maxDevices` are there still.
+    virtual bool AddPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now,
+                               TimeMs idleBefore, std::int64_t maxDevices) = 0;
+    // Binds a known device to the player anew, seen `now`; false when the device is unknown.
+    virtual bool BindPushDevice(const std::string& tokenHash, const std::string& playerId, TimeMs now) = 0;
+    // Queues the message for every device of the player, or of everyone when playerId is
+    // empty, keeping the newest `maxQueued` of each device. Returns the devices reached.
+    virtual std::int64_t QueuePushMessage(const std::string& playerId, const std::string& message,
+                                          std::int64_t maxQueued) = 0;
+    // Takes the device's queued messages, oldest first, and marks it seen `now` (to a step);
+    // nothing when the device is unknown. Each message is taken once, even by polls of the
+    // device at two servers at once.
+    virtual std::optional<std::vector<std::string>> TakePushMessages(const std::string& tokenHash, TimeMs now) = 0;
+
     // Limits kept for every server on the database at once
     // True when several servers may use this storage at the same time (PostgreSQL): then
     // the rate limits live here, not in each server's memory.

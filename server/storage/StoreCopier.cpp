@@ -62,6 +62,8 @@ const std::vector<Table>& Tables() {
           {"score", Kind::Real}, {"descending", Kind::Int}, {"keep_best", Kind::Int}, {"metadata_json", Kind::Text},
           {"created_at", Kind::Int}, {"run_log", Kind::Text}},
          "id"},
+        {"push_devices", {{"token_hash", Kind::Text}, {"player_id", Kind::Text}, {"seen_at", Kind::Int}}, "token_hash"},
+        {"push_messages", {{"id", Kind::Int}, {"token_hash", Kind::Text}, {"body", Kind::Text}}, "id"},
     };
     return k_Tables;
 }
@@ -184,7 +186,7 @@ std::vector<StoreCopier::TableReport> StoreCopier::Copy(const std::filesystem::p
             reports.push_back(TableReport{table.name, digest.rows(), 0, digest.Hex(), ""});
         }
         // What the PostgreSQL store keeps beside the rows: the next ids and the events' size.
-        for (const char* table : {"analytics_events", "pending_scores"})
+        for (const char* table : {"analytics_events", "pending_scores", "push_messages"})
             copy.exec(std::string("SELECT setval(pg_get_serial_sequence('") + table + "', 'id'), COALESCE(MAX(id), 0) + 1, "
                       "false) FROM " + table);
         copy.exec("UPDATE analytics_size SET bytes = (SELECT COALESCE(SUM(octet_length(name) + "

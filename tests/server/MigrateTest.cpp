@@ -33,7 +33,7 @@ TEST(MigrateTest, ADeploymentArrivesWholeAndPlaysOn) {
     TempFolder folder;
     const auto file = folder.Path() / "server" / "tarnwick.db";
     json before;
-    std::string ann, annsName;
+    std::string ann, annsName, device;
     {
         TestServer old([&](server::ServerConfig& c) { c.dataFolder = folder.Path() / "server"; });
         RawApi raw(old.url());
@@ -49,13 +49,15 @@ TEST(MigrateTest, ADeploymentArrivesWholeAndPlaysOn) {
         raw.Call("POST", "/v1/leaderboards/Tarnwick/scores", R"({"score":99})", bob);
         raw.Call("PUT", "/v1/admin/permissionData", R"({"enableStore":false})", k_AdminToken);
         raw.Call("POST", "/v1/analytics/events", R"({"events":[{"name":"a","params":{"k":"v"}},{"name":"b"}]})", ann);
+        device = raw.Call("POST", "/v1/push/devices", "{}", ann).json["registrationToken"];
+        raw.Call("POST", "/v1/admin/push", R"({"all":true,"data":{"n":"waiting"}})", k_AdminToken);
         before = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken).json;
     }
 
     TestDatabase target;
     auto reports = server::StoreCopier::Copy(file, target.url());
     for (const auto& table : reports) EXPECT_TRUE(table.matches()) << table.table;
-    EXPECT_EQ(reports.size(), 9u);  // every table, the posts waiting for their replay too
+    EXPECT_EQ(reports.size(), 11u);  // every table, the posts waiting for their replay and push queues too
 
     TestServer moved([&](server::ServerConfig& c) { c.database = target.url(); });
     RawApi raw(moved.url());
@@ -74,6 +76,12 @@ TEST(MigrateTest, ADeploymentArrivesWholeAndPlaysOn) {
     EXPECT_EQ(raw.Call("GET", "/permissionData.json").json, json::parse(R"({"enableStore":false})"));
     // New events carry on after the copied ones.
     EXPECT_EQ(raw.Call("POST", "/v1/analytics/events", R"({"events":[{"name":"c"}]})", token).status, 202);
+    // A device keeps its registration and the message waiting for it, and new ones queue behind.
+    EXPECT_EQ(raw.Call("POST", "/v1/admin/push", R"({"all":true,"data":{"n":"new"}})", k_AdminToken).json["devices"], 1);
+    auto pushed = raw.Call("GET", "/v1/push/messages?waitMs=0", "", device).json["messages"];
+    ASSERT_EQ(pushed.size(), 2u) << pushed;
+    EXPECT_EQ(pushed[0]["data"]["n"], "waiting");
+    EXPECT_EQ(pushed[1]["data"]["n"], "new");
 
     // The command says so too, and never copies into a database that holds records.
     auto [status, output] = RunMigrate("sqlite:" + file.string(), target.url());

@@ -1,6 +1,7 @@
 // Three tarnwick-server processes on one PostgreSQL with clients spread over them: every
 // server answers the same about scores, saves and sessions, saves racing each other from
-// two servers take turns, and a server killed mid-write loses nothing it acknowledged.
+// two servers take turns, a server killed mid-write loses nothing it acknowledged, and a push
+// message given to one server reaches a device polling another.
 
 #include <gtest/gtest.h>
 
@@ -164,4 +165,47 @@ TEST_F(SeveralServersTest, SignInLimitsCountOverEveryServer) {
               401);
     for (RawApi* api : all)
         EXPECT_EQ(api->Call("POST", "/v1/accounts/sign-up", Credentials("late.comer")).status, 429);
+}
+
+// An operator's message given to one server reaches a player whose device registered at a
+// second and waits at a third, and a message for everyone reaches each device once, at
+// whichever server it polls.
+TEST_F(SeveralServersTest, PushMessagesReachDevicesPollingAnyServer) {
+    StartServers(json{{"adminToken", k_AdminToken}}.dump());
+    RawApi a(servers[0]->url()), b(servers[1]->url()), c(servers[2]->url());
+    std::string session = a.SignUp("pushed.spread");
+    RawAnswer mine = b.Call("POST", "/v1/push/devices", "{}", session);
+    RawAnswer anonymous = c.Call("POST", "/v1/push/devices", "{}");
+    ASSERT_EQ(mine.status, 200) << mine.body;
+    ASSERT_EQ(anonymous.status, 200) << anonymous.body;
+    std::string playerDevice = mine.json["registrationToken"], otherDevice = anonymous.json["registrationToken"];
+    std::string playerId = a.Call("GET", "/v1/accounts/me", "", session).json["playerId"];
+
+    // The poll waits at the third server while the message arrives at the first.
+    RawAnswer waited;
+    std::thread poll([&] {
+        RawApi poller(servers[2]->url());
+        waited = poller.Call("GET", "/v1/push/messages?waitMs=20000", "", playerDevice);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    RawAnswer sent = a.Call("POST", "/v1/admin/push",
+                            json{{"playerId", playerId}, {"notification", {{"title", "Hi"}, {"body", "Run!"}}}}.dump(),
+                            k_AdminToken);
+    poll.join();
+    ASSERT_EQ(sent.status, 200) << sent.body;
+    EXPECT_EQ(sent.json["devices"], 1);
+    ASSERT_EQ(waited.status, 200) << waited.body;
+    ASSERT_EQ(waited.json["messages"].size(), 1u);
+    EXPECT_EQ(waited.json["messages"][0]["notification"]["title"], "Hi");
+
+    ASSERT_EQ(b.Call("POST", "/v1/admin/push", json{{"all", true}, {"data", {{"n", "1"}}}}.dump(), k_AdminToken)
+                  .json["devices"],
+              2);
+    for (const std::string& device : {playerDevice, otherDevice}) {
+        RawAnswer first = a.Call("GET", "/v1/push/messages?waitMs=0", "", device);
+        ASSERT_EQ(first.json["messages"].size(), 1u) << first.body;
+        EXPECT_EQ(first.json["messages"][0]["data"]["n"], "1");
+        EXPECT_EQ(c.Call("GET", "/v1/push/messages?waitMs=0", "", device).json["messages"].size(), 0u)
+            << "taken once, whichever server asks";
+    }
 }

@@ -1,9 +1,10 @@
 // Each store on its own, SQLite and PostgreSQL alike: ranking order and ties, keeping the
-// best or the latest, period roll-over with its archive, all-or-nothing cloud saves, and
-// reopening the database.
+// best or the latest, period roll-over with its archive, all-or-nothing cloud saves, push
+// queues, and reopening the database.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -419,4 +420,97 @@ INSERT INTO leaderboard_entries VALUES('b', 'old', 'normal', 42, -42, 5, '{}');
     EXPECT_EQ(entry->verification, "");
     server::ScoreSubmission post{"b", "old", "normal", 50, true, true, "{}", 6, "verified"};
     EXPECT_EQ(storage.SubmitScore(post).verification, "verified");
+}
+
+// Push queues: a message reaches every device it names, in the order sent, once, and waits
+// for its device through a reopen and at another store on the same database.
+TEST_P(StorageTest, PushMessagesReachTheNamedDevicesInOrderAndAreTakenOnce) {
+    EXPECT_FALSE(storage->TakePushMessages("unknown", 1000)) << "an unknown device is not an empty one";
+    for (const auto& [device, player] : std::vector<std::pair<std::string, std::string>>{
+             {"d1", "p1"}, {"d2", "p1"}, {"d3", "p2"}, {"d4", ""}})
+        ASSERT_TRUE(storage->AddPushDevice(device, player, 1000, 0, 10));
+    EXPECT_EQ(storage->QueuePushMessage("p1", "to p1", 100), 2);
+    EXPECT_EQ(storage->QueuePushMessage("", "to all", 100), 4);
+    EXPECT_EQ(storage->QueuePushMessage("nobody", "lost", 100), 0);
+
+    EXPECT_EQ(*storage->TakePushMessages("d1", 1000), (std::vector<std::string>{"to p1", "to all"}));
+    EXPECT_EQ(*storage->TakePushMessages("d1", 1000), std::vector<std::string>()) << "taken once";
+    EXPECT_EQ(*storage->TakePushMessages("d3", 1000), std::vector<std::string>{"to all"});
+
+    // A device bound to a player anew gets that player's messages from then on.
+    EXPECT_TRUE(storage->BindPushDevice("d4", "p2", 1000));
+    EXPECT_FALSE(storage->BindPushDevice("unknown", "p2", 1000));
+    EXPECT_EQ(storage->QueuePushMessage("p2", "to p2", 100), 2);
+
+    Reopen();
+    std::unique_ptr<server::Storage> other;
+    if (database)
+        other = std::make_unique<server::PostgresStorage>(database->url(), 2);
+    else
+        other = std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 2);
+    EXPECT_EQ(*other->TakePushMessages("d2", 1000), (std::vector<std::string>{"to p1", "to all"}));
+    EXPECT_EQ(*other->TakePushMessages("d4", 1000), (std::vector<std::string>{"to all", "to p2"}));
+    EXPECT_EQ(*storage->TakePushMessages("d4", 1000), std::vector<std::string>());
+    EXPECT_EQ(*storage->TakePushMessages("d3", 1000), std::vector<std::string>{"to p2"});
+}
+
+// The bounds: a full queue drops its oldest messages without touching the queues the message
+// was not for, and devices past the most allowed are refused until one has been idle long
+// enough to be forgotten; a poll keeps a device from being idle.
+TEST_P(StorageTest, PushBoundsDropTheOldestAndForgetOnlyIdleDevices) {
+    constexpr server::TimeMs k_Step = server::Storage::k_PushSeenStep;
+    ASSERT_TRUE(storage->AddPushDevice("d1", "p1", 0, 0, 2));
+    ASSERT_TRUE(storage->AddPushDevice("d2", "p2", 0, 0, 2));
+    EXPECT_FALSE(storage->AddPushDevice("d3", "p3", 0, 0, 2));
+    EXPECT_EQ(storage->QueuePushMessage("p3", "x", 3), 0) << "the refused device was not kept";
+
+    for (const char* text : {"a", "b"}) storage->QueuePushMessage("p2", text, 3);
+    for (const char* text : {"1", "2", "3", "4", "5"}) storage->QueuePushMessage("p1", text, 3);
+    EXPECT_EQ(*storage->TakePushMessages("d1", 2 * k_Step), (std::vector<std::string>{"3", "4", "5"}));
+
+    // d1 polled late enough to count as seen then; d2, with its messages, goes.
+    ASSERT_TRUE(storage->AddPushDevice("d3", "p3", 2 * k_Step, k_Step, 2));
+    EXPECT_FALSE(storage->TakePushMessages("d2", 2 * k_Step)) << "forgotten with its queue";
+    EXPECT_EQ(*storage->TakePushMessages("d1", 2 * k_Step), std::vector<std::string>());
+    EXPECT_FALSE(storage->AddPushDevice("d4", "p4", 2 * k_Step, k_Step, 2));
+}
+
+// Polls of one device at several servers at once share its messages out: none is delivered
+// twice and none is lost.
+TEST_P(StorageTest, PushMessagesTakenAtSeveralStoresAtOnceGoOutOnce) {
+    constexpr int k_Messages = 60;
+    ASSERT_TRUE(storage->AddPushDevice("d1", "p1", 0, 0, 10));
+    std::vector<std::unique_ptr<server::Storage>> servers;
+    for (int i = 0; i < 3; ++i) {
+        if (database)
+            servers.push_back(std::make_unique<server::PostgresStorage>(database->url(), 2));
+        else
+            servers.push_back(std::make_unique<SqliteStorage>(folder.Path() / "test.db", false, 2));
+    }
+    std::atomic<bool> sending{true};
+    std::vector<std::vector<std::string>> received(servers.size());
+    std::vector<std::thread> pollers;
+    for (size_t i = 0; i < servers.size(); ++i) {
+        pollers.emplace_back([&, i] {
+            for (;;) {
+                const bool last = !sending;  // one more take after the sender is done
+                auto taken = servers[i]->TakePushMessages("d1", 1000);
+                for (auto& text : *taken) received[i].push_back(std::move(text));
+                if (last) return;
+            }
+        });
+    }
+    for (int i = 0; i < k_Messages; ++i) storage->QueuePushMessage("p1", std::to_string(i), k_Messages);
+    sending = false;
+    for (auto& poller : pollers) poller.join();
+
+    std::vector<int> all;
+    for (const auto& one : received) {
+        for (size_t i = 1; i < one.size(); ++i) EXPECT_LT(std::stoi(one[i - 1]), std::stoi(one[i])) << "in order";
+        for (const auto& text : one) all.push_back(std::stoi(text));
+    }
+    std::sort(all.begin(), all.end());
+    std::vector<int> expected(k_Messages);
+    for (int i = 0; i < k_Messages; ++i) expected[i] = i;
+    EXPECT_EQ(all, expected);
 }
