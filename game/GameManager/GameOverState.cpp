@@ -134,32 +134,22 @@ void GameOverState::CreditCoins() {
     profile->Save();
     IAnalytics* analytics = Analytics(manager);
     if (!analytics) return;
-    const std::string transactionId = NewGuid();
-    const std::string level = std::to_string(profile->gameData.rank);
-    if (m_RunCoins > 0) {
-        ItemTransaction item;
-        item.currencyType = ItemTransaction::Currency::Soft;
-        item.transactionContext = "gameplay";
-        item.amount = m_RunCoins;
-        item.itemId = "fishbone";
-        item.balance = profile->gameData.coins;
-        item.itemType = "consumable";
-        item.level = level;
-        item.transactionId = transactionId;
+    // Both currencies of the run go under one transaction and the player's level.
+    ItemTransaction item;
+    item.transactionContext = "gameplay";
+    item.itemType = "consumable";
+    item.level = std::to_string(profile->gameData.rank);
+    item.transactionId = NewGuid();
+    auto report = [&](ItemTransaction::Currency currency, int amount, const char* itemId, int balance) {
+        if (amount <= 0) return;
+        item.currencyType = currency;
+        item.amount = amount;
+        item.itemId = itemId;
+        item.balance = balance;
         analytics->ItemAcquired(item);
-    }
-    if (m_RunPremium > 0) {
-        ItemTransaction item;
-        item.currencyType = ItemTransaction::Currency::Premium;
-        item.transactionContext = "gameplay";
-        item.amount = m_RunPremium;
-        item.itemId = "anchovies";
-        item.balance = profile->gameData.premium;
-        item.itemType = "consumable";
-        item.level = level;
-        item.transactionId = transactionId;
-        analytics->ItemAcquired(item);
-    }
+    };
+    report(ItemTransaction::Currency::Soft, m_RunCoins, "fishbone", profile->gameData.coins);
+    report(ItemTransaction::Currency::Premium, m_RunPremium, "anchovies", profile->gameData.premium);
 }
 
 void GameOverState::Exit(AState*) {
