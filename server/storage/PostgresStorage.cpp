@@ -213,6 +213,20 @@ std::optional<AccountRecord> AccountFrom(const pqxx::result& rows) {
 
 const char* NullableText(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
 
+// A row of a page: player id, display name, tier, score, updated at, verification.
+LeaderboardEntryRecord PageEntry(const std::string& boardId, const pqxx::row& row, std::int64_t rank) {
+    LeaderboardEntryRecord entry;
+    entry.boardId = boardId;
+    entry.playerId = Text(row[0]);
+    entry.playerName = Text(row[1]);
+    entry.tier = Text(row[2]);
+    entry.score = row[3].as<double>();
+    entry.updatedAt = row[4].as<std::int64_t>();
+    entry.verification = Text(row[5]);
+    entry.rank = rank;
+    return entry;
+}
+
 // The player's entry with its rank in its tier, read in the caller's transaction.
 std::optional<LeaderboardEntryRecord> ReadEntry(PostgresConnection& db, pqxx::transaction_base& tx,
                                                 const std::string& boardId, const std::string& playerId) {
@@ -642,18 +656,8 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntries(const std::stri
                                   boardId, limit, offset);
         std::vector<LeaderboardEntryRecord> page;
         page.reserve(rows.size());
-        for (const auto& row : rows) {
-            LeaderboardEntryRecord entry;
-            entry.boardId = boardId;
-            entry.playerId = Text(row[0]);
-            entry.playerName = Text(row[1]);
-            entry.tier = Text(row[2]);
-            entry.score = row[3].as<double>();
-            entry.updatedAt = row[4].as<std::int64_t>();
-            entry.verification = Text(row[5]);
-            entry.rank = offset + static_cast<std::int64_t>(page.size());
-            page.push_back(std::move(entry));
-        }
+        for (const auto& row : rows)
+            page.push_back(PageEntry(boardId, row, offset + static_cast<std::int64_t>(page.size())));
         return page;
     });
 }
@@ -712,17 +716,9 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntriesAround(const std
                                 "AND (e.rank_key, e.updated_at, e.player_id) >= ($3::double precision, $4::bigint, $5::text) "
                                 "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT $6",
                             boardId, NullableText(tier), rankKey, updatedAt, playerId, around + 1);
+        const std::int64_t firstRank = rank - static_cast<std::int64_t>(above.size());
         auto add = [&](const pqxx::row& row) {
-            LeaderboardEntryRecord entry;
-            entry.boardId = boardId;
-            entry.playerId = Text(row[0]);
-            entry.playerName = Text(row[1]);
-            entry.tier = Text(row[2]);
-            entry.score = row[3].as<double>();
-            entry.updatedAt = row[4].as<std::int64_t>();
-            entry.verification = Text(row[5]);
-            entry.rank = rank - static_cast<std::int64_t>(above.size()) + static_cast<std::int64_t>(rows.size());
-            rows.push_back(std::move(entry));
+            rows.push_back(PageEntry(boardId, row, firstRank + static_cast<std::int64_t>(rows.size())));
         };
         for (auto row = above.rbegin(); row != above.rend(); ++row) add(*row);
         for (const auto& row : below) add(row);

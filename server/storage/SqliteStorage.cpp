@@ -141,6 +141,37 @@ std::optional<AccountRecord> FindAccountWhere(SqliteConnection& db, const char* 
     return AccountRecord{row.Text(0), row.Text(1), row.Text(2), row.Text(3), row.Text(4), row.Int(5)};
 }
 
+// A page of the board (of one tier when named) in its order, ranked from `offset`.
+std::vector<LeaderboardEntryRecord> ReadPage(SqliteConnection& db, const std::string& boardId,
+                                             const std::optional<std::string>& tier, std::int64_t offset,
+                                             std::int64_t limit) {
+    // Metadata is not even read here: pages go to other players.
+    auto rows = tier ? db.Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
+                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                                   "WHERE e.board_id = ?1 AND e.tier = ?4 "
+                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3")
+                     : db.Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
+                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                                   "WHERE e.board_id = ?1 "
+                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
+    rows.BindAll(boardId, limit, offset);
+    if (tier) rows.Bind(4, *tier);
+    std::vector<LeaderboardEntryRecord> page;
+    while (rows.Step()) {
+        LeaderboardEntryRecord entry;
+        entry.boardId = boardId;
+        entry.playerId = rows.Text(0);
+        entry.playerName = rows.Text(1);
+        entry.tier = rows.Text(2);
+        entry.score = rows.Real(3);
+        entry.updatedAt = rows.Int(4);
+        entry.verification = rows.Text(5);
+        entry.rank = offset + static_cast<std::int64_t>(page.size());
+        page.push_back(std::move(entry));
+    }
+    return page;
+}
+
 }  // namespace
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, bool fullSync, unsigned connections)
@@ -498,31 +529,7 @@ std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntries(const std::string
                                                                const std::optional<std::string>& tier,
                                                                std::int64_t offset, std::int64_t limit) {
     auto db = Acquire();
-    // Metadata is not even read here: pages go to other players.
-    auto rows = tier ? db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
-                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
-                                   "WHERE e.board_id = ?1 AND e.tier = ?4 "
-                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3")
-                     : db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
-                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
-                                   "WHERE e.board_id = ?1 "
-                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
-    rows.BindAll(boardId, limit, offset);
-    if (tier) rows.Bind(4, *tier);
-    std::vector<LeaderboardEntryRecord> page;
-    while (rows.Step()) {
-        LeaderboardEntryRecord entry;
-        entry.boardId = boardId;
-        entry.playerId = rows.Text(0);
-        entry.playerName = rows.Text(1);
-        entry.tier = rows.Text(2);
-        entry.score = rows.Real(3);
-        entry.updatedAt = rows.Int(4);
-        entry.verification = rows.Text(5);
-        entry.rank = offset + static_cast<std::int64_t>(page.size());
-        page.push_back(std::move(entry));
-    }
-    return page;
+    return ReadPage(*db, boardId, tier, offset, limit);
 }
 
 std::int64_t SqliteStorage::CountEntries(const std::string& boardId, const std::optional<std::string>& tier) {
@@ -552,28 +559,10 @@ std::vector<LeaderboardEntryRecord> SqliteStorage::ListEntriesAround(const std::
         "FROM leaderboard_entries e WHERE e.board_id = ?1 AND e.player_id = ?2 AND (?3 IS NULL OR e.tier = ?3)");
     rank.BindAll(boardId, playerId);
     if (tier) rank.Bind(3, *tier);
-    std::vector<LeaderboardEntryRecord> rows;
-    if (!rank.Step()) return rows;
+    if (!rank.Step()) return {};
     const std::int64_t own = rank.Int(0);
     const std::int64_t first = std::max<std::int64_t>(0, own - around);
-    auto page = db->Prepare("SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
-                            "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
-                            "WHERE e.board_id = ?1 AND (?4 IS NULL OR e.tier = ?4) "
-                            "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT ?2 OFFSET ?3");
-    page.BindAll(boardId, own - first + around + 1, first);
-    if (tier) page.Bind(4, *tier);
-    while (page.Step()) {
-        LeaderboardEntryRecord entry;
-        entry.boardId = boardId;
-        entry.playerId = page.Text(0);
-        entry.playerName = page.Text(1);
-        entry.tier = page.Text(2);
-        entry.score = page.Real(3);
-        entry.updatedAt = page.Int(4);
-        entry.verification = page.Text(5);
-        entry.rank = first + static_cast<std::int64_t>(rows.size());
-        rows.push_back(std::move(entry));
-    }
+    std::vector<LeaderboardEntryRecord> rows = ReadPage(*db, boardId, tier, first, own - first + around + 1);
     transaction.Commit();
     return rows;
 }
