@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include "server/EmbeddedServer.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestServer.h"
 
@@ -181,4 +183,13 @@ TEST(ObserveTest, TheServerProcessTakesTheMetricsPortFlagAndNamesItsAddress) {
     EXPECT_EQ(scraped->status, 200);
     EXPECT_NE(scraped->body.find("# TYPE tarnwick_http_requests_total counter"), std::string::npos);
     EXPECT_EQ(RawApi(process.url()).Call("GET", "/metrics").status, 403) << "the main port keeps it for operators, closed here";
+}
+
+// A shell set up for the operators' servers does not give the game's own server a listener.
+TEST(ObserveTest, TheGamesOwnServerOpensNoMetricsListenerWhateverTheShellSays) {
+    TempFolder folder;
+    setenv("TARNWICK_METRICS_PORT", "0", 1);
+    const server::ServerConfig config = server::EmbeddedServer::DefaultConfig(folder.Path());
+    unsetenv("TARNWICK_METRICS_PORT");
+    EXPECT_EQ(config.metricsPort, -1);
 }
