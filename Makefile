@@ -4,6 +4,9 @@ BUILD_DIR ?= build
 DEBUG_DIR ?= build-debug
 JOBS ?= $(shell nproc)
 ARGS ?=
+# `make play SERVER=http://HOST:PORT` plays against a running tarnwick-server (or a load
+# balancer in front of several) instead of the one inside the game.
+SERVER ?=
 
 .PHONY: play test test-debug build build-debug setup configure bench fuzz clean
 
@@ -21,7 +24,7 @@ build-debug: setup
 	@cmake --build $(DEBUG_DIR) -j $(JOBS)
 
 play: build
-	@$(BUILD_DIR)/app/tarnwick/tarnwick $(ARGS)
+	@$(BUILD_DIR)/app/tarnwick/tarnwick $(if $(SERVER),--server $(SERVER)) $(ARGS)
 
 # One after the other, so that each build has every core. Each run has a throw-away
 # PostgreSQL cluster of its own for the suites that run over both stores.

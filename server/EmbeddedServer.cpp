@@ -11,8 +11,10 @@ ServerConfig EmbeddedServer::DefaultConfig(const std::filesystem::path& playerDa
     config.ioThreads = 1;
     config.keepAliveSeconds = 2;
     config.ApplyEnvironment();
-    // The game's own server keeps its records beside the player's, whatever the shell says.
+    // The game's own server keeps its records beside the player's, and opens no listener
+    // for a scraper, whatever the shell says.
     config.database.clear();
+    config.metricsPort = -1;
     return config;
 }
 

@@ -111,7 +111,7 @@ void Server::Start() {
         observer->Answered(route, request, response, took);
     });
     Route();
-    AdsApi::Register(*m_Router, context);
+    AdsApi::Register(*m_Router, context, m_Metrics.get());
 
     HttpServer::Settings settings;
     settings.host = m_Config.host;
@@ -132,6 +132,43 @@ void Server::Start() {
     m_Port = http->port();
     m_Http = std::move(http);
     Observe();
+    try {
+        ServeMetrics();
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+// The scraper's own listener: nothing but /metrics, without the admin token, so that it
+// belongs on an address only the monitoring network reaches (loopback unless told).
+void Server::ServeMetrics() {
+    if (m_Config.metricsPort < 0) return;
+    m_MetricsRouter = std::make_unique<Router>();
+    m_MetricsRouter->Get("/metrics", [this](const HttpRequest&, HttpResponse& response) { RenderMetrics(response); },
+                         Router::Work::Quick);
+    HttpServer::Settings settings;
+    settings.host = m_Config.metricsAddress;
+    settings.port = m_Config.metricsPort;
+    settings.ioThreads = 1;
+    settings.workerThreads = 1;
+    settings.idleTimeout = std::chrono::seconds(m_Config.keepAliveSeconds);
+    settings.headTimeout = m_Config.connections.headTimeout;
+    settings.bodyTimeout = m_Config.connections.bodyTimeout;
+    settings.writeTimeout = m_Config.connections.writeTimeout;
+    settings.maxConnections = 64;  // a few scrapers, never the players
+    settings.request.maxHeaders = m_Config.connections.maxHeaders;
+    settings.request.maxHeadBytes = m_Config.connections.maxHeadBytes;
+    settings.request.maxBodyBytes = 1024;  // a scrape has no body
+    auto http = std::make_unique<HttpServer>(settings, *m_MetricsRouter, Refuse);
+    http->Start();
+    m_MetricsPort = http->port();
+    m_MetricsHttp = std::move(http);
+}
+
+void Server::RenderMetrics(HttpResponse& response) const {
+    response.status = 200;
+    response.SetContent(m_Metrics->Render(), std::string(Metrics::k_ContentType));
 }
 
 void Server::Observe() {
@@ -169,15 +206,19 @@ void Server::Route() {
             HttpJson::SendError(response, 503, "storage_unavailable", "The database does not answer.");
         }
     });
-    // The operators' metrics, in Prometheus's text format, behind the admin token.
+    // The operators' metrics, in Prometheus's text format, behind the admin token (and on
+    // the metrics listener without it, when there is one).
     http.Get("/metrics", HttpJson::Guard([this](const HttpRequest& request, HttpResponse& response) {
         Authenticator(ApiContext{m_Config, *m_Storage}).RequireAdmin(request);
-        response.status = 200;
-        response.SetContent(m_Metrics->Render(), std::string(Metrics::k_ContentType));
+        RenderMetrics(response);
     }), Router::Work::Quick);
 }
 
 void Server::Stop() {
+    if (m_MetricsHttp) m_MetricsHttp->Stop();
+    m_MetricsHttp.reset();
+    m_MetricsRouter.reset();
+    m_MetricsPort = -1;
     if (!m_Http) return;
     m_Http->Stop();
     m_Http.reset();
@@ -202,6 +243,13 @@ bool Server::isRunning() const { return m_Http != nullptr; }
 std::string Server::url() const {
     std::string host = m_Config.host == "0.0.0.0" ? "127.0.0.1" : m_Config.host;
     return "http://" + host + ":" + std::to_string(m_Port);
+}
+
+std::string Server::metricsUrl() const {
+    if (!m_MetricsHttp) return "";
+    std::string host = m_Config.metricsAddress == "0.0.0.0" ? "127.0.0.1" : m_Config.metricsAddress;
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    return "http://" + host + ":" + std::to_string(m_MetricsPort);
 }
 
 }  // namespace server

@@ -19,6 +19,7 @@ class AdminApi;
 class PushApi;
 class Metrics;
 class RequestObserver;
+struct HttpResponse;
 class IRunVerifier;
 class ScoreVerifier;
 
@@ -40,6 +41,9 @@ public:
     int port() const { return m_Port; }
     // Base address for clients, for example "http://127.0.0.1:8080".
     std::string url() const;
+    // The metrics listener's port and address; -1 and "" without one.
+    int metricsPort() const { return m_MetricsPort; }
+    std::string metricsUrl() const;
     const ServerConfig& config() const { return m_Config; }
     // The replays of score posts; null when no verifier command is configured.
     ScoreVerifier* scoreVerifier() const { return m_ScoreVerifier.get(); }
@@ -51,6 +55,8 @@ public:
 private:
     void Route();
     void Observe();
+    void ServeMetrics();
+    void RenderMetrics(HttpResponse& response) const;
 
     ServerConfig m_Config;
     std::unique_ptr<Metrics> m_Metrics;
@@ -58,6 +64,8 @@ private:
     std::unique_ptr<Storage> m_Storage;
     std::unique_ptr<Router> m_Router;
     std::unique_ptr<HttpServer> m_Http;
+    std::unique_ptr<Router> m_MetricsRouter;  // /metrics alone, for the metrics listener
+    std::unique_ptr<HttpServer> m_MetricsHttp;
     std::unique_ptr<AccountsApi> m_Accounts;
     std::unique_ptr<CloudSaveApi> m_CloudSave;
     std::unique_ptr<LeaderboardApi> m_Leaderboards;
@@ -68,6 +76,7 @@ private:
     std::shared_ptr<IRunVerifier> m_RunVerifier;
     std::unique_ptr<ScoreVerifier> m_ScoreVerifier;
     int m_Port = 0;
+    int m_MetricsPort = -1;
 };
 
 }  // namespace server

@@ -1,5 +1,6 @@
 #include "server/ServerConfig.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -149,7 +150,7 @@ void ServerConfig::Apply(const json& settings) {
     if (!settings.is_object()) throw std::runtime_error("the config is a JSON object");
     RejectUnknown(settings,
                   {"host", "port", "dataFolder", "database", "adminToken", "passwordHashCost", "hashThreads", "hashQueue",
-                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "requestLog", "connections", "durability",
+                   "sessionLifetimeHours", "threads", "ioThreads", "keepAliveSeconds", "requestLog", "metricsPort", "metricsAddress", "connections", "durability",
                    "boards", "limits", "rateLimits", "analytics", "permissionDocument", "ads", "verifier"},
                   "the config");
     Read(settings, "host", host);
@@ -184,6 +185,10 @@ void ServerConfig::Apply(const json& settings) {
     if (ioThreads < 1 || ioThreads > 64) throw std::runtime_error("ioThreads is 1 to 64");
     Read(settings, "keepAliveSeconds", keepAliveSeconds);
     Read(settings, "requestLog", requestLog);
+    Read(settings, "metricsPort", metricsPort);
+    CheckMetricsPort(metricsPort);
+    Read(settings, "metricsAddress", metricsAddress);
+    if (metricsAddress.empty()) throw std::runtime_error("metricsAddress is an address such as 127.0.0.1");
     if (keepAliveSeconds < 1 || keepAliveSeconds > 300) throw std::runtime_error("keepAliveSeconds is 1 to 300");
     if (settings.contains("durability")) {
         std::string durability = settings.at("durability").get<std::string>();
@@ -310,6 +315,20 @@ void ServerConfig::ApplyEnvironment() {
         CheckDatabase(url);
         database = url;
     }
+    if (const char* port = std::getenv("TARNWICK_METRICS_PORT"); port && *port) {
+        int value = 0;
+        const std::string_view text(port);
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc{} || end != text.data() + text.size())
+            throw std::runtime_error("TARNWICK_METRICS_PORT is a port number");
+        CheckMetricsPort(value);
+        metricsPort = value;
+    }
+    if (const char* address = std::getenv("TARNWICK_METRICS_ADDRESS"); address && *address) metricsAddress = address;
+}
+
+void ServerConfig::CheckMetricsPort(int port) {
+    if (port < -1 || port > 65535) throw std::runtime_error("metricsPort is 0 to 65535 (0 picks a free one), or -1 for none");
 }
 
 bool ServerConfig::IsPostgres(const std::string& database) {

@@ -108,6 +108,11 @@ struct ServerConfig {
     bool fullSync = true;    // every commit also survives a power cut
     int keepAliveSeconds = 5;  // an idle connection closes after this
     bool requestLog = false;   // one JSON line a request on standard output
+    // A listener of its own for Prometheus: /metrics without the admin token, on a port the
+    // players' side never reaches. -1: none (the main port still serves /metrics behind the
+    // admin token); 0 picks a free port.
+    int metricsPort = -1;
+    std::string metricsAddress = "127.0.0.1";
     std::vector<BoardConfig> boards = DefaultBoards();
     RequestLimits limits;
     ConnectionLimits connections;
@@ -129,12 +134,15 @@ struct ServerConfig {
     // typing mistake does not pass silently. Throws std::runtime_error with the reason.
     void LoadFile(const std::filesystem::path& file);
     void Apply(const nlohmann::json& settings);
-    // TARNWICK_ADMIN_TOKEN, when set, gives the admin token; TARNWICK_DATABASE the database.
+    // TARNWICK_ADMIN_TOKEN, when set, gives the admin token; TARNWICK_DATABASE the database;
+    // TARNWICK_METRICS_PORT and TARNWICK_METRICS_ADDRESS the metrics listener.
     void ApplyEnvironment();
 
     // The database setting is one of the forms above; throws std::runtime_error if not.
     static void CheckDatabase(const std::string& database);
     static bool IsPostgres(const std::string& database);
+    // -1 (none) or a port, 0 for a free one; throws std::runtime_error if not.
+    static void CheckMetricsPort(int port);
 
     const BoardConfig* FindBoard(const std::string& id) const;
 };

@@ -4,7 +4,8 @@
 //   tarnwick-server migrate --from sqlite:PATH --to postgresql://...
 //
 // Settings come from the built-in defaults, then the config file, then the environment
-// (TARNWICK_ADMIN_TOKEN, TARNWICK_DATABASE), then the flags. It serves until SIGINT or SIGTERM.
+// (TARNWICK_ADMIN_TOKEN, TARNWICK_DATABASE, TARNWICK_METRICS_PORT, TARNWICK_METRICS_ADDRESS),
+// then the flags. It serves until SIGINT or SIGTERM.
 
 #include <sys/resource.h>
 
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Tarnwick's backend: accounts, cloud save, leaderboards, remote document, analytics"};
     std::string configFile, host, dataFolder, database, hashCost, durability;
     int port = -1;
+    int metricsPort = -2;  // not given
+    std::string metricsAddress;
     bool requestLog = false;
     unsigned threads = 0, ioThreads = 0;
     app.add_option("--config", configFile, "JSON config file")->check(CLI::ExistingFile);
@@ -66,6 +69,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 1024));
     app.add_option("--io-threads", ioThreads, "threads that hold the connections")->check(CLI::Range(1, 64));
     app.add_flag("--request-log", requestLog, "one JSON line a request on standard output");
+    app.add_option("--metrics-port", metricsPort,
+                   "serve /metrics without the admin token on this port as well (0 picks a free one, -1 none)")
+        ->check(CLI::Range(-1, 65535));
+    app.add_option("--metrics-address", metricsAddress, "address of the metrics port (default 127.0.0.1)");
     app.add_option("--durability", durability, "full (survives power cuts) or normal (survives crashes)")
         ->check(CLI::IsMember({"full", "normal"}));
     std::string migrateFrom, migrateTo;
@@ -91,6 +98,8 @@ int main(int argc, char** argv) {
         if (ioThreads > 0) config.ioThreads = ioThreads;
         if (!durability.empty()) config.fullSync = durability == "full";
         if (requestLog) config.requestLog = true;
+        if (metricsPort != -2) config.metricsPort = metricsPort;
+        if (!metricsAddress.empty()) config.metricsAddress = metricsAddress;
     } catch (const std::exception& e) {
         std::cerr << "tarnwick-server: " << e.what() << "\n";
         return 2;
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::cout << "tarnwick-server listening on " << service.url() << std::endl;
+    if (service.metricsPort() >= 0) std::cout << "tarnwick-server metrics on " << service.metricsUrl() << "/metrics" << std::endl;
     if (config.adminToken.empty()) engine::Log::Info("No admin token configured: the operators' API is closed");
 
     int received = 0;

@@ -4,6 +4,7 @@
 #include "protocol/Fields.h"
 #include "protocol/Routes.h"
 #include "server/api/Authenticator.h"
+#include "server/observe/Metrics.h"
 #include "server/api/HttpJson.h"
 #include "server/security/SessionTokens.h"
 #include "server/storage/Storage.h"
@@ -38,9 +39,32 @@ AdsApi::AdsApi(ApiContext context) : m_Context(context) {
     m_LoadedAt = Clock::time_point{};  // the stored setup, if any, is read on first use
 }
 
-void AdsApi::Register(Router& http, ApiContext context) {
+void AdsApi::Register(Router& http, ApiContext context, Metrics* metrics) {
     auto api = std::make_shared<AdsApi>(context);
     api->Routes(http, api);
+    if (metrics) Count(*metrics, api);
+}
+
+void AdsApi::Count(Metrics& metrics, const std::weak_ptr<AdsApi>& api) {
+    // Counters in the usual form: each server's own since it started, summed by the scraper.
+    auto read = [api](bool fills) {
+        std::vector<Metrics::Sample> samples;
+        auto self = api.lock();
+        if (!self) return samples;
+        std::lock_guard lock(self->m_Mutex);
+        for (const auto& [key, count] : self->m_Counts) {
+            const auto& [game, unit] = key;
+            samples.push_back(Metrics::Sample{
+                {{"network", game.empty() ? "primary" : "second"}, {"game", game}, {"unit", unit}},
+                static_cast<double>(fills ? count.fills : count.requests)});
+        }
+        return samples;
+    };
+    metrics.AddCounters("tarnwick_ad_requests_total",
+                        "House-ad requests, by network, game (the second network's) and ad unit or placement.",
+                        [read] { return read(false); });
+    metrics.AddCounters("tarnwick_ad_fills_total", "House-ad requests answered with a creative, labelled as the requests.",
+                        [read] { return read(true); });
 }
 
 void AdsApi::Routes(Router& http, const std::shared_ptr<AdsApi>& self) {
@@ -52,7 +76,7 @@ void AdsApi::Routes(Router& http, const std::shared_ptr<AdsApi>& self) {
                  const std::string& unit = q.pathParams[0];
                  const AdUnit* found = catalog->FindUnit(unit);
                  if (!found) throw ApiError(404, "unknown_ad_unit", "There is no ad unit \"" + unit + "\".");
-                 self->Creative(found, "unit/" + unit, q, r);
+                 self->Creative(found, CountKey{"", unit}, q, r);
              }));
     http.Get(routes::AdNetworkGame(k_Any), HttpJson::Guard([self](const HttpRequest& q, HttpResponse& r) {
                  auto catalog = self->Current();
@@ -72,7 +96,7 @@ void AdsApi::Routes(Router& http, const std::shared_ptr<AdsApi>& self) {
                  const AdUnit* found = catalog->FindPlacement(game, placement);
                  if (!found)
                      throw ApiError(404, "unknown_placement", "There is no placement \"" + placement + "\" for this game.");
-                 self->Creative(found, "game/" + game + "/" + placement, q, r);
+                 self->Creative(found, CountKey{game, placement}, q, r);
              }));
     http.Get(routes::k_ConsentRegion, HttpJson::Guard([self](const HttpRequest& q, HttpResponse& r) {
                  const std::string region = q.Query(fields::k_Region);
@@ -87,8 +111,11 @@ void AdsApi::Routes(Router& http, const std::shared_ptr<AdsApi>& self) {
                  Json counts = Json::object();
                  {
                      std::lock_guard lock(self->m_Mutex);
-                     for (const auto& [key, count] : self->m_Counts)
-                         counts[key] = Json{{"requests", count.requests}, {"fills", count.fills}};
+                     for (const auto& [key, count] : self->m_Counts) {
+                         const auto& [game, unit] = key;
+                         counts[game.empty() ? "unit/" + unit : "game/" + game + "/" + unit] =
+                             Json{{"requests", count.requests}, {"fills", count.fills}};
+                     }
                  }
                  answer["counts"] = std::move(counts);
                  HttpJson::Send(r, 200, answer);
@@ -129,7 +156,7 @@ std::shared_ptr<const AdsCatalog> AdsApi::Current() {
     return m_Catalog;
 }
 
-void AdsApi::Creative(const AdUnit* unit, const std::string& countKey, const HttpRequest& request,
+void AdsApi::Creative(const AdUnit* unit, const CountKey& countKey, const HttpRequest& request,
                       HttpResponse& response) {
     bool filled = false;
     Json creative;

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,8 @@
 #include "server/http/Router.h"
 
 namespace server {
+
+class Metrics;
 
 // House ads and consent rules, open to every device:
 //   GET /v1/ads/status                                   the ad SDK's start: its adapters
@@ -30,6 +33,9 @@ namespace server {
 // The setup comes from the config file ("ads"; the built-in house ads without one) until an
 // operator stores another, which then holds across restarts and for every process sharing
 // the storage (each reads it again at most a second after its last look).
+// The request and fill counts, and the turn of the creatives, are this process's own: no
+// player is promised anything by them (there are no caps, and fills are drawn at random),
+// so several servers each count theirs and the metrics add them up.
 class AdsApi {
 public:
     static constexpr const char* k_DocumentName = "adsSetup";
@@ -37,8 +43,9 @@ public:
     // Throws std::runtime_error when the configured setup is broken.
     explicit AdsApi(ApiContext context);
 
-    // Makes the API and hands it to its routes, which keep it for as long as they live.
-    static void Register(Router& http, ApiContext context);
+    // Makes the API and hands it to its routes, which keep it for as long as they live; with
+    // `metrics`, the counts are also read at each scrape, for as long as the API lives.
+    static void Register(Router& http, ApiContext context, Metrics* metrics = nullptr);
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -48,10 +55,14 @@ private:
         std::uint64_t next = 0;  // the creative shown next, in rotation
     };
 
+    // By (game, unit or placement); the game is empty for the primary ad SDK's units.
+    using CountKey = std::pair<std::string, std::string>;
+
     void Routes(Router& http, const std::shared_ptr<AdsApi>& self);
+    static void Count(Metrics& metrics, const std::weak_ptr<AdsApi>& api);
     void RequireAdmin(const HttpRequest& request) const;
     std::shared_ptr<const AdsCatalog> Current();
-    void Creative(const AdUnit* unit, const std::string& countKey, const HttpRequest& request, HttpResponse& response);
+    void Creative(const AdUnit* unit, const CountKey& countKey, const HttpRequest& request, HttpResponse& response);
     void Replace(const HttpRequest& request, HttpResponse& response);
     void SetFill(const std::string& game, const std::string& unit, const HttpRequest& request, HttpResponse& response);
     void Store(AdsCatalog catalog);
@@ -60,7 +71,7 @@ private:
     std::mutex m_Mutex;
     std::shared_ptr<const AdsCatalog> m_Catalog;
     Clock::time_point m_LoadedAt;
-    std::map<std::string, Counts> m_Counts;  // by "unit/ID" or "game/ID/PLACEMENT"
+    std::map<CountKey, Counts> m_Counts;
     std::mt19937_64 m_Random{std::random_device{}()};
 };
 

@@ -59,6 +59,11 @@ void Metrics::AddGauge(std::string name, std::string help, std::function<double(
     m_Gauges.push_back(Gauge{std::move(name), std::move(help), std::move(read)});
 }
 
+void Metrics::AddCounters(std::string name, std::string help, std::function<std::vector<Sample>()> read) {
+    std::lock_guard lock(m_Mutex);
+    m_Counters.push_back(Counters{std::move(name), std::move(help), std::move(read)});
+}
+
 void Metrics::RenderHistogram(std::string& out, const std::string& name, const std::string& labels,
                               const Histogram& histogram) {
     std::uint64_t cumulative = 0;
@@ -75,6 +80,7 @@ void Metrics::RenderHistogram(std::string& out, const std::string& name, const s
 
 std::string Metrics::Render() const {
     std::vector<Gauge> gauges;
+    std::vector<Counters> counters;
     std::string out;
     {
         std::lock_guard lock(m_Mutex);
@@ -96,8 +102,18 @@ std::string Metrics::Render() const {
         for (const auto& [what, histogram] : m_Storage)
             RenderHistogram(out, "tarnwick_storage_duration_seconds", "phase=\"" + Escaped(what) + "\"", histogram);
         gauges = m_Gauges;
+        counters = m_Counters;
     }
-    // Read outside the lock: a gauge may take locks of its own.
+    // Read outside the lock: a gauge or a counter may take locks of its own.
+    for (const auto& family : counters) {
+        Family(out, family.name, "counter", family.help);
+        for (const Sample& sample : family.read()) {
+            std::string labels;
+            for (const auto& [label, value] : sample.labels)
+                labels += (labels.empty() ? "" : ",") + label + "=\"" + Escaped(value) + "\"";
+            out += family.name + (labels.empty() ? "" : "{" + labels + "}") + " " + Number(sample.value) + "\n";
+        }
+    }
     for (const auto& gauge : gauges) {
         Family(out, gauge.name, "gauge", gauge.help);
         out += gauge.name + " " + Number(gauge.read()) + "\n";

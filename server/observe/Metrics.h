@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -24,6 +25,13 @@ public:
     void RecordStorage(std::string_view what, std::chrono::nanoseconds took);
     // A value read at each scrape.
     void AddGauge(std::string name, std::string help, std::function<double()> read);
+    // A family of counters that another part keeps, read at each scrape: one sample a set of
+    // labels (name and value, in the order given).
+    struct Sample {
+        std::vector<std::pair<std::string, std::string>> labels;
+        double value = 0;
+    };
+    void AddCounters(std::string name, std::string help, std::function<std::vector<Sample>()> read);
 
     // The exposition, every family with its HELP and TYPE lines.
     std::string Render() const;
@@ -45,6 +53,11 @@ private:
         std::string help;
         std::function<double()> read;
     };
+    struct Counters {
+        std::string name;
+        std::string help;
+        std::function<std::vector<Sample>()> read;
+    };
     static void RenderHistogram(std::string& out, const std::string& name, const std::string& labels,
                                 const Histogram& histogram);
 
@@ -54,6 +67,7 @@ private:
     std::map<std::string, std::uint64_t> m_ServerErrors;                             // 5xx by route
     std::map<std::string, Histogram> m_Storage;                                      // by what was timed
     std::vector<Gauge> m_Gauges;
+    std::vector<Counters> m_Counters;
 };
 
 }  // namespace server

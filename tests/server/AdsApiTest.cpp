@@ -124,3 +124,34 @@ TEST(AdsApiTest, ASetupFromTheConfigIsServedAndABrokenOneStopsTheStart) {
     EXPECT_THROW(TestServer([](server::ServerConfig& c) { c.ads = json{{"units", {{{"id", "x"}}}}}; }),
                  std::runtime_error);
 }
+
+// The counts are each server's own, so they reach the operators as Prometheus counters that
+// a scraper adds up over the servers: requests and fills by unit, and by the second
+// network's game and placement.
+TEST(AdsApiTest, RequestsAndFillsAreCountersInTheMetrics) {
+    TestServer server;
+    RawApi raw(server.url());
+    ASSERT_EQ(raw.Call("PUT", routes::AdminAdUnitFill("tarnwick-rewarded"), R"({"fillRate":0})", k_AdminToken).status, 200);
+    for (int i = 0; i < 3; ++i) raw.Call("GET", routes::AdUnitCreative("tarnwick-interstitial"));
+    for (int i = 0; i < 2; ++i) raw.Call("GET", routes::AdUnitCreative("tarnwick-rewarded"));
+    raw.Call("GET", routes::AdPlacementCreative("tarnwick-house-network", "Rewarded_Android"));
+    raw.Call("GET", routes::AdUnitCreative("nobody"));  // 404: nothing to count
+
+    const std::string text = raw.Call("GET", "/metrics", "", k_AdminToken).body;
+    for (const char* line : {
+             "# TYPE tarnwick_ad_requests_total counter\n",
+             "# TYPE tarnwick_ad_fills_total counter\n",
+             "tarnwick_ad_requests_total{network=\"primary\",game=\"\",unit=\"tarnwick-interstitial\"} 3\n",
+             "tarnwick_ad_fills_total{network=\"primary\",game=\"\",unit=\"tarnwick-interstitial\"} 3\n",
+             "tarnwick_ad_requests_total{network=\"primary\",game=\"\",unit=\"tarnwick-rewarded\"} 2\n",
+             "tarnwick_ad_fills_total{network=\"primary\",game=\"\",unit=\"tarnwick-rewarded\"} 0\n",
+             "tarnwick_ad_requests_total{network=\"second\",game=\"tarnwick-house-network\",unit=\"Rewarded_Android\"} 1\n",
+             "tarnwick_ad_fills_total{network=\"second\",game=\"tarnwick-house-network\",unit=\"Rewarded_Android\"} 1\n",
+         })
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("unit=\"nobody\""), std::string::npos);
+    // The operators' API still gives the same counts.
+    auto counts = raw.Call("GET", routes::k_AdminAds, "", k_AdminToken).json["counts"];
+    EXPECT_EQ(counts["game/tarnwick-house-network/Rewarded_Android"], json({{"requests", 1}, {"fills", 1}}));
+    EXPECT_EQ(counts["unit/tarnwick-rewarded"], json({{"requests", 2}, {"fills", 0}}));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <future>
 #include <thread>
@@ -200,6 +201,35 @@ TEST(ServerConfigTest, TheDatabaseAndTheRequestLogAreReadAndChecked) {
         server::ServerConfig fresh;
         EXPECT_THROW(fresh.LoadFile(write(bad)), std::runtime_error) << bad;
     }
+}
+
+// The metrics listener is off unless asked for, on loopback unless told; the environment
+// comes over the file, as for the database.
+TEST(ServerConfigTest, TheMetricsListenerComesFromTheFileAndTheEnvironment) {
+    server::ServerConfig config;
+    EXPECT_EQ(config.metricsPort, -1);
+    EXPECT_EQ(config.metricsAddress, "127.0.0.1");
+    config.Apply(nlohmann::json::parse(R"({"metricsPort": 9100, "metricsAddress": "10.0.0.7"})"));
+    EXPECT_EQ(config.metricsPort, 9100);
+    EXPECT_EQ(config.metricsAddress, "10.0.0.7");
+    for (std::string bad : {R"({"metricsPort": 70000})", R"({"metricsPort": -2})", R"({"metricsPort": "9100"})",
+                            R"({"metricsAddress": ""})", R"({"metricsAddress": 7})"}) {
+        server::ServerConfig fresh;
+        EXPECT_ANY_THROW(fresh.Apply(nlohmann::json::parse(bad))) << bad;
+    }
+
+    setenv("TARNWICK_METRICS_PORT", "9200", 1);
+    setenv("TARNWICK_METRICS_ADDRESS", "0.0.0.0", 1);
+    config.ApplyEnvironment();
+    EXPECT_EQ(config.metricsPort, 9200);
+    EXPECT_EQ(config.metricsAddress, "0.0.0.0");
+    for (const char* bad : {"91OO", "65536", "-5", " 9100"}) {
+        setenv("TARNWICK_METRICS_PORT", bad, 1);
+        server::ServerConfig fresh;
+        EXPECT_THROW(fresh.ApplyEnvironment(), std::runtime_error) << bad;
+    }
+    unsetenv("TARNWICK_METRICS_PORT");
+    unsetenv("TARNWICK_METRICS_ADDRESS");
 }
 
 // Each limit lands in its own field (distinct values show a swap), and a limit the server

@@ -1,7 +1,8 @@
 // Three tarnwick-server processes on one PostgreSQL with clients spread over them: every
 // server answers the same about scores, saves and sessions, saves racing each other from
-// two servers take turns, a server killed mid-write loses nothing it acknowledged, and a push
-// message given to one server reaches a device polling another.
+// two servers take turns, a server killed mid-write loses nothing it acknowledged, a push
+// message given to one server reaches a device polling another, and the week's end, met by
+// all three at once, is archived once.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "server/leaderboards/ResetSchedule.h"
 #include "tests/support/ServerProcess.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/TestServer.h"
@@ -207,5 +209,75 @@ TEST_F(SeveralServersTest, PushMessagesReachDevicesPollingAnyServer) {
         EXPECT_EQ(first.json["messages"][0]["data"]["n"], "1");
         EXPECT_EQ(c.Call("GET", "/v1/push/messages?waitMs=0", "", device).json["messages"].size(), 0u)
             << "taken once, whichever server asks";
+    }
+}
+
+// The servers meet Monday 00:00 together: the stored period of the weekly board is last
+// week's when three fresh servers take their first scores of the new week, all at once. The
+// week is archived once, under its own period, and the new week starts with only its own
+// scores, whichever server is asked.
+TEST_F(SeveralServersTest, TheWeeksEndIsArchivedOnceWhenEveryServerMeetsItAtOnce) {
+    const std::string config = json{{"adminToken", k_AdminToken}}.dump();
+    const std::string weekly = "/v1/leaderboards/Weekly_Leaderboard/scores";
+    StartServers(config);
+    std::vector<std::string> lastWeek, newcomers;
+    for (int i = 0; i < 6; ++i) {
+        RawApi raw(servers[i % 3]->url());
+        lastWeek.push_back(raw.SignUp("lastweek." + std::to_string(i)));
+        ASSERT_EQ(raw.Call("POST", weekly, json{{"score", 1000 + i}}.dump(), lastWeek.back()).status, 200);
+    }
+    for (int i = 0; i < 6; ++i) newcomers.push_back(RawApi(servers[i % 3]->url()).SignUp("newweek." + std::to_string(i)));
+    servers.clear();
+
+    // Those scores were last week's: the board's stored period and the entries go back seven days.
+    const std::int64_t thisWeek =
+        server::ResetSchedule::PeriodStart(server::ResetSchedule::Kind::Weekly, server::ServerConfig::SystemNow());
+    const std::int64_t previous = thisWeek - 7LL * 24 * 60 * 60 * 1000;
+    database->Query("UPDATE board_periods SET period_start = " + std::to_string(previous) +
+                    " WHERE board_id = 'Weekly_Leaderboard'");
+    database->Query("UPDATE leaderboard_entries SET updated_at = updated_at - " + std::to_string(7LL * 24 * 60 * 60 * 1000) +
+                    " WHERE board_id = 'Weekly_Leaderboard'");
+    ASSERT_EQ(database->Query("SELECT period_start FROM board_periods WHERE board_id = 'Weekly_Leaderboard'"),
+              std::to_string(previous));
+
+    // Three new servers, each taking posts from three clients at the same moment: every
+    // newcomer, and half of last week's players with lower scores than they had.
+    StartServers(config);
+    std::atomic<bool> go{false};
+    std::atomic<int> failed{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 9; ++i) {
+        clients.emplace_back([&, i] {
+            RawApi raw(servers[i % 3]->url());
+            const std::string& token = i < 6 ? newcomers[i] : lastWeek[i - 6];
+            while (!go) std::this_thread::yield();
+            if (raw.Call("POST", weekly, json{{"score", 10 + i}}.dump(), token).status != 200) ++failed;
+        });
+    }
+    go = true;
+    for (auto& client : clients) client.join();
+    ASSERT_EQ(failed, 0);
+
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM leaderboard_archive WHERE board_id = 'Weekly_Leaderboard'"), "6");
+    EXPECT_EQ(database->Query("SELECT COUNT(DISTINCT player_id) FROM leaderboard_archive"), "6");
+    EXPECT_EQ(database->Query("SELECT COUNT(*) FROM leaderboard_archive WHERE board_id = 'Weekly_Leaderboard' AND "
+                              "period_start = " + std::to_string(previous) + " AND period_end = " + std::to_string(thisWeek) +
+                              " AND score >= 1000"),
+              "6");
+    EXPECT_EQ(database->Query("SELECT period_start FROM board_periods WHERE board_id = 'Weekly_Leaderboard'"),
+              std::to_string(thisWeek));
+
+    RawApi first(servers[0]->url());
+    const json page = first.Call("GET", weekly + "?limit=20", "", newcomers[0]).json;
+    ASSERT_EQ(page["total"], 9) << page.dump();
+    EXPECT_EQ(page["results"][0]["score"], 18) << "last week's 1000s are gone from the board";
+    for (auto& server : servers) {
+        RawApi raw(server->url());
+        EXPECT_EQ(raw.Call("GET", weekly + "?limit=20", "", newcomers[1]).json, page);
+        EXPECT_EQ(raw.Call("GET", weekly + "/me", "", lastWeek[0]).json["score"], 16) << "this week's score, not last week's best";
+        EXPECT_EQ(raw.Call("GET", weekly + "/me", "", lastWeek[5]).status, 404) << "no score yet this week";
+        const json stats = raw.Call("GET", "/v1/admin/stats", "", k_AdminToken).json["leaderboards"]["Weekly_Leaderboard"];
+        EXPECT_EQ(stats["archivedEntries"], 6) << stats.dump();
+        EXPECT_EQ(stats["liveEntries"], 9) << stats.dump();
     }
 }

@@ -5,16 +5,24 @@
 
 #include <sys/types.h>
 
+#include <chrono>
+#include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace tarnwick_test {
 
 class ServerProcess {
 public:
+    // What happens to what the server prints after its address.
+    enum class Output { Drop, Keep };
+
     // Starts `executable` with `arguments` and "--port 0", and waits for its address.
     // Throws std::runtime_error when it does not start.
-    ServerProcess(const std::string& executable, const std::vector<std::string>& arguments);
+    ServerProcess(const std::string& executable, const std::vector<std::string>& arguments,
+                  Output output = Output::Drop);
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -23,9 +31,18 @@ public:
     void Kill();
     const std::string& url() const { return m_Url; }
 
+    // With Output::Keep: the lines printed after the address so far, waiting up to `wait`
+    // until there are at least `atLeast` of them.
+    std::vector<std::string> Lines(size_t atLeast = 0,
+                                   std::chrono::milliseconds wait = std::chrono::milliseconds(5000)) const;
+
 private:
     pid_t m_Pid = -1;
     std::string m_Url;
+    std::FILE* m_Stream = nullptr;  // kept open and read by m_Reader with Output::Keep
+    std::thread m_Reader;
+    mutable std::mutex m_LinesMutex;
+    std::vector<std::string> m_Lines;
 };
 
 }  // namespace tarnwick_test
