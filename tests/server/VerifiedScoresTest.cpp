@@ -163,6 +163,9 @@ TEST_F(VerifiedScoresTest, AnHonestRunIsVerifiedWhileDoctoredOnesNeverReachTheBo
         auto posted = Post(tokens.back(), c.board, c.score, c.log);
         EXPECT_EQ(posted.status, 202) << c.what << ": " << posted.body;
         EXPECT_EQ(posted.json.value("verification", ""), "pending") << c.what;
+        // Equal scores rank by their post's millisecond, and two posts in one millisecond by
+        // player id: each case posts a millisecond after the one before, so the earlier is earlier.
+        server->Advance(std::chrono::milliseconds(1));
     }
     WaitForReplays();
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -184,7 +187,7 @@ TEST_F(VerifiedScoresTest, AnHonestRunIsVerifiedWhileDoctoredOnesNeverReachTheBo
     // Pages show the marks too.
     auto page = api->Call("GET", protocol::routes::LeaderboardTierScores(k_Marked, "normal"), "", tokens[0]);
     ASSERT_EQ(page.json["results"].size(), 2u);
-    EXPECT_EQ(page.json["results"][0]["verification"], "unverified");  // the earlier of two equal scores
+    EXPECT_EQ(page.json["results"][0]["verification"], "unverified") << page.body;  // the earlier of two equal scores
 }
 
 TEST_F(VerifiedScoresTest, PostsWithoutALogAndHostileLogsAreAnsweredAtOnce) {
