@@ -5,8 +5,11 @@
 //   {"status": "replayed", "gameVersion", "seed", "score", "distance", "coins", "premium",
 //    "frames", "died", "agrees", "claimed": {...}, "replaySeconds"}
 //   {"status": "other_version", "gameVersion", "verifierVersion"}   (not replayed)
+//   {"status": "unsupported_format", "format", "error": "unsupported log format N",
+//    "verifierVersion"}             (a log of a format this build does not read: a later game's)
 //   {"status": "refused", "error"}                                 (not a log this game reads)
-// Exit codes: 0 replayed, 3 another version, 2 refused, 1 the verifier itself failed.
+// Exit codes: 0 replayed, 3 another version, 4 a format it does not read, 2 refused, 1 the
+// verifier itself failed.
 // For tests and benchmarks it also writes the log of a run the autoplay bot plays:
 //   tarnwick-verify --record 7 --frames 36000 -o ten-minutes.log
 #include <chrono>
@@ -111,10 +114,18 @@ int main(int argc, char** argv) {
     }
     if (!withinLimit) return Refuse("the run log is larger than " + std::to_string(maxBytes) + " bytes");
 
+    const std::string version = game::RunReplayer::GameVersion();
+    // A later game's log says so before anything else: the server decides what such posts
+    // get, as it does for another version's, rather than taking them for broken ones.
+    if (const std::optional<uint8_t> format = game::RunLog::FormatOf(bytes); format && !game::RunLog::ReadsFormat(*format))
+        return Answer(Json{{"status", "unsupported_format"},
+                           {"format", *format},
+                           {"error", "unsupported log format " + std::to_string(*format)},
+                           {"verifierVersion", version}},
+                      4);
     auto read = game::RunLog::Read(bytes);
     if (!read) return Refuse(read.error());
     const game::RunLog& log = read.value();
-    const std::string version = game::RunReplayer::GameVersion();
     if (log.gameVersion != version)
         return Answer(Json{{"status", "other_version"}, {"gameVersion", log.gameVersion}, {"verifierVersion", version}},
                       3);

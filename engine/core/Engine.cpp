@@ -8,6 +8,7 @@ namespace engine {
 Engine::Engine(World& world, Clock clock)
     : m_World(world), m_Clock(clock), m_Start(std::chrono::steady_clock::now()), m_Last(m_Start) {
     MainThreadQueue::Instance().BindMainThread();
+    Time::SetFixedStepPhase(0.0);
 }
 
 void Engine::Step(float frameSeconds) {
@@ -37,6 +38,7 @@ void Engine::Step(float frameSeconds) {
     }
     Time::SetInFixedStep(false);
     if (steps == k_MaxFixedStepsPerFrame) m_FixedAccumulator = 0.0;
+    Time::SetFixedStepPhase(m_FixedAccumulator);
 
     m_World.RunStartAndUpdate();
     m_World.RunRoutines();

@@ -15,6 +15,10 @@ public:
     static double realtimeSinceStartup() { return s_RealTime; }
     static float fixedDeltaTime() { return s_FixedDeltaTime; }
     static uint64_t frameCount() { return s_FrameCount; }
+    // Game time the physics steps are owed: what the frames have not yet made up into a whole
+    // fixed step (below one step; after this frame's steps, 0 after a stall). It says where the
+    // steps fall among the frames, which the game clock alone cannot: a stall drops steps.
+    static double fixedStepPhase() { return s_FixedStepPhase; }
 
     static float timeScale() { return s_TimeScale; }
     // 0 stands game time still (pause, full-screen ads); negative values are taken as 0.
@@ -24,6 +28,7 @@ public:
     static void BeginFrame(float unscaledDelta, double realTimeNow);
     static void SetFixedDeltaTime(float step) { s_FixedDeltaTime = step; }
     static void SetInFixedStep(bool inStep) { s_InFixedStep = inStep; }
+    static void SetFixedStepPhase(double owed) { s_FixedStepPhase = owed; }
     static float frameDeltaTime() { return s_DeltaTime; }
     static void Reset();
 
@@ -36,6 +41,7 @@ private:
     static inline uint64_t s_FrameCount = 0;
     static inline float s_TimeScale = 1.0f;
     static inline bool s_InFixedStep = false;
+    static inline double s_FixedStepPhase = 0.0;
 };
 
 inline void Time::BeginFrame(float unscaledDelta, double realTimeNow) {
@@ -53,6 +59,7 @@ inline void Time::Reset() {
     s_FrameCount = 0;
     s_TimeScale = 1.0f;
     s_InFixedStep = false;
+    s_FixedStepPhase = 0.0;
 }
 
 }  // namespace engine

@@ -142,6 +142,11 @@ std::string RunLog::Write() const {
     return out;
 }
 
+std::optional<uint8_t> RunLog::FormatOf(std::string_view bytes) {
+    if (bytes.size() <= sizeof k_Magic || std::memcmp(bytes.data(), k_Magic, sizeof k_Magic) != 0) return std::nullopt;
+    return static_cast<uint8_t>(bytes[sizeof k_Magic]);
+}
+
 engine::Result<RunLog> RunLog::Read(std::string_view bytes) {
     if (bytes.size() > k_MaxBytes)
         return engine::Failure("the run log has " + std::to_string(bytes.size()) + " bytes, more than " +
@@ -151,7 +156,7 @@ engine::Result<RunLog> RunLog::Read(std::string_view bytes) {
     Reader in(bytes.substr(sizeof k_Magic));
     RunLog log;
     log.formatVersion = in.Byte("format version");
-    if (in.ok() && (log.formatVersion < 1 || log.formatVersion > k_FormatVersion))
+    if (in.ok() && !ReadsFormat(log.formatVersion))
         return engine::Failure("the run log has format " + std::to_string(log.formatVersion) + "; this game reads " +
                                std::to_string(k_FormatVersion));
     log.gameVersion = in.Text("game version");

@@ -73,6 +73,10 @@ struct RunLog {
     // The compact binary form.
     std::string Write() const;
     static engine::Result<RunLog> Read(std::string_view bytes);
+    // The format a log names, when it starts as a log does; and whether this game reads it. A
+    // log of a later game is told apart from one that is no log without reading the rest.
+    static std::optional<uint8_t> FormatOf(std::string_view bytes);
+    static bool ReadsFormat(uint8_t format) { return format >= 1 && format <= k_FormatVersion; }
 
     static const char* ActionName(RunAction action);
 };

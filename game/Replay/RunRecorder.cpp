@@ -25,9 +25,11 @@ void RunRecorder::Begin(TrackManager& track, CharacterInputController& runner, c
     m_PremiumPaid = 0;
     m_Log.gameVersion = std::move(gameVersion);
     m_Log.seed = track.runSeed();
-    // The engine owes the physics what game time has not yet made up a whole step.
-    if (const double step = engine::Time::fixedDeltaTime(); step > 0.0)
-        m_Log.fixedStepPhase = static_cast<float>(std::fmod(engine::Time::time(), step));
+    // Where the physics steps fall among the frames, as the engine owes them now; a phase that
+    // rounds up to a whole step in the log's float stays just under it, as the engine's is.
+    const float step = engine::Time::fixedDeltaTime();
+    m_Log.fixedStepPhase = static_cast<float>(engine::Time::fixedStepPhase());
+    if (m_Log.fixedStepPhase >= step) m_Log.fixedStepPhase = std::nextafter(step, 0.0f);
     m_Log.theme = loadout.theme;
     if (m_Log.theme.empty() && track.currentTheme()) m_Log.theme = track.currentTheme()->themeName;
     m_Log.character = loadout.character;

@@ -78,7 +78,8 @@ struct Session {
     }
 };
 
-engine::Result<std::unique_ptr<Session>> Open(const RunLog& log) {
+// `frameBefore`: the length of one frame stepped before the run begins (0: none).
+engine::Result<std::unique_ptr<Session>> Open(const RunLog& log, float frameBefore) {
     engine::Time::Reset();
     auto session = std::make_unique<Session>();
     Session& s = *session;
@@ -110,11 +111,9 @@ engine::Result<std::unique_ptr<Session>> Open(const RunLog& log) {
     if (!s.track || !s.runner || !s.director) return engine::Failure("the run's world has no runner");
     // The all-ones seed is no seed to the track manager; no run draws it (see its clock seed).
     if (log.seed == UINT32_MAX) return engine::Failure("the log's seed is not one a run draws");
-    // The physics steps fall among the frames where they fell in the run: one short frame
-    // before the run begins leaves the engine owing what it owed then.
     if (!(log.fixedStepPhase >= 0.0f && log.fixedStepPhase < engine::Time::fixedDeltaTime()))
         return engine::Failure("the log's fixed step phase is longer than a step");
-    if (log.fixedStepPhase > 0.0f) s.engine.Step(log.fixedStepPhase);
+    if (frameBefore > 0.0f) s.engine.Step(frameBefore);
     s.track->SetTrackSeed(static_cast<int32_t>(log.seed));
     s.track->SetRerun(false);
     s.track->Begin();
@@ -137,7 +136,9 @@ engine::Result<ReplayOutcome> RunReplayer::Replay(const RunLog& log, const Repla
     if (log.figures.frames > limits.maxFrames)
         return engine::Failure("the run has " + std::to_string(log.figures.frames) + " frames, more than " +
                                std::to_string(limits.maxFrames) + " are replayed");
-    auto opened = Open(log);
+    // The physics steps fall among the frames where they fell in the run: one short frame
+    // before the run begins leaves the engine owing what it owed then.
+    auto opened = Open(log, log.fixedStepPhase);
     if (!opened) return engine::Failure(opened.error());
     Session& s = *opened.value();
     size_t next = 0;
@@ -179,7 +180,7 @@ engine::Result<RunLog> RunReplayer::RecordAutoplay(const AutoplayRecording& run,
     request.seed = run.seed;
     request.theme = scenes::RunWorldBuilder::k_ThemeName;
     request.character = scenes::RunWorldBuilder::k_HeroName;
-    auto opened = Open(request);
+    auto opened = Open(request, run.stallBeforeRun);
     if (!opened) return engine::Failure(opened.error());
     Session& s = *opened.value();
     RunRecorder recorder;

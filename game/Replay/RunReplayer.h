@@ -33,6 +33,9 @@ struct AutoplayRecording {
     // The game stands still (time scale 0, hands off) this many frames from this run frame.
     uint32_t pauseAtFrame = 0;
     uint32_t pauseFrames = 0;
+    // One frame this long before the run begins, as a game stalls after loading: the physics
+    // drops the steps past its limit, and the log must still say where they fall.
+    float stallBeforeRun = 0.0f;
 };
 
 // Plays a run log again headless on the run's world (the same world the game scene builds),

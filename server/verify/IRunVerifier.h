@@ -11,6 +11,7 @@ struct VerifierAnswer {
     enum class Kind {
         Replayed,      // the figures below are the replay's
         OtherVersion,  // the log is another game version's; not replayed
+        UnsupportedFormat,  // the log is of a format the verifier does not read (a later game's)
         Refused,       // not a log the game reads, or past the replay's limits
         Failed,        // the verifier itself did not work (missing, crashed, timed out)
     };
@@ -22,6 +23,7 @@ struct VerifierAnswer {
     bool agrees = false;      // the log's own figures are the replay's
     bool timedOut = false;    // Failed: it ran past its time
     std::string gameVersion;  // the log's
+    int logFormat = 0;        // UnsupportedFormat: the format the log names
     std::string detail;       // why, when not replayed
 };
 

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +68,21 @@ VerifierAnswer Failed(std::string why, bool timedOut = false) {
     return answer;
 }
 
+// Verifiers from before "unsupported_format" refuse a log of a later format with this text;
+// their answer means the same and is read as such. The format, or nothing for other refusals.
+std::optional<int> OlderVerifiersFormat(const std::string& error) {
+    static constexpr std::string_view k_Prefix = "the run log has format ";
+    static constexpr std::string_view k_Reads = "; this game reads ";
+    if (!error.starts_with(k_Prefix)) return std::nullopt;
+    int format = 0;
+    const char* first = error.data() + k_Prefix.size();
+    const char* last = error.data() + error.size();
+    const auto [end, failure] = std::from_chars(first, last, format);
+    if (failure != std::errc() || !std::string_view(end, static_cast<size_t>(last - end)).starts_with(k_Reads))
+        return std::nullopt;
+    return format;
+}
+
 }  // namespace
 
 ProcessRunVerifier::ProcessRunVerifier(std::vector<std::string> command, std::chrono::milliseconds timeout)
@@ -81,8 +99,17 @@ VerifierAnswer ProcessRunVerifier::ReadAnswer(const std::string& output, int exi
         read.detail = answer.value("error", std::string());
         if (status == "other_version") {
             read.kind = VerifierAnswer::Kind::OtherVersion;
+        } else if (status == "unsupported_format") {
+            read.kind = VerifierAnswer::Kind::UnsupportedFormat;
+            read.logFormat = answer.at("format").get<int>();
+            if (read.detail.empty()) read.detail = "unsupported log format " + std::to_string(read.logFormat);
         } else if (status == "refused") {
             read.kind = VerifierAnswer::Kind::Refused;
+            if (const std::optional<int> format = OlderVerifiersFormat(read.detail)) {
+                read.kind = VerifierAnswer::Kind::UnsupportedFormat;
+                read.logFormat = *format;
+                read.detail = "unsupported log format " + std::to_string(*format);
+            }
         } else if (status == "replayed" && exitCode == 0) {
             read.kind = VerifierAnswer::Kind::Replayed;
             read.score = answer.at("score").get<double>();

@@ -130,6 +130,12 @@ void ScoreVerifier::Verify(const PendingScoreRecord& pending) {
             if (board->verification == Verification::Mark && board->countOtherVersion)
                 return Apply(pending, "unverified");
             return Reject(pending, "the run log is of game version " + answer.gameVersion);
+        // A later game's log, which this verifier cannot replay: the board takes it as it takes
+        // another version's, so that a game may ship before its server's verifier.
+        case VerifierAnswer::Kind::UnsupportedFormat:
+            if (board->verification == Verification::Mark && board->countOtherVersion)
+                return Apply(pending, "unverified");
+            return Reject(pending, "the verifier cannot read the run log: " + answer.detail);
         case VerifierAnswer::Kind::Refused: return Reject(pending, "the run log was refused: " + answer.detail);
         case VerifierAnswer::Kind::Failed:
             // A replay too slow is the log's doing; anything else is the verifier's, and the

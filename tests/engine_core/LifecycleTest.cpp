@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "Recorder.h"
@@ -240,6 +241,27 @@ TEST_F(Lifecycle, EngineRunsFiftyPhysicsStepsPerSecondAndStopsThemAtTimeScaleZer
     engine.Advance(1.0);
     EXPECT_EQ(stepper.steps, before);
     EXPECT_NEAR(Time::realtimeSinceStartup(), 2.0, 1e-3);
+}
+
+// What the physics is owed after each frame is what the steps left of it, not the game clock
+// modulo a step: a stall drops the steps past the limit, and a clock set back leaves the steps
+// where they were.
+TEST_F(Lifecycle, TheFixedStepPhaseIsWhatTheStepsLeftOwed) {
+    const double step = Time::fixedDeltaTime();
+    EXPECT_EQ(Time::fixedStepPhase(), 0.0) << "a new engine owes nothing";
+    engine.Step(0.013f);
+    EXPECT_NEAR(Time::fixedStepPhase(), 0.013, 1e-7);
+    engine.Step(0.013f);
+    EXPECT_NEAR(Time::fixedStepPhase(), 0.026 - step, 1e-7) << "one step ran";
+    Time::SetTimeScale(0.0f);
+    engine.Step(0.013f);
+    EXPECT_NEAR(Time::fixedStepPhase(), 0.026 - step, 1e-7) << "standing time owes nothing more";
+    Time::SetTimeScale(1.0f);
+    engine.Step(0.37f);  // more steps than a frame runs
+    EXPECT_EQ(Time::fixedStepPhase(), 0.0) << "the steps past the limit are dropped";
+    EXPECT_GT(std::fmod(Time::time(), step), 0.005) << "where the game clock alone would place them";
+    engine.Step(0.013f);
+    EXPECT_NEAR(Time::fixedStepPhase(), 0.013, 1e-7);
 }
 
 TEST_F(Lifecycle, TasksResumeInsideTheFrameLoop) {

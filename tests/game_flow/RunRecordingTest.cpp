@@ -1,5 +1,7 @@
 #include "FlowFixture.h"
 
+#include <algorithm>
+
 #include "engine/input/KeyCode.h"
 #include "game/Consumable/ConsumableType.h"
 #include "game/GameManager/GameOverState.h"
@@ -120,6 +122,42 @@ TEST_F(RunRecording, ARunContinuedWithPremiumReplaysToTheFiguresItShowed) {
     ASSERT_TRUE(Press(std::string(k_Popup) + "PremiumForLife"));
     premiumPaid = before - runner().premium();
     ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
+    game->PressKey(engine::KeyCode::LeftArrow);
+    RunUntilDeath();
+    game->Frames(1);
+    Note();
+    LeaveForTheResults(false);
+    ExpectTheReplayToAgree(true);
+}
+
+// The second chance paid by watching a rewarded ad: the game stands still while the ad shows
+// and the run goes on when its reward comes, which the replay must meet at the same frame.
+TEST_F(RunRecording, ARunContinuedByAWatchedAdReplaysToTheFiguresItShowed) {
+    StartRunCarrying(game::ConsumableType::SCORE_MULTIPLAYER);
+    ASSERT_TRUE(Until([&] { return ads()->rewardedAd && ads()->rewardedAd->CanShowAd(); }));
+    PlayAFewMoves();
+    DieAndWaitForThePopup();
+    game->Frames(7);
+    ASSERT_TRUE(Press(std::string(k_Popup) + "RewardedChance"));
+    ASSERT_TRUE(Until([&] { return game->Find("FullScreenAd/Card") != nullptr; }));
+    // Keys while the ad stands the game still, before its reward and after: in the log at the
+    // frame the run goes on from, and no moves of a runner that is down or counting down.
+    game->PressKey(engine::KeyCode::LeftArrow);
+    game->Frames(3);
+    game->PressKey(engine::KeyCode::UpArrow);
+    game->Seconds(15.5);  // to the creative's end
+    game->PressKey(engine::KeyCode::RightArrow);
+    game->Frames(3);
+    game->PressKey(engine::KeyCode::DownArrow);
+    ASSERT_TRUE(game->ClickButton("FullScreenAd/Card/Close"));
+    ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
+    EXPECT_EQ(runner().currentLife(), 1);
+    const game::RunLog& log = run().runLog();
+    ASSERT_TRUE(log.secondChanceFrame);
+    EXPECT_EQ(std::count_if(log.inputs.begin(), log.inputs.end(),
+                            [&](const game::RunInput& input) { return input.frame == *log.secondChanceFrame; }),
+              4);
+    EXPECT_EQ(runner().currentLane(), 1) << "the runner went on from the middle lane";
     game->PressKey(engine::KeyCode::LeftArrow);
     RunUntilDeath();
     game->Frames(1);

@@ -13,7 +13,11 @@ using LeaderboardClientTest = BoardsFixture;
 
 TEST_F(LeaderboardClientTest, APlayerWithoutEntriesGetsZeroEntriesWithTheProfilesContactDetails) {
     SignInMe("nova");
+    // The client's own start, offline, asks nothing: the one look below is the only one. A
+    // start of its own racing it would post the zero entries first, and then the look finds them.
+    engine::Device::Instance().Network().SetOverride(false);
     StartGame();
+    engine::Device::Instance().Network().SetOverride(true);
     game::LeaderboardManager& client = Client();
     // Values from before: the main one survives a missing entry, the other two do not.
     client.boardsScore.MainBoardScore = 50.0;

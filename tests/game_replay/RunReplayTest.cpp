@@ -111,6 +111,22 @@ TEST(RunReplay, APauseAddsNoFramesToTheRun) {
     EXPECT_EQ(FirstDifference(going, replayed), -1);
 }
 
+// A game that stalls before its run (as after loading) drops the physics steps it cannot catch
+// up: the log says where the steps fall from the engine's own count, and the replay follows.
+TEST(RunReplay, ARunBegunAfterAStallReplaysFrameByFrame) {
+    std::vector<Frame> played;
+    game::AutoplayRecording run{13, 60 * 30};
+    run.stallBeforeRun = 0.37f;  // 18.5 steps' worth; 8 run
+    auto recorded = RunReplayer::RecordAutoplay(run, Trace(played));
+    ASSERT_TRUE(recorded) << recorded.error();
+    EXPECT_EQ(recorded.value().fixedStepPhase, 0.0f);
+    std::vector<Frame> replayed;
+    auto outcome = RunReplayer::Replay(recorded.value(), {}, Trace(replayed));
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_EQ(outcome.value().figures, recorded.value().figures);
+    EXPECT_EQ(FirstDifference(played, replayed), -1);
+}
+
 TEST(RunReplay, OneMoveChangedTakesTheRunElsewhere) {
     std::vector<Frame> played;
     auto recorded = RunReplayer::RecordAutoplay({11, 60 * 30}, Trace(played));

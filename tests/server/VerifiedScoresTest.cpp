@@ -139,6 +139,10 @@ TEST_F(VerifiedScoresTest, AnHonestRunIsVerifiedWhileDoctoredOnesNeverReachTheBo
     std::string cut = run.log.substr(0, run.log.size() - 3);
     std::string otherVersion = run.log;
     otherVersion[10] = '9';  // "0.1.0" -> "0.1.9": magic, format and the text's length come first
+    // A later game's log, of the format after this one's (the byte after the magic).
+    std::string laterFormat = run.log;
+    laterFormat[4] = static_cast<char>(run.log[4] + 1);
+    const std::string unsupported = "unsupported log format " + std::to_string(laterFormat[4]);
     struct Case {
         const char* what;
         std::string username;
@@ -156,6 +160,8 @@ TEST_F(VerifiedScoresTest, AnHonestRunIsVerifiedWhileDoctoredOnesNeverReachTheBo
         {"another version, held", "oldheld", k_Held, run.score, otherVersion, nullptr, "game version 0.1.9"},
         {"another version, marked", "oldmark", k_Marked, run.score, otherVersion, "unverified", nullptr},
         {"honest, marked", "honmark", k_Marked, run.score, run.log, "verified", nullptr},
+        {"a later format, held", "newheld", k_Held, run.score, laterFormat, nullptr, unsupported.c_str()},
+        {"a later format, marked", "newmark", k_Marked, run.score, laterFormat, "unverified", nullptr},
     };
     std::vector<std::string> tokens;
     for (const Case& c : cases) {
@@ -163,6 +169,9 @@ TEST_F(VerifiedScoresTest, AnHonestRunIsVerifiedWhileDoctoredOnesNeverReachTheBo
         auto posted = Post(tokens.back(), c.board, c.score, c.log);
         EXPECT_EQ(posted.status, 202) << c.what << ": " << posted.body;
         EXPECT_EQ(posted.json.value("verification", ""), "pending") << c.what;
+        // Equal scores rank by their post's millisecond, and two posts in one millisecond by
+        // player id: each case posts a millisecond after the one before, so the earlier is earlier.
+        server->Advance(std::chrono::milliseconds(1));
     }
     WaitForReplays();
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -183,8 +192,43 @@ TEST_F(VerifiedScoresTest, AnHonestRunIsVerifiedWhileDoctoredOnesNeverReachTheBo
     EXPECT_TRUE(captured.Contains(engine::LogLevel::Warning, "player " + cheater.json.value("playerId", "?")));
     // Pages show the marks too.
     auto page = api->Call("GET", protocol::routes::LeaderboardTierScores(k_Marked, "normal"), "", tokens[0]);
-    ASSERT_EQ(page.json["results"].size(), 2u);
-    EXPECT_EQ(page.json["results"][0]["verification"], "unverified");  // the earlier of two equal scores
+    // Equal scores, in the order of their posts.
+    ASSERT_EQ(page.json["results"].size(), 3u);
+    EXPECT_EQ(page.json["results"][0]["verification"], "unverified") << page.body;
+    EXPECT_EQ(page.json["results"][1]["verification"], "verified") << page.body;
+    EXPECT_EQ(page.json["results"][2]["verification"], "unverified") << page.body;
+}
+
+// A log the verifier cannot read is a later game's, whether the verifier says so as this one
+// does or refuses it as older ones did; other refusals stay refusals.
+TEST(VerifierAnswers, ALogOfAFormatTheVerifierDoesNotReadIsToldApartFromABrokenOne) {
+    using Kind = server::VerifierAnswer::Kind;
+    struct Case {
+        const char* what;
+        const char* output;
+        int exitCode;
+        Kind kind;
+        int format;
+        const char* detail;
+    };
+    const std::vector<Case> cases{
+        {"this verifier", R"({"status":"unsupported_format","format":3,"error":"unsupported log format 3"})", 4,
+         Kind::UnsupportedFormat, 3, "unsupported log format 3"},
+        {"an older one", R"({"status":"refused","error":"the run log has format 2; this game reads 1"})", 2,
+         Kind::UnsupportedFormat, 2, "unsupported log format 2"},
+        {"a broken log", R"j({"status":"refused","error":"the log ends inside its seed (at byte 12)"})j", 2, Kind::Refused,
+         0, "the log ends inside its seed (at byte 12)"},
+        {"no log at all", R"({"status":"refused","error":"this is not a run log"})", 2, Kind::Refused, 0,
+         "this is not a run log"},
+        {"a format without its number", R"({"status":"unsupported_format"})", 4, Kind::Failed, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const server::VerifierAnswer answer = server::ProcessRunVerifier::ReadAnswer(c.output, c.exitCode);
+        EXPECT_EQ(answer.kind, c.kind);
+        EXPECT_EQ(answer.logFormat, c.format);
+        if (c.detail) EXPECT_EQ(answer.detail, c.detail);
+    }
 }
 
 TEST_F(VerifiedScoresTest, PostsWithoutALogAndHostileLogsAreAnsweredAtOnce) {
