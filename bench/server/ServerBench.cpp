@@ -293,22 +293,52 @@ std::string StatusField(pid_t pid, const std::string& field) {
     return {};
 }
 
-// User + system seconds a process has run so far (its threads together).
+// Seconds a process's threads have run on a core so far (/proc/PID/task/*/schedstat).
 double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const size_t name = text.rfind(')');  // the command name may hold spaces
-    if (name == std::string::npos) return 0;
-    std::stringstream fields(text.substr(name + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i == 14 || i == 15) ticks += std::atof(field.c_str());
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    double total = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream stat(task.path() / "schedstat");
+        double running = 0;
+        if (stat >> running) total += running / 1e9;
+    }
+    return total;
 }
 
-// CPU seconds of the database's processes so far: its postmaster and every child of it (one
-// backend a connection), by pid, so that backends opened during a scenario count from zero.
+double CpuSeconds(const std::vector<pid_t>& pids) {
+    double total = 0;
+    for (pid_t pid : pids) total += CpuSeconds(pid);
+    return total;
+}
+
+// Seconds the given cores have spent so far busy (whoever ran) and idle (/proc/stat).
+struct CoreTimes {
+    double busy = 0;
+    double idle = 0;
+};
+
+CoreTimes TimesOf(const std::vector<int>& cores) {
+    CoreTimes times;
+    std::ifstream stat("/proc/stat");
+    for (std::string line; std::getline(stat, line);) {
+        if (line.rfind("cpu", 0) != 0 || line.size() < 4 || !std::isdigit(static_cast<unsigned char>(line[3]))) continue;
+        std::stringstream fields(line.substr(3));
+        int core = -1;
+        fields >> core;
+        if (std::find(cores.begin(), cores.end(), core) == cores.end()) continue;
+        double ticks[8] = {};  // user nice system idle iowait irq softirq steal
+        for (double& tick : ticks) fields >> tick;
+        times.busy += ticks[0] + ticks[1] + ticks[2] + ticks[5] + ticks[6] + ticks[7];
+        times.idle += ticks[3] + ticks[4];
+    }
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    times.busy /= tick;
+    times.idle /= tick;
+    return times;
+}
+
+// The database's processes so far: its postmaster and every child of it (one backend a
+// connection), by pid, so that backends opened during a scenario count from zero.
 std::map<pid_t, double> DatabaseCpu(pid_t postmaster) {
     std::map<pid_t, double> found{{postmaster, CpuSeconds(postmaster)}};
     const std::string parent = std::to_string(postmaster);
@@ -319,12 +349,6 @@ std::map<pid_t, double> DatabaseCpu(pid_t postmaster) {
         if (StatusField(pid, "PPid:") == parent) found[pid] = CpuSeconds(pid);
     }
     return found;
-}
-
-double CpuSeconds(const std::vector<pid_t>& pids) {
-    double total = 0;
-    for (pid_t pid : pids) total += CpuSeconds(pid);
-    return total;
 }
 
 std::string LoadAverage() {
@@ -376,9 +400,13 @@ std::vector<std::string> SignUp(const std::vector<std::string>& urls, size_t pla
 }
 
 // CPU of the processes on the other side of a run: the servers and the database.
+// What shared the cores: each side's own CPU, and the work of other processes on its cores
+// (other builds on a shared machine), which a machine of its own would not have.
 struct Watched {
     std::vector<pid_t> servers;
+    std::vector<int> serverCores;  // empty: not pinned, nothing to tell
     pid_t postmaster = 0;
+    std::vector<int> databaseCores;
 };
 
 struct Figures {
@@ -404,21 +432,30 @@ Figures RunScenarios(const LoadGenerator& load, const std::vector<std::string>& 
     auto measure = [&](const char* name, int status, const LoadGenerator::Request& request) {
         const double servers = CpuSeconds(watched.servers);
         const auto database = watched.postmaster ? DatabaseCpu(watched.postmaster) : std::map<pid_t, double>();
+        const CoreTimes serverCores = TimesOf(watched.serverCores), databaseCores = TimesOf(watched.databaseCores);
         auto result = load.Run(duration, k_MaxRequestsPerScenario, status, request);
         std::string cpu;
-        char text[96];
-        if (!watched.servers.empty()) {
-            std::snprintf(text, sizeof text, ", servers %.2f", (CpuSeconds(watched.servers) - servers) / result.seconds);
+        char text[128];
+        // Our side's cores; on pinned cores, what other processes had of them and what stayed idle.
+        auto tell = [&](const char* side, double used, const std::vector<int>& cores, const CoreTimes& before) {
+            std::snprintf(text, sizeof text, ", %s %.2f", side, used / result.seconds);
             cpu += text;
-        }
+            if (cores.empty()) return;
+            const CoreTimes after = TimesOf(cores);
+            std::snprintf(text, sizeof text, " of %zu (others %.2f, idle %.2f)", cores.size(),
+                          std::max(0.0, (after.busy - before.busy - used) / result.seconds),
+                          (after.idle - before.idle) / result.seconds);
+            cpu += text;
+        };
+        if (!watched.servers.empty())
+            tell("servers", CpuSeconds(watched.servers) - servers, watched.serverCores, serverCores);
         if (watched.postmaster) {
             double used = 0;
             for (const auto& [pid, now] : DatabaseCpu(watched.postmaster)) {
                 auto before = database.find(pid);
                 used += now - (before == database.end() ? 0 : before->second);
             }
-            std::snprintf(text, sizeof text, ", database %.2f", used / result.seconds);
-            cpu += text;
+            tell("database", used, watched.databaseCores, databaseCores);
         }
         return Print(name, std::move(result), cpu);
     };
@@ -530,6 +567,7 @@ int main(int argc, char** argv) {
     bool noPeers = false, noSqlite = false, noPgbench = false;
     std::string database, serverCores, clientCores;
     std::vector<unsigned> serverCounts{1};
+    unsigned rounds = 1;
     app.add_option("--database", database,
                    "a PostgreSQL URI of a database the bench may create databases from: start --servers "
                    "tarnwick-server processes on a new database each");
@@ -553,6 +591,8 @@ int main(int argc, char** argv) {
     app.add_option("--client-cores", clientCores, "the cores of the load generator and pgbench (default: any)");
     app.add_option("--connections", connections, "connections for the document read against nginx")
         ->check(CLI::Range(1, 4096));
+    app.add_option("--rounds", rounds, "with --database: run every count this many times and keep the best")
+        ->check(CLI::Range(1, 10));
     app.add_flag("--no-peers", noPeers, "skip the side-by-side runs against redis and nginx");
     app.add_flag("--no-sqlite", noSqlite, "with --database: skip the run against one SQLite server process");
     app.add_flag("--no-pgbench", noPgbench, "with --database: skip pgbench's simple update on the same cluster");
@@ -618,8 +658,31 @@ int main(int argc, char** argv) {
                                    : "on any core",
                     machineCores, loadAtStart.c_str());
 
-        // One server process on `store`, started and signed up to, then the scenarios.
+        // The database's cores when it was given some of its own.
+        std::vector<int> databasePlace;
+        try {
+            databasePlace = ParseCores(databaseCores);
+        } catch (const std::exception&) {
+        }
+        if (databasePlace.size() >= machineCores) databasePlace.clear();
+
+        // `count` server processes on `store`, started and signed up to, then the scenarios.
+        // Over several rounds each column keeps its best figures: other work on a shared
+        // machine only ever slows a run down.
         std::vector<Column> columns;
+        auto keep = [&](const std::string& name, const Figures& figures) {
+            auto column = std::find_if(columns.begin(), columns.end(), [&](const Column& c) { return c.name == name; });
+            if (column == columns.end()) {
+                columns.push_back(Column{name, figures});
+                return;
+            }
+            auto best = [](Rate& kept, const Rate& now) {
+                if (now.perSecond > kept.perSecond) kept = now;
+            };
+            best(column->figures.scorePost, figures.scorePost);
+            best(column->figures.page, figures.page);
+            best(column->figures.cloudSave, figures.cloudSave);
+        };
         auto runServers = [&](const std::string& name, unsigned count, const std::string& store, bool onDatabase) {
             std::vector<std::unique_ptr<PeerProcess>> processes;
             std::vector<std::string> urls;
@@ -637,31 +700,44 @@ int main(int argc, char** argv) {
                 urls.push_back("http://127.0.0.1:" + std::to_string(port));
                 ports.push_back(port);
                 watched.servers.push_back(processes.back()->pid());
+                for (int core : coresOf(i)) watched.serverCores.push_back(core);
                 std::printf("   server %u on cores %s\n", i + 1, StatusField(processes.back()->pid(), "Cpus_allowed_list:").c_str());
             }
             const auto tokens = SignUp(urls, players);
-            if (onDatabase) watched.postmaster = postmaster;
+            if (onDatabase) {
+                watched.postmaster = postmaster;
+                watched.databaseCores = databasePlace;
+            }
             LoadGenerator load(ports, clients, clientThreads);
-            columns.push_back(Column{name, RunScenarios(load, tokens, duration, watched)});
+            keep(name, RunScenarios(load, tokens, duration, watched));
             for (auto& process : processes) process->Stop();
         };
+        std::optional<double> pgbench;
+        const unsigned pgbenchClients = static_cast<unsigned>(std::min<size_t>(clients, 64));
         try {
-            if (!noSqlite) runServers("SQLite x1", 1, "sqlite:" + (folder / "tarnwick.db").string(), false);
-            for (unsigned count : serverCounts) {
-                const std::string name = "tarnwick_bench_" + std::to_string(count);
-                Admin(admin, "DROP DATABASE IF EXISTS " + name);
-                Admin(admin, "CREATE DATABASE " + name);
-                runServers("PostgreSQL x" + std::to_string(count), count, WithDatabase(database, name), true);
-                Admin(admin, "DROP DATABASE IF EXISTS " + name);
+            for (unsigned round = 1; round <= rounds; ++round) {
+                if (rounds > 1) std::printf("-- round %u of %u, load average %s\n", round, rounds, LoadAverage().c_str());
+                const std::string file = "tarnwick-" + std::to_string(round) + ".db";
+                if (!noSqlite) runServers("SQLite x1", 1, "sqlite:" + (folder / file).string(), false);
+                for (unsigned count : serverCounts) {
+                    const std::string name = "tarnwick_bench_" + std::to_string(count);
+                    Admin(admin, "DROP DATABASE IF EXISTS " + name);
+                    Admin(admin, "CREATE DATABASE " + name);
+                    runServers("PostgreSQL x" + std::to_string(count), count, WithDatabase(database, name), true);
+                    Admin(admin, "DROP DATABASE IF EXISTS " + name);
+                }
+                if (!noPgbench) {
+                    auto rate = PgbenchRate(admin, database, pgbenchClients, seconds);
+                    if (rate) std::printf("pgbench -N                %8.0f tps\n", *rate);
+                    if (rate && (!pgbench || *rate > *pgbench)) pgbench = rate;
+                }
             }
         } catch (const std::exception& e) {
             std::cerr << "the run failed: " << e.what() << " (the servers' logs are in " << folder << ")\n";
             return 1;
         }
-        std::optional<double> pgbench;
-        const unsigned pgbenchClients = static_cast<unsigned>(std::min<size_t>(clients, 64));
-        if (!noPgbench) pgbench = PgbenchRate(admin, database, pgbenchClients, seconds);
         PrintSummary(columns, serverCounts);
+        if (rounds > 1) std::printf("(the best of %u rounds)\n", rounds);
         if (pgbench)
             std::printf("pgbench -N (simple update), %u clients on the client cores, same cluster: %.0f tps\n",
                         pgbenchClients, *pgbench);
