@@ -6,7 +6,8 @@
 #
 # Every side gets cores of its own, as machines of their own would: server i the
 # CORES_PER_SERVER cores from i * CORES_PER_SERVER, the load generator and pgbench the last
-# three cores, the cluster the cores in between. Build the release tree first.
+# TARNWICK_BENCH_CLIENT_CORES (3) cores, the cluster the cores in between. Build the release
+# tree first. TARNWICK_BENCH_SERVER_THREADS sets each server's workers (16).
 #
 #   scripts/bench-postgres.sh [CORES_PER_SERVER] [SECONDS] [ROUNDS] [CONNECTIONS]
 set -euo pipefail
@@ -19,7 +20,7 @@ bench=build/bench/server/tarnwick-server-bench
 
 cores="$(nproc)"
 servers_end=$((4 * per_server - 1))
-clients_from=$((cores - 3))
+clients_from=$((cores - ${TARNWICK_BENCH_CLIENT_CORES:-3}))
 database_from=$((servers_end + 1))
 database_end=$((clients_from - 1))
 if [ "$database_end" -lt "$database_from" ]; then
@@ -38,4 +39,5 @@ base="${TARNWICK_TEST_DATABASE_URL%/*}"
 
 "$bench" --database "$base/postgres" --servers 1,2,4 --cores-per-server "$per_server" \
   --server-cores "0-$servers_end" --client-cores "$clients_from-$((cores - 1))" --client-threads 3 \
-  --clients "$connections" --seconds "$seconds" --rounds "$rounds" --io-threads "$per_server"
+  --clients "$connections" --seconds "$seconds" --rounds "$rounds" --io-threads "$per_server" \
+  --server-threads "${TARNWICK_BENCH_SERVER_THREADS:-16}"
