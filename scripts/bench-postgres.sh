@@ -1,30 +1,43 @@
 #!/usr/bin/env bash
 # The backend's scaling, measured side by side in one run on a throw-away PostgreSQL cluster
-# with its durable defaults (fsync on): tarnwick-server-bench against SQLite in process, then
-# against 1, 2 and 4 server processes on PostgreSQL (a new database each), then pgbench's
-# simple-update rate on the same cluster. Build the release tree first.
+# with its durable defaults (fsync on): tarnwick-server-bench against one SQLite server
+# process, then 1, 2 and 4 server processes on PostgreSQL (a new database each), then
+# pgbench's simple update on the same cluster, each count ROUNDS times, the best kept.
 #
-#   scripts/bench-postgres.sh [CLIENTS] [SECONDS]
+# Every side gets cores of its own, as machines of their own would: server i the
+# CORES_PER_SERVER cores from i * CORES_PER_SERVER, the load generator and pgbench the last
+# TARNWICK_BENCH_CLIENT_CORES (3) cores, the cluster the cores in between. Build the release
+# tree first. TARNWICK_BENCH_SERVER_THREADS sets each server's workers (16).
+#
+#   scripts/bench-postgres.sh [CORES_PER_SERVER] [SECONDS] [ROUNDS] [CONNECTIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-clients="${1:-16}"
+per_server="${1:-1}"
 seconds="${2:-3}"
+rounds="${3:-2}"
+connections="${4:-256}"
 bench=build/bench/server/tarnwick-server-bench
 
+cores="$(nproc)"
+servers_end=$((4 * per_server - 1))
+clients_from=$((cores - ${TARNWICK_BENCH_CLIENT_CORES:-3}))
+database_from=$((servers_end + 1))
+database_end=$((clients_from - 1))
+if [ "$database_end" -lt "$database_from" ]; then
+  echo "bench-postgres: $cores cores leave none for the database beside 4 servers of $per_server" >&2
+  exit 2
+fi
+
 if [ -z "${TARNWICK_TEST_DATABASE_URL:-}" ]; then
-  TARNWICK_PG_DURABLE=1 exec bash scripts/with-postgres.sh bash "$0" "$@"
+  # The cluster's files on tmpfs when there is one, so that a full or slow disk does not
+  # decide the figures (every sync is then free, for SQLite and PostgreSQL alike).
+  [ -d /dev/shm ] && export TMPDIR="${TMPDIR:-/dev/shm}"
+  TARNWICK_PG_DURABLE=1 TARNWICK_PG_CORES="$database_from-$database_end" \
+    exec bash scripts/with-postgres.sh bash "$0" "$@"
 fi
 base="${TARNWICK_TEST_DATABASE_URL%/*}"
-psql=("$TARNWICK_TEST_POSTGRES_BIN/psql" -q -d "$base/postgres")
 
-echo "== SQLite, in process"
-"$bench" --clients "$clients" --seconds "$seconds" --no-peers | grep -v '^embedded'
-for servers in 1 2 4; do
-  "${psql[@]}" -c "CREATE DATABASE bench_$servers"
-  echo "== PostgreSQL, $servers server processes"
-  "$bench" --database "$base/bench_$servers" --servers "$servers" --clients "$clients" --seconds "$seconds" --no-peers
-done
-echo "== pgbench simple update (-N), $clients clients, same cluster"
-"${psql[@]}" -c "CREATE DATABASE pgbench"
-"$TARNWICK_TEST_POSTGRES_BIN/pgbench" -q -i -s 10 "$base/pgbench" >/dev/null 2>&1
-"$TARNWICK_TEST_POSTGRES_BIN/pgbench" -N -c "$clients" -j 4 -T "$((seconds * 3))" "$base/pgbench" 2>&1 | grep -E 'tps|latency average'
+"$bench" --database "$base/postgres" --servers 1,2,4 --cores-per-server "$per_server" \
+  --server-cores "0-$servers_end" --client-cores "$clients_from-$((cores - 1))" --client-threads 3 \
+  --clients "$connections" --seconds "$seconds" --rounds "$rounds" --io-threads "$per_server" \
+  --server-threads "${TARNWICK_BENCH_SERVER_THREADS:-16}"

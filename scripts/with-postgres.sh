@@ -46,7 +46,11 @@ port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); 
 # safety. TARNWICK_PG_DURABLE=1 keeps PostgreSQL's defaults, for measurements.
 durability="-c fsync=off -c full_page_writes=off"
 [ "${TARNWICK_PG_DURABLE:-0}" = 1 ] && durability=""
-"${as_owner[@]}" "$bin/pg_ctl" -D "$data" -l "$folder/server.log" -w -t 60 start \
+# TARNWICK_PG_CORES=8-11 keeps the cluster (every backend it forks) on those cores, for
+# measurements where the servers and the clients have cores of their own.
+pinned=()
+[ -n "${TARNWICK_PG_CORES:-}" ] && pinned=(taskset -c "$TARNWICK_PG_CORES")
+"${pinned[@]}" "${as_owner[@]}" "$bin/pg_ctl" -D "$data" -l "$folder/server.log" -w -t 60 start \
   -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$folder -c max_connections=400 \
       $durability" >/dev/null ||
   { cat "$folder/server.log" >&2; exit 1; }

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -61,7 +62,7 @@ int PeerProcess::FreePort() {
 }
 
 PeerProcess::PeerProcess(const std::filesystem::path& program, const std::vector<std::string>& arguments,
-                         const std::filesystem::path& logFile, int port) {
+                         const std::filesystem::path& logFile, int port, const std::vector<int>& cores) {
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -72,7 +73,21 @@ PeerProcess::PeerProcess(const std::filesystem::path& program, const std::vector
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    // The child takes the spawning thread's cores; this thread gets its own back at once.
+    cpu_set_t own;
+    CPU_ZERO(&own);
+    const bool placed = !cores.empty() && ::sched_getaffinity(0, sizeof own, &own) == 0;
+    if (placed) {
+        cpu_set_t wanted;
+        CPU_ZERO(&wanted);
+        for (int core : cores) CPU_SET(core, &wanted);
+        if (::sched_setaffinity(0, sizeof wanted, &wanted) != 0) {
+            posix_spawn_file_actions_destroy(&files);
+            throw std::runtime_error("cannot run " + program.string() + " on the cores asked for");
+        }
+    }
     int failed = posix_spawn(&m_Pid, program.c_str(), &files, nullptr, argv.data(), environ);
+    if (placed) ::sched_setaffinity(0, sizeof own, &own);
     posix_spawn_file_actions_destroy(&files);
     if (failed != 0) throw std::runtime_error("cannot start " + program.string());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

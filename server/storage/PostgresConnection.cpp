@@ -3,7 +3,6 @@
 #include <functional>
 
 #include <pqxx/except>
-#include <pqxx/nontransaction>
 
 #include "server/storage/Storage.h"
 
@@ -12,9 +11,6 @@ namespace server {
 PostgresConnection::PostgresConnection(const std::string& url) {
     try {
         m_Connection = std::make_unique<pqxx::connection>(url);
-        // A prepared statement's generic plan knows neither the board nor the page's LIMIT,
-        // and sorts the whole board for a page; planned with the values it walks the index.
-        pqxx::nontransaction(*m_Connection).exec("SET plan_cache_mode = force_custom_plan");
     } catch (const std::exception& e) {
         // libpq's message names the host and the reason, never the password.
         throw StorageError(std::string("cannot connect to PostgreSQL: ") + e.what());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <pqxx/except>
+#include <pqxx/nontransaction>
 #include <pqxx/transaction>
 
 namespace server {
@@ -32,7 +33,9 @@ namespace {
 
 using Write = pqxx::work;                                                      // read committed
 using Snapshot = pqxx::transaction<pqxx::repeatable_read, pqxx::read_only>;  // one view for several reads
-using Read = pqxx::transaction<pqxx::read_committed, pqxx::read_only>;
+// One statement, which PostgreSQL runs as a transaction of its own: one round trip where
+// BEGIN and COMMIT around it would make three, all of them the database's CPU.
+using Single = pqxx::nontransaction;
 
 constexpr int k_Attempts = 3;  // runs of an operation PostgreSQL rolled back by itself
 
@@ -197,6 +200,19 @@ CREATE TABLE push_messages(
   body TEXT NOT NULL);
 CREATE INDEX push_messages_by_device ON push_messages(token_hash, id);
 )sql"},
+    {6, R"sql(
+-- The same bucket in PL/pgSQL: an SQL function that cannot be inlined (it is STRICT around a
+-- CASE) has its text parsed again by every statement that computes rank_bucket, which was an
+-- eighth of the database's work for a score post. PL/pgSQL keeps it compiled per connection.
+CREATE OR REPLACE FUNCTION tarnwick_rank_bucket(rank_key DOUBLE PRECISION) RETURNS BIGINT
+  LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE AS $$
+BEGIN
+  IF rank_key >= 0 THEN
+    RETURN floor(ln(1 + rank_key) * 64)::BIGINT;
+  END IF;
+  RETURN -floor(ln(1 - rank_key) * 64)::BIGINT - 1;
+END $$;
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -227,12 +243,19 @@ LeaderboardEntryRecord PageEntry(const std::string& boardId, const pqxx::row& ro
     return entry;
 }
 
-// The player's entry with its rank in its tier, read in the caller's transaction.
+// The player's entry with its rank in its tier, in one statement (one snapshot): the whole
+// buckets ahead from their counts, then the entries ahead in the player's own bucket from
+// its index (the row comparison is a range of it).
 std::optional<LeaderboardEntryRecord> ReadEntry(PostgresConnection& db, pqxx::transaction_base& tx,
                                                 const std::string& boardId, const std::string& playerId) {
     auto rows = db.Run(tx,
-                       "SELECT e.tier, e.score, e.rank_key, e.updated_at, e.metadata_json, a.display_name, "
-                       "e.verification FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
+                       "SELECT e.tier, e.score, e.updated_at, e.metadata_json, a.display_name, e.verification, "
+                       "(SELECT COALESCE(SUM(c.entries), 0) FROM leaderboard_bucket_counts c WHERE c.board_id = "
+                       "e.board_id AND c.tier = e.tier AND c.rank_bucket < e.rank_bucket)::BIGINT + "
+                       "(SELECT COUNT(*) FROM leaderboard_entries o WHERE o.board_id = e.board_id AND o.tier = e.tier "
+                       "AND o.rank_bucket = e.rank_bucket AND "
+                       "(o.rank_key, o.updated_at, o.player_id) < (e.rank_key, e.updated_at, e.player_id)) "
+                       "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                        "WHERE e.board_id = $1 AND e.player_id = $2",
                        boardId, playerId);
     if (rows.empty()) return std::nullopt;
@@ -241,21 +264,11 @@ std::optional<LeaderboardEntryRecord> ReadEntry(PostgresConnection& db, pqxx::tr
     entry.playerId = playerId;
     entry.tier = Text(rows[0][0]);
     entry.score = rows[0][1].as<double>();
-    const double rankKey = rows[0][2].as<double>();
-    entry.updatedAt = rows[0][3].as<std::int64_t>();
-    entry.metadataJson = Text(rows[0][4]);
-    entry.playerName = Text(rows[0][5]);
-    entry.verification = Text(rows[0][6]);
-    // The whole buckets ahead from their counts, then the entries ahead in the player's own
-    // bucket from its index (the row comparison is a range of it).
-    auto ahead = db.Run(tx,
-                        "SELECT (SELECT COALESCE(SUM(entries), 0) FROM leaderboard_bucket_counts WHERE board_id = $1 "
-                        "AND tier = $2 AND rank_bucket < tarnwick_rank_bucket($3::double precision))::BIGINT + "
-                        "(SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1 AND tier = $2 AND "
-                        "rank_bucket = tarnwick_rank_bucket($3::double precision) AND "
-                        "(rank_key, updated_at, player_id) < ($3::double precision, $4::bigint, $5::text))",
-                        boardId, entry.tier, rankKey, entry.updatedAt, playerId);
-    entry.rank = ahead[0][0].as<std::int64_t>();
+    entry.updatedAt = rows[0][2].as<std::int64_t>();
+    entry.metadataJson = Text(rows[0][3]);
+    entry.playerName = Text(rows[0][4]);
+    entry.verification = Text(rows[0][5]);
+    entry.rank = rows[0][6].as<std::int64_t>();
     return entry;
 }
 
@@ -349,7 +362,7 @@ void PostgresStorage::Migrate() {
 
 int PostgresStorage::SchemaVersion() {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
+        Single tx(db.raw());
         return db.Run(tx, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations")[0][0].as<int>();
     });
 }
@@ -411,7 +424,7 @@ engine::Result<void> PostgresStorage::CreateAccount(const AccountRecord& account
 
 std::optional<AccountRecord> PostgresStorage::FindAccountByUsername(const std::string& usernameKey) {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
+        Single tx(db.raw());
         return AccountFrom(db.Run(tx,
                                   "SELECT player_id, username, username_key, password_hash, display_name, created_at "
                                   "FROM accounts WHERE username_key = $1",
@@ -421,7 +434,7 @@ std::optional<AccountRecord> PostgresStorage::FindAccountByUsername(const std::s
 
 std::optional<AccountRecord> PostgresStorage::FindAccountById(const std::string& playerId) {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
+        Single tx(db.raw());
         return AccountFrom(db.Run(tx,
                                   "SELECT player_id, username, username_key, password_hash, display_name, created_at "
                                   "FROM accounts WHERE player_id = $1",
@@ -473,7 +486,7 @@ void PostgresStorage::CreateSession(const SessionRecord& session) {
 
 std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& tokenHash) {
     return Use([&](PostgresConnection& db) -> std::optional<SessionRecord> {
-        Read tx(db.raw());
+        Single tx(db.raw());
         auto rows = db.Run(tx, "SELECT token_hash, player_id, created_at, expires_at FROM sessions WHERE token_hash = $1",
                            tokenHash);
         if (rows.empty()) return std::nullopt;
@@ -602,11 +615,13 @@ std::int64_t PostgresStorage::ResetBoard(const std::string& boardId, TimeMs now)
 LeaderboardEntryRecord PostgresStorage::SubmitScore(const ScoreSubmission& post) {
     const double rankKey = post.descending ? -post.score : post.score;
     Use([&](PostgresConnection& db) {
-        Write tx(db.raw());
-        // One statement decides against the stored entry under its row lock. A post that does
-        // not beat a kept best leaves score, tier and time (so ties keep their order) and
-        // changes only the contact details, which are the player's latest.
-        db.Run(tx,
+        Single tx(db.raw());
+        // One statement decides against the stored entry under its row lock, and commits by
+        // itself with the bucket counts its trigger changes. A post that does not beat a kept
+        // best leaves score, tier and time (so ties keep their order) and changes only the
+        // contact details, which are the player's latest.
+        try {
+            db.Run(tx,
                "INSERT INTO leaderboard_entries AS e(board_id, player_id, tier, score, rank_key, updated_at, "
                "metadata_json, verification) VALUES($1, $2, $3, $4, $5, $6, $7, $9) "
                "ON CONFLICT(board_id, player_id) DO UPDATE SET "
@@ -619,10 +634,15 @@ LeaderboardEntryRecord PostgresStorage::SubmitScore(const ScoreSubmission& post)
                "verification = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.verification "
                "ELSE excluded.verification END, "
                "metadata_json = excluded.metadata_json",
-               post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson,
-               post.keepBest, post.verification);
-        tx.commit();
+                   post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson,
+                   post.keepBest, post.verification);
+        } catch (const pqxx::broken_connection& e) {
+            // The statement may have committed before the connection went: running it again
+            // could put back a score a later post replaced, so the caller hears a failure.
+            throw pqxx::in_doubt_error(e.what());
+        }
     });
+    // The rank is counted after the commit (a read, run again on a broken connection).
     auto entry = FindEntry(post.boardId, post.playerId);
     if (!entry) throw StorageError("score entry vanished");  // an operator's reset came in between
     return *entry;
@@ -631,7 +651,7 @@ LeaderboardEntryRecord PostgresStorage::SubmitScore(const ScoreSubmission& post)
 std::optional<LeaderboardEntryRecord> PostgresStorage::FindEntry(const std::string& boardId,
                                                                  const std::string& playerId) {
     return Use([&](PostgresConnection& db) {
-        Snapshot tx(db.raw());
+        Single tx(db.raw());
         return ReadEntry(db, tx, boardId, playerId);
     });
 }
@@ -640,15 +660,15 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntries(const std::stri
                                                                  const std::optional<std::string>& tier,
                                                                  std::int64_t offset, std::int64_t limit) {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
+        Single tx(db.raw());
         // Metadata is not even read here: pages go to other players.
-        auto rows = tier ? db.Run(tx,
+        auto rows = tier ? db.RunPlanned(tx,
                                   "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                   "WHERE e.board_id = $1 AND e.tier = $4 "
                                   "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT $2 OFFSET $3",
                                   boardId, limit, offset, *tier)
-                         : db.Run(tx,
+                         : db.RunPlanned(tx,
                                   "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
                                   "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
                                   "WHERE e.board_id = $1 "
@@ -664,10 +684,10 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntries(const std::stri
 
 std::int64_t PostgresStorage::CountEntries(const std::string& boardId, const std::optional<std::string>& tier) {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
-        auto rows = tier ? db.Run(tx, "SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1 AND tier = $2",
+        Single tx(db.raw());
+        auto rows = tier ? db.RunPlanned(tx, "SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1 AND tier = $2",
                                   boardId, *tier)
-                         : db.Run(tx, "SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1", boardId);
+                         : db.RunPlanned(tx, "SELECT COUNT(*) FROM leaderboard_entries WHERE board_id = $1", boardId);
         return rows[0][0].as<std::int64_t>();
     });
 }
@@ -681,7 +701,7 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntriesAround(const std
         // between cannot shift the player out of their own window.
         Snapshot tx(db.raw());
         std::vector<LeaderboardEntryRecord> rows;
-        auto own = db.Run(tx,
+        auto own = db.RunPlanned(tx,
                           "SELECT tier, rank_key, updated_at FROM leaderboard_entries "
                           "WHERE board_id = $1 AND player_id = $2 AND ($3::text IS NULL OR tier = $3)",
                           boardId, playerId, NullableText(tier));
@@ -690,7 +710,7 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntriesAround(const std
         const std::int64_t updatedAt = own[0][2].as<std::int64_t>();
         // Ranked as the pages rank: ties to the earlier update, then the player id. The whole
         // buckets ahead come from their counts, the rest of the player's own bucket from the index.
-        auto ahead = db.Run(tx,
+        auto ahead = db.RunPlanned(tx,
                             "SELECT (SELECT COALESCE(SUM(entries), 0) FROM leaderboard_bucket_counts WHERE board_id = $1 "
                             "AND ($2::text IS NULL OR tier = $2) "
                             "AND rank_bucket < tarnwick_rank_bucket($3::double precision))::BIGINT + "
@@ -706,12 +726,12 @@ std::vector<LeaderboardEntryRecord> PostgresStorage::ListEntriesAround(const std
             "SELECT e.player_id, a.display_name, e.tier, e.score, e.updated_at, e.verification "
             "FROM leaderboard_entries e JOIN accounts a ON a.player_id = e.player_id "
             "WHERE e.board_id = $1 AND ($2::text IS NULL OR e.tier = $2) ";
-        auto above = db.Run(tx,
+        auto above = db.RunPlanned(tx,
                             std::string(k_Columns) +
                                 "AND (e.rank_key, e.updated_at, e.player_id) < ($3::double precision, $4::bigint, $5::text) "
                                 "ORDER BY e.rank_key DESC, e.updated_at DESC, e.player_id DESC LIMIT $6",
                             boardId, NullableText(tier), rankKey, updatedAt, playerId, around);
-        auto below = db.Run(tx,
+        auto below = db.RunPlanned(tx,
                             std::string(k_Columns) +
                                 "AND (e.rank_key, e.updated_at, e.player_id) >= ($3::double precision, $4::bigint, $5::text) "
                                 "ORDER BY e.rank_key, e.updated_at, e.player_id LIMIT $6",
@@ -744,7 +764,7 @@ std::int64_t PostgresStorage::AddPendingScore(const PendingScoreRecord& pending)
 
 std::vector<PendingScoreRecord> PostgresStorage::ListPendingScores(std::int64_t limit) {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
+        Single tx(db.raw());
         auto rows = db.Run(tx,
                            "SELECT id, board_id, player_id, tier, score, descending, keep_best, metadata_json, "
                            "created_at, run_log FROM pending_scores ORDER BY id LIMIT $1",
@@ -782,7 +802,7 @@ void PostgresStorage::DeletePendingScore(std::int64_t id) {
 
 std::optional<std::string> PostgresStorage::LoadDocument(const std::string& name) {
     return Use([&](PostgresConnection& db) -> std::optional<std::string> {
-        Read tx(db.raw());
+        Single tx(db.raw());
         auto rows = db.Run(tx, "SELECT body FROM documents WHERE name = $1", name);
         if (rows.empty()) return std::nullopt;
         return Text(rows[0][0]);
@@ -853,7 +873,7 @@ std::int64_t PostgresStorage::TrimAnalyticsEvents(TimeMs receivedBefore, std::in
 
 std::int64_t PostgresStorage::AnalyticsBytes() {
     return Use([&](PostgresConnection& db) {
-        Read tx(db.raw());
+        Single tx(db.raw());
         return db.Run(tx, "SELECT bytes FROM analytics_size WHERE id = 1")[0][0].as<std::int64_t>();
     });
 }
@@ -914,7 +934,7 @@ std::optional<std::vector<std::string>> PostgresStorage::TakePushMessages(const 
         bool stale = false;
         {
             // Polls mostly find nothing: look first, and write only when there is something to do.
-            Read tx(db.raw());
+            Single tx(db.raw());
             auto row = db.Run(tx,
                               "SELECT seen_at, EXISTS(SELECT 1 FROM push_messages WHERE token_hash = $1) FROM "
                               "push_devices WHERE token_hash = $1",
