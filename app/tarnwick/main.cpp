@@ -45,6 +45,7 @@ struct Options {
     int seed = -1;               // -1: a new track every run (headless runs default to 1)
     std::string input;           // scripted input for --headless, "4.0:left,5.5:swipe-up"
     bool autoplay = false;       // the bot plays the --headless run
+    bool raceBest = false;       // the --headless run races a best run made first
     std::string report;          // where the --headless run's JSON report goes ("-": stdout)
     double seconds = 5.0;
     std::string screenshot;
@@ -197,6 +198,7 @@ int RunHeadless(const Options& options) {
     }
     run.script = std::move(script).value();
     run.autoplay = options.autoplay;
+    run.raceBest = options.raceBest;
     auto result = game::scenes::RunHeadless(run);
     if (!result) {
         std::cerr << "tarnwick: the run did not start: " << result.error() << "\n";
@@ -206,6 +208,7 @@ int RunHeadless(const Options& options) {
         std::cout << result.value().ReportJson();
         return 0;
     }
+    std::cout << result.value().RaceLines();
     std::cout << result.value().Summary();
     if (!options.report.empty()) {
         std::ofstream file(options.report, std::ios::binary | std::ios::trunc);
@@ -312,6 +315,9 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
     auto* autoplay = app.add_flag("--autoplay", options.autoplay, "Let the autoplay bot play the --headless run");
     app.get_option("--input")->excludes(autoplay);
+    app.add_flag("--race-best", options.raceBest,
+                 "For --headless: keep the seed's run by a slower bot as the best run, then race its ghost and "
+                 "print the ghost's lead every 30 frames");
     app.add_option("--report", options.report, "Write the --headless run's report as JSON to this file (- for stdout)");
     app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
     app.add_option("--frames", options.frames, "Frames to render for --screenshot")
