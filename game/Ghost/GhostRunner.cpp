@@ -1,5 +1,6 @@
 #include "game/Ghost/GhostRunner.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -22,7 +23,7 @@ engine::MaterialPtr GhostMaterial(const engine::MaterialPtr& source, GhostMateri
     auto& ghost = made[source.get()];
     if (ghost) return ghost;
     const glm::vec3 own = source ? glm::vec3(source->color) : glm::vec3(1.0f);
-    const glm::vec3 washed = glm::mix(own, glm::vec3(GhostRunner::k_Tint), 0.6f);
+    const glm::vec3 washed = glm::mix(own, glm::vec3(GhostRunner::k_Tint), 0.7f);
     ghost = engine::Material::Create(glm::vec4(washed, GhostRunner::k_Tint.a),
                                      (source ? source->name() : std::string("Hero")) + " (ghost)");
     if (source) ghost->lit = source->lit;
@@ -87,6 +88,13 @@ void GhostRunner::BuildBody() {
     if (!track || !track->QuillanCharacter) return;
     GhostMaterials materials;
     CopyMeshes(track->QuillanCharacter->Prototype(), body, materials);
+    for (auto& [source, material] : materials) m_Materials.push_back(material);
+    m_Alpha = k_Tint.a;
+}
+
+float GhostRunner::AlphaFor(float lead) {
+    const float behind = std::clamp((lead - k_FadeStart) / k_FadeLength, 0.0f, 1.0f);
+    return k_Tint.a + (k_FadedAlpha - k_Tint.a) * behind;
 }
 
 void GhostRunner::OnUpdate() { Place(); }
@@ -133,6 +141,10 @@ void GhostRunner::Place() {
     const bool onTrack = track->isLoaded && !track->segments().empty() &&
                          PointOnTrack(*track, track->currentSegmentDistance() - m_Lead, pos, rot);
     if (onTrack) shown->transform().SetPositionAndRotation(pos + rot * glm::vec3(ghost.lateral, ghost.height, 0.0f), rot);
+    if (const float alpha = AlphaFor(m_Lead); alpha != m_Alpha) {
+        m_Alpha = alpha;
+        for (const engine::MaterialPtr& material : m_Materials) material->color.a = alpha;
+    }
     if (shown->activeSelf() != onTrack) shown->SetActive(onTrack);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -10,6 +11,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/render/Material.h"
 #include "game/Replay/RunTrace.h"
 
 namespace game {
@@ -27,7 +29,12 @@ class TrackManager;
 // is over, it stands where that run ended.
 class GhostRunner : public engine::Component {
 public:
-    static constexpr glm::vec4 k_Tint{0.55f, 0.85f, 1.0f, 0.38f};  // pale blue, see-through
+    static constexpr glm::vec4 k_Tint{0.6f, 0.92f, 1.0f, 0.55f};  // pale blue, see-through
+    // Just behind the player the ghost is between the player and the camera: it fades out
+    // over these metres, so that it never hides the way ahead.
+    static constexpr float k_FadeStart = 0.5f;
+    static constexpr float k_FadeLength = 2.0f;
+    static constexpr float k_FadedAlpha = 0.08f;
 
     // Configuration.
     engine::Handle<TrackManager> trackManager;
@@ -47,6 +54,10 @@ public:
     bool hasFinished() const { return m_Finished; }
     // The body, for reading where the ghost stands; null before the first race.
     engine::GameObject* body() const { return m_Body.Get(); }
+    // How see-through the body is drawn now (the tint's alpha, less when it is just behind).
+    float alpha() const { return m_Alpha; }
+    // The alpha for a lead: full from beside the player on ahead, fading just behind.
+    static float AlphaFor(float lead);
 
     // The marker beside the distance: "+12m" when the player leads by 12 metres, "-5m" when
     // the ghost does (whole metres, rounded).
@@ -64,6 +75,8 @@ private:
 
     std::shared_ptr<const RunTrace> m_Trace;
     engine::Handle<engine::GameObject> m_Body;
+    std::vector<engine::MaterialPtr> m_Materials;  // the body's own, faded together
+    float m_Alpha = k_Tint.a;
     float m_Distance = 0.0f;
     float m_Lead = 0.0f;
     bool m_Finished = false;
