@@ -195,6 +195,19 @@ TEST(GhostLead, TheMarkerSaysWholeMetresAheadOrBehind) {
         EXPECT_EQ(game::GhostRunner::LeadText(c.lead), c.text) << c.lead;
 }
 
+// Beside the player or ahead the ghost is drawn see-through; just behind (between the player
+// and the camera) it fades out, so that it never hides the way ahead.
+TEST(GhostLead, TheGhostFadesOnlyJustBehindThePlayer) {
+    using game::GhostRunner;
+    const float full = GhostRunner::k_Tint.a;
+    ASSERT_LT(full, 1.0f) << "see-through";
+    for (float lead : {-40.0f, -2.0f, 0.0f, GhostRunner::k_FadeStart}) EXPECT_FLOAT_EQ(GhostRunner::AlphaFor(lead), full) << lead;
+    EXPECT_FLOAT_EQ(GhostRunner::AlphaFor(GhostRunner::k_FadeStart + GhostRunner::k_FadeLength / 2.0f),
+                    (full + GhostRunner::k_FadedAlpha) / 2.0f);
+    for (float lead : {GhostRunner::k_FadeStart + GhostRunner::k_FadeLength, 30.0f})
+        EXPECT_FLOAT_EQ(GhostRunner::AlphaFor(lead), GhostRunner::k_FadedAlpha) << lead;
+}
+
 TEST(BestRun, ItsTextReadsBackWholeAndIsRefusedWhenItIsNotOne) {
     const BestRun best{SmallLog(), BusyTrace()};
     const std::string text = best.Write();
