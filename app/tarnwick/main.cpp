@@ -19,7 +19,12 @@
 #include "engine/device/Application.h"
 #include "engine/device/Device.h"
 #include "engine/log/Log.h"
+#include "engine/input/InputSystem.h"
 #include "game/Accounts/PlayerAuthManager.h"
+#include "game/Ads/AdsManager.h"
+#include "game/Autoplay/AutoplayBot.h"
+#include "game/GameManager/GameManager.h"
+#include "game/GameManager/GameOverState.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/GameManager/GameState.h"
 #include "game/GameManager/LoadoutState.h"
@@ -45,6 +50,7 @@ struct Options {
     int seed = -1;               // -1: a new track every run (headless runs default to 1)
     std::string input;           // scripted input for --headless, "4.0:left,5.5:swipe-up"
     bool autoplay = false;       // the bot plays the --headless run
+    bool raceBest = false;       // the --headless run races a best run made first
     std::string report;          // where the --headless run's JSON report goes ("-": stdout)
     double seconds = 5.0;
     std::string screenshot;
@@ -186,6 +192,53 @@ bool PlayToTheResults(engine::World& world, host::Host& host, engine::Engine& en
     return false;
 }
 
+// For --open race: a best run to race, when the profile keeps none yet. The bot plays a run
+// from the loadout for a few seconds after it starts moving; the run is then given up at the
+// second chance, and the results lead back to the loadout. The race itself is left alone, so
+// the first obstacle stops the player and the ghost runs on ahead.
+bool MakeABestRun(engine::World& world, host::Host& host, engine::Engine& engine) {
+    game::PlayerData* profile = game::PlayerData::instance();
+    if (!profile) return false;
+    if (profile->bestRun()) return true;
+    if (!game::scenes::MainScene::StartRun(world)) return false;
+    game::GameState* run = world.FindObjectOfType<game::GameState>();
+    game::TrackManager* track = run ? run->trackManager.Get() : nullptr;
+    game::CharacterInputController* runner = track ? track->characterController.Get() : nullptr;
+    if (!runner) return false;
+    for (int i = 0; i < 600 && !track->isMoving(); ++i) host.RunFrames(engine, 1, 1.0f / 60.0f);
+    game::AutoplayBot bot(*track, *runner, world.System<engine::InputSystem>());
+    for (int i = 0; i < 60 * 30 && runner->currentLife() > 0; ++i) {
+        bot.BeforeFrame();
+        host.RunFrames(engine, 1, 1.0f / 60.0f);
+    }
+    runner->SetCurrentLife(0);
+    bool gaveUp = false;
+    for (int i = 0; i < 300 && !gaveUp; ++i) {
+        host.RunFrames(engine, 1, 1.0f / 60.0f);
+        if (engine::GameObject* popup = run->gameOverPopup.Get(); popup && popup->activeSelf()) {
+            run->GameOver();
+            gaveUp = true;
+        }
+    }
+    game::GameManager* manager = game::GameManager::instance();
+    auto* results = manager ? dynamic_cast<game::GameOverState*>(manager->topState()) : nullptr;
+    if (!results) return false;
+    results->GoToLoadout();
+    host.RunFrames(engine, 2, 1.0f / 60.0f);
+    return profile->bestRun() != nullptr;
+}
+
+// "Race your best" from the loadout, straight into the run (the interstitial between runs is
+// the ads' business, not the picture's).
+bool StartTheRace(engine::World& world) {
+    game::LoadoutState* loadout = world.FindObjectOfType<game::LoadoutState>();
+    game::GameManager* manager = game::GameManager::instance();
+    if (!loadout || !manager) return false;
+    if (game::AdsManager* ads = game::AdsManager::Instance()) ads->doneFirstTIme = false;
+    loadout->RaceBest();
+    return manager->topState() && manager->topState()->GetName() == game::GameState::k_Name;
+}
+
 int RunHeadless(const Options& options) {
     game::scenes::HeadlessRunOptions run;
     run.seed = options.seed >= 0 ? options.seed : 1;
@@ -197,6 +250,7 @@ int RunHeadless(const Options& options) {
     }
     run.script = std::move(script).value();
     run.autoplay = options.autoplay;
+    run.raceBest = options.raceBest;
     auto result = game::scenes::RunHeadless(run);
     if (!result) {
         std::cerr << "tarnwick: the run did not start: " << result.error() << "\n";
@@ -206,6 +260,7 @@ int RunHeadless(const Options& options) {
         std::cout << result.value().ReportJson();
         return 0;
     }
+    std::cout << result.value().RaceLines();
     std::cout << result.value().Summary();
     if (!options.report.empty()) {
         std::ofstream file(options.report, std::ios::binary | std::ios::trunc);
@@ -258,12 +313,22 @@ int RunScreenshot(const Options& options) {
             host.RunFrames(engine, 2, 1.0f / 60.0f);
         }
         const bool flow = options.open == "loadout" || options.open == "run" || options.open == "pause" ||
-                          options.open == "results" || options.open == "gameover" || options.open == "missions";
+                          options.open == "results" || options.open == "gameover" || options.open == "missions" ||
+                          options.open == "race" || options.open == "race-loadout";
         if (flow) SkipTheNameEntry(world, host, engine);
         // The terms of a new profile cover every screen: put aside (not accepted) to show another.
         if (options.open != "terms")
             if (game::LicenceDisplayer* terms = world.FindObjectOfType<game::LicenceDisplayer>()) terms->Close();
-        if (options.open == "results" || options.open == "gameover") {
+        if (options.open == "race" || options.open == "race-loadout") {
+            if (!MakeABestRun(world, host, engine)) {
+                std::cerr << "tarnwick: --open race: no best run was kept to race\n";
+                return 1;
+            }
+            if (options.open == "race" && !StartTheRace(world)) {
+                std::cerr << "tarnwick: --open race: the race did not start\n";
+                return 1;
+            }
+        } else if (options.open == "results" || options.open == "gameover") {
             if (!PlayToTheResults(world, host, engine)) {
                 std::cerr << "tarnwick: --open results: the run did not reach the results\n";
                 return 1;
@@ -312,6 +377,9 @@ int main(int argc, char** argv) {
     app.add_option("--seconds", options.seconds, "Simulated seconds for --headless")->check(CLI::PositiveNumber);
     auto* autoplay = app.add_flag("--autoplay", options.autoplay, "Let the autoplay bot play the --headless run");
     app.get_option("--input")->excludes(autoplay);
+    app.add_flag("--race-best", options.raceBest,
+                 "For --headless: keep the seed's run by a slower bot as the best run, then race its ghost and "
+                 "print the ghost's lead every 30 frames");
     app.add_option("--report", options.report, "Write the --headless run's report as JSON to this file (- for stdout)");
     app.add_option("--screenshot", options.screenshot, "Render off-screen and write the last frame to this PNG file");
     app.add_option("--frames", options.frames, "Frames to render for --screenshot")
@@ -324,7 +392,7 @@ int main(int argc, char** argv) {
     app.add_option("--server", options.server, "Address of the game's online services");
     app.add_flag("--offline", options.offline, "Act as if the device had no network");
     app.add_option("--open", options.open,
-                   "Open a screen once signed in: loadout, run, pause, results (or gameover), missions, shop, boards, "
+                   "Open a screen once signed in: loadout, run, pause, results (or gameover), race (against the best run, made first when none is kept), race-loadout, missions, shop, boards, "
                    "weekly, diamonds, account, password, name, menu, settings, terms");
     CLI11_PARSE(app, argc, argv);
 

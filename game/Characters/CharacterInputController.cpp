@@ -232,6 +232,7 @@ void CharacterInputController::OnUpdate() {
         HandleInput(ReadInput());
     UpdateMotion(engine::Time::deltaTime());
     if (engine::Time::deltaTime() > 0.0f) ++m_RunFrame;
+    if (frameDone) frameDone(*this);
 }
 
 void CharacterInputController::Perform(RunAction action) {

@@ -116,6 +116,9 @@ public:
     std::function<void(RunAction)> actionTaken;
     // While set, the input system is not read: this makes the frame's moves (a replay).
     std::function<void(CharacterInputController&)> replayInput;
+    // Told at the end of each of the runner's frames, once it stands where the frame put it
+    // (the path of the run is sampled there).
+    std::function<void(const CharacterInputController&)> frameDone;
 
     // One frame of control: the input, then the motion of the collider object and shadow.
     void HandleInput(const ControlInput& input);

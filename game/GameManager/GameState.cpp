@@ -1,6 +1,8 @@
 #include "game/GameManager/GameState.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "engine/async/MainThreadQueue.h"
 #include "engine/audio/AudioListener.h"
@@ -14,6 +16,7 @@
 #include "game/Characters/CharacterCollider.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/GameManager/GameManager.h"
+#include "game/Ghost/GhostRunner.h"
 #include "game/LeaderBoard/LeaderboardManager.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Replay/RunReplayer.h"
@@ -106,8 +109,40 @@ void GameState::BeginTrack() {
     m_BeginPending = false;
     const bool fresh = !track->isRerun();
     if (!fresh) m_Recorder.SecondChance();
+    const int32_t seedBefore = track->trackSeed();
+    if (fresh) PrepareRace(*track);
     track->Begin();
-    if (fresh) BeginRecording(*track);
+    if (!fresh) return;
+    // The race's seed is for this run only.
+    if (m_Race) track->SetTrackSeed(seedBefore);
+    BeginRecording(*track);
+    StartGhost(*track);
+}
+
+// A race lays the best run's track: its seed goes to the track before it begins.
+void GameState::PrepareRace(TrackManager& track) {
+    m_Race.reset();
+    if (!std::exchange(raceBest, false)) return;
+    std::shared_ptr<const BestRun> best = track.services ? track.services->bestRun() : nullptr;
+    if (!best) return;
+    // The all-ones seed stands for "no seed" to the track; no run begins with it.
+    if (best->log.seed == UINT32_MAX) return;
+    m_Race = std::move(best);
+    track.SetTrackSeed(static_cast<int32_t>(m_Race->log.seed));
+}
+
+void GameState::StartGhost(TrackManager& track) {
+    GhostRunner* runner = ghost.Get();
+    if (!runner) return;
+    if (m_Race && (!track.services || track.services->showGhost()))
+        runner->Race(std::shared_ptr<const RunTrace>(m_Race, &m_Race->trace));
+    else
+        runner->Stop();
+}
+
+void GameState::EndRace() {
+    m_Race.reset();
+    if (GhostRunner* runner = ghost.Get()) runner->Stop();
 }
 
 // The log starts once the fresh run has drawn its seed; a continued run goes on in the same log.
@@ -123,13 +158,18 @@ void GameState::BeginRecording(TrackManager& track) {
     if (const Consumable* carried = runner->inventory.Get())
         loadout.powerups = {static_cast<uint8_t>(carried->GetConsumableType())};
     m_Recorder.Begin(track, *runner, loadout, RunReplayer::GameVersion());
+    m_TraceRecorder.Begin(track, *runner);
 }
 
 // The finished run's log goes with its score to the boards.
 void GameState::EndRecording() {
     if (!m_Recorder.isRecording()) return;
     const RunLog& log = m_Recorder.End();
+    const RunTrace& trace = m_TraceRecorder.End();
     if (LeaderboardManager* boards = LeaderboardManager::instance()) boards->SetLastRunLog(log.Write(), log.figures.score);
+    // A run better than the best one kept becomes the one later runs race.
+    if (TrackManager* track = trackManager.Get(); track && track->services)
+        track->services->OfferBestRun(std::make_shared<const BestRun>(BestRun{log, trace}));
 }
 
 void GameState::Exit(AState*) {
@@ -139,6 +179,7 @@ void GameState::Exit(AState*) {
     m_BeginPending = false;
     Show(canvas, false);
     ClearPowerup();
+    EndRace();
 }
 
 void GameState::ClearPowerup() {
@@ -232,6 +273,7 @@ void GameState::RefreshDisplay(TrackManager& track, const CharacterInputControll
     }
 
     RefreshCountdown(track);
+    RefreshLead();
 
     if (engine::Image* icon = inventoryIcon.Get()) {
         const Consumable* carried = runner.inventory.Get();
@@ -243,6 +285,20 @@ void GameState::RefreshDisplay(TrackManager& track, const CharacterInputControll
             icon->sprite = carried->icon;
         }
     }
+}
+
+// The marker beside the distance, while the ghost races: how far the player leads it.
+void GameState::RefreshLead() {
+    engine::Text* marker = ghostLeadText.Get();
+    if (!marker) return;
+    const GhostRunner* runner = ghost.Get();
+    const bool racing = runner && runner->isRacing();
+    if (marker->gameObject().activeSelf() != racing) marker->gameObject().SetActive(racing);
+    if (!racing) return;
+    std::string lead = GhostRunner::LeadText(runner->lead());
+    if (lead == m_Shown.lead) return;
+    m_Shown.lead = lead;
+    marker->text = std::move(lead);
 }
 
 void GameState::RefreshCountdown(TrackManager& track) {
@@ -302,8 +358,9 @@ void GameState::QuitToLoadout() {
         track->End();
         track->SetRerun(false);
     }
-    // An abandoned run posts nothing; its log only lets go of the control.
+    // An abandoned run posts nothing and is no best run; its log only lets go of the control.
     m_Recorder.End();
+    m_TraceRecorder.End();
     if (PlayerData* profile = PlayerData::instance()) profile->Save();
     if (GameManager* owner = manager.Get()) owner->SwitchState("Loadout");
 }

@@ -16,11 +16,14 @@
 #include "game/Consumable/ActivePowerups.h"
 #include "game/GameManager/AState.h"
 #include "game/GameManager/Modifier.h"
+#include "game/Replay/BestRun.h"
 #include "game/Replay/RunRecorder.h"
+#include "game/Replay/RunTraceRecorder.h"
 
 namespace game {
 
 class CharacterInputController;
+class GhostRunner;
 class TrackManager;
 
 // The state named "Game": the screen of a running run. Entering it begins a run on the track
@@ -62,6 +65,10 @@ public:
     bool gameoverSelectionDone() const { return m_GameoverSelectionDone; }
     // The log of the run being played, or of the last one finished.
     const RunLog& runLog() const { return m_Recorder.log(); }
+    // The path of that run, for its ghost.
+    const RunTrace& runTrace() const { return m_TraceRecorder.trace(); }
+    // The best run this run races (its seed laid the track), or null.
+    const BestRun* race() const { return m_Race.get(); }
     const std::vector<engine::Handle<PowerupIcon>>& powerupIcons() const { return m_Powerups.icons(); }
     // Whether the device reports a network (the leaderboard client's check when there is one).
     bool CheckForInternet() const;
@@ -95,6 +102,11 @@ public:
     engine::Handle<engine::GameObject> downSlideTuto;
     engine::Handle<engine::GameObject> finishTuto;
     std::shared_ptr<Modifier> currentModifier = std::make_shared<Modifier>();
+    engine::Handle<GhostRunner> ghost;            // races the best run's ghost
+    engine::Handle<engine::Text> ghostLeadText;  // beside the distance: how far ahead the player is
+    // The next fresh run races the player's best run: the same track, and its ghost unless the
+    // setting hides it. Set by the loadout as it hands over; taken by the run it starts.
+    bool raceBest = false;
 
     // The music changed to gameTheme2 once; never cleared while the application runs.
     static inline bool songChanged = false;
@@ -108,10 +120,14 @@ private:
     void StartRunEnd(CharacterInputController& runner);
     void RefreshDisplay(TrackManager& track, const CharacterInputController& runner);
     void RefreshCountdown(TrackManager& track);
+    void RefreshLead();
     bool IsOnTop() const;
     void BeginTrack();
     void BeginRecording(TrackManager& track);
     void EndRecording();
+    void PrepareRace(TrackManager& track);
+    void StartGhost(TrackManager& track);
+    void EndRace();
 
     bool m_Finished = false;
     float m_TimeSinceStart = 0.0f;
@@ -123,6 +139,8 @@ private:
     bool m_GameoverSelectionDone = false;
     engine::RoutineId m_RunEnd;
     game::RunRecorder m_Recorder;  // the run's log, for the score post
+    RunTraceRecorder m_TraceRecorder;  // the run's path, kept with its log when it is the best run
+    std::shared_ptr<const BestRun> m_Race;  // the best run raced, while the run lasts
 
     // What the display shows, so that a text is written only when its value changes.
     struct Shown {
@@ -134,6 +152,7 @@ private:
         int32_t lives = -1;
         int32_t countdown = -1;
         std::string inventorySprite;
+        std::string lead;
     };
     Shown m_Shown;
 };

@@ -20,6 +20,7 @@
 #include "game/PlayerData/PlayerData.h"
 #include "game/Sounds/MusicPlayer.h"
 #include "game/Themes/ThemeDatabase.h"
+#include "game/Tracks/RunServices.h"
 #include "game/UI/MissionUI.h"
 
 namespace game {
@@ -123,6 +124,8 @@ void LoadoutState::Exit(AState* to) {
 
     if (!to || to->GetName() != GameManager::k_RunStateName) return;
     if (handOverModifier) m_CurrentModifier = handOverModifier(*to, std::move(m_CurrentModifier));
+    if (handOverRace) handOverRace(*to, m_RaceBest);
+    m_RaceBest = false;
 
     if (m_PowerupToUse == ConsumableType::NONE) return;
     PlayerData* profile = PlayerData::instance();
@@ -152,6 +155,12 @@ void LoadoutState::Tick() {
     }
     const PlayerData* profile = PlayerData::instance();
     Show(themeSelect, profile && profile->gameData.themes.size() > 1);
+    // The race is offered once there is a best run to race (a load may bring it late).
+    if (engine::Button* race = raceButton.Get()) {
+        const bool offered = runServices && runServices->bestRun() != nullptr;
+        if (race->gameObject().activeSelf() != offered) race->gameObject().SetActive(offered);
+        if (offered) Show(tutorialPrompt, false);
+    }
 }
 
 void LoadoutState::Refresh() {
@@ -267,7 +276,16 @@ void LoadoutState::UnequipPowerup() { m_PowerupToUse = ConsumableType::NONE; }
 
 void LoadoutState::SetModifier(std::shared_ptr<Modifier> modifier) { m_CurrentModifier = std::move(modifier); }
 
-void LoadoutState::StartGame() {
+void LoadoutState::StartGame() { StartRun(false); }
+
+void LoadoutState::RaceBest() {
+    if (!runServices || !runServices->bestRun()) return;
+    StartRun(true);
+}
+
+void LoadoutState::StartRun(bool raceBest) {
+    // Kept until the run state is entered, which an interstitial may put off.
+    m_RaceBest = raceBest;
     if (PlayerData* profile = PlayerData::instance()) {
         if (profile->gameData.tutorialDone && profile->gameData.ftueLevel == 1) {
             profile->gameData.ftueLevel = 2;

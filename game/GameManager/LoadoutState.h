@@ -21,6 +21,7 @@ class CharacterInputController;
 class Leaderboard;
 class MissionUI;
 class Modifier;  // the run's modifier hook, declared with the run state
+class RunServices;
 
 // The screen between runs, and the first state of the game: the hero turning on its stand,
 // the theme and power-up choosers, and the way into the next run, the shop, the boards and
@@ -56,6 +57,9 @@ public:
 
     // The buttons.
     void StartGame();
+    // "Race your best": a run on the best run's track, against its ghost. Shown only when a
+    // best run is kept.
+    void RaceBest();
     void GoToStore();
     void Openleaderboard();  // (sic)
     void OpenMissions();
@@ -68,6 +72,8 @@ public:
     // The hero on the stand, or null.
     engine::GameObject* shownCharacter() const { return m_Character.Get(); }
     bool isLoadingCharacter() const { return m_IsLoadingCharacter; }
+    // The run being started races the best run.
+    bool raceBestChosen() const { return m_RaceBest; }
 
     // Configuration.
     engine::Handle<engine::GameObject> inventoryCanvas;  // the loadout screen
@@ -91,6 +97,11 @@ public:
     engine::Template* quillanCharacter = nullptr;  // the hero shown on the stand
     engine::Handle<CharacterInputController> characterController;  // the runner that carries the power-up
     std::function<void()> openSettings;  // the settings popup, set by the scene
+    static constexpr const char* k_RaceLabel = "Race your best";
+    engine::Handle<engine::Button> raceButton;  // shown while a best run is kept
+    RunServices* runServices = nullptr;          // where the best run is kept
+    // Tells the run state being entered whether its run races the best run; set by the scene.
+    std::function<void(AState& run, bool raceBest)> handOverRace;
     // Gives the run state being entered the modifier for its run (null stands for the plain
     // one) and answers the plain one the loadout keeps for the run after; set by the scene
     // along with the run state. When empty the loadout keeps its modifier.
@@ -98,6 +109,7 @@ public:
 
 private:
     void CallingPlayerInput();
+    void StartRun(bool raceBest);
     void ShowTheme();  // starts PopulateTheme in place of one still looking
     static void SetLabel(engine::Button& button, const std::string& text);
 
@@ -109,6 +121,7 @@ private:
     int k_UILayer = 0;  // (sic) the layer named "UI", looked up on entry
     engine::Handle<engine::GameObject> newChar;  // the copy being set up
     engine::RoutineId m_ThemeRoutine;            // the theme lookup, while it runs
+    bool m_RaceBest = false;                     // the run being started races the best run
 };
 
 }  // namespace game

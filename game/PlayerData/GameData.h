@@ -48,6 +48,7 @@ public:
     int32_t ftueLevel = 0;  // 0 start never pressed, 1 pressed, 2 a run after the tutorial
     int32_t rank = 0;       // the player's level
     bool licenceAccepted = false;  // the terms of use were accepted
+    bool showGhost = true;         // a race against the best run shows its ghost (a setting)
 
     bool operator==(const GameData&) const = default;
 };

@@ -169,6 +169,9 @@ engine::Task<void> PlayerData::Read() {
         auto storedMissions = co_await cloud->LoadAsync(Keys(SaveDocument::k_MissionsKey));
         if (auto text = storedMissions.find(SaveDocument::k_MissionsKey); text != storedMissions.end())
             RestoreMissions(text->second);
+
+        auto storedBest = co_await cloud->LoadAsync(Keys(BestRun::k_CloudKey));
+        if (auto text = storedBest.find(BestRun::k_CloudKey); text != storedBest.end()) RestoreBestRun(text->second);
     } catch (const std::exception& e) {
         failure = e.what();
     } catch (...) {
@@ -226,6 +229,31 @@ void PlayerData::RestoreMissions(const std::string& text) {
     }
 }
 
+void PlayerData::RestoreBestRun(const std::string& text) {
+    m_BestRunChanged = false;
+    m_BestRun.reset();
+    if (text.empty()) return;  // deleted with the player's data
+    auto stored = BestRun::Read(text);
+    if (!stored) {
+        // A best run that does not read is no run to race; the next best run replaces it.
+        engine::Log::Warning("Ignoring the stored best run: " + stored.error());
+        return;
+    }
+    m_BestRun = std::make_shared<const BestRun>(std::move(stored).value());
+}
+
+bool PlayerData::OfferBestRun(std::shared_ptr<const BestRun> run) {
+    if (!run || !BestRun::Beats(*run, m_BestRun.get())) return false;
+    if (run->Write().empty()) {
+        engine::Log::Warning("The run is too long to be kept as the best run.");
+        return false;
+    }
+    m_BestRun = std::move(run);
+    m_BestRunChanged = true;
+    Save();
+    return true;
+}
+
 void PlayerData::Save() {
     if (!m_CanWriteCloud) {
         m_SaveHeld = true;
@@ -237,8 +265,12 @@ void PlayerData::Save() {
     // waiting is superseded by this one.
     // A reset still waiting stays a reset when a later save takes its place.
     const bool replace = std::exchange(m_ReplaceNext, false) || (m_PendingSave && m_PendingSave->replace);
+    // The best run goes only when it changed (it is the largest value by far); a save that
+    // takes the place of one still waiting takes its best run along.
+    std::optional<std::string> best = m_PendingSave ? std::move(m_PendingSave->bestRun) : std::nullopt;
+    if (std::exchange(m_BestRunChanged, false)) best = m_BestRun ? m_BestRun->Write() : std::string();
     m_PendingSave = Snapshot{m_Account, SaveDocument::WriteGameData(gameData), SaveDocument::WriteMissions(missions),
-                             replace};
+                             replace, std::move(best)};
     if (m_Sending) return;
     m_Sending = true;
     engine::FireAndForget(SendSaves(shared_from_this()));
@@ -273,6 +305,11 @@ engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<Player
             co_await store(Items(SaveDocument::k_GameDataKey, std::move(snapshot.gameData)));
             if (!StillSignedInAs(*cloud, snapshot.account)) continue;
             co_await store(Items(SaveDocument::k_MissionsKey, std::move(snapshot.missions)));
+            if (snapshot.bestRun) {
+                if (!StillSignedInAs(*cloud, snapshot.account)) continue;
+                co_await store(Items(BestRun::k_CloudKey, *snapshot.bestRun));
+                snapshot.bestRun.reset();
+            }
         } catch (const platform::CloudSaveConflictException&) {
             savedElsewhere = true;
         } catch (const std::exception& e) {
@@ -291,6 +328,8 @@ engine::Task<void> PlayerData::SendSaves([[maybe_unused]] std::shared_ptr<Player
             co_await Read();
         } else if (failure) {
             engine::Log::Error("Failed to save data to cloud: " + *failure);
+            // The best run did not get there: the next save takes it again.
+            if (snapshot.bestRun) m_BestRunChanged = true;
         } else {
             engine::Log::Info("Data saved to cloud successfully.");
         }
@@ -348,6 +387,9 @@ void PlayerData::ResetToStartingProfile() {
     data.ftueLevel = 0;
     data.rank = 0;
     CheckMissionsCount();
+    // The best run goes with the rest; the stored one is overwritten by none.
+    m_BestRun.reset();
+    m_BestRunChanged = true;
 }
 
 }  // namespace game

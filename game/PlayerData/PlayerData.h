@@ -11,6 +11,7 @@
 #include "game/Missions/MissionBase.h"
 #include "game/PlayerData/GameData.h"
 #include "game/PlayerData/ICloudSave.h"
+#include "game/Replay/BestRun.h"
 
 namespace game {
 
@@ -53,6 +54,13 @@ public:
     int GetScorePlace(int score) const;              // where the score would stand
     void InsertScore(int score, const std::string& name);  // keeps the best 10; no save
 
+    // The best run, whose ghost a race runs against: loaded and saved with the profile under
+    // its own key, reset by the data deletion. Null when none is kept.
+    std::shared_ptr<const BestRun> bestRun() const { return m_BestRun; }
+    // A finished run takes the best run's place when it beats it (and is small enough to
+    // keep); it is then saved. Whether it did.
+    bool OfferBestRun(std::shared_ptr<const BestRun> run);
+
     // The cloud.
     // Makes the profile if there is none, tops its missions up and loads it.
     static engine::Task<void> Create();
@@ -94,12 +102,14 @@ private:
         std::string gameData;
         std::string missions;
         bool replace = false;  // a reset the player asked for: written whatever is stored
+        std::optional<std::string> bestRun;  // the best run's text, when it changed; empty: none
     };
     struct SavesIdle;
 
     // Back to the starting profile with three new missions, not saved (a failed load, NewSave).
     void ResetToStartingProfile();
     void RestoreMissions(const std::string& text);
+    void RestoreBestRun(const std::string& text);
     engine::Task<void> SendSaves(std::shared_ptr<PlayerData> self);
     static bool StillSignedInAs(const ICloudSave& cloud, const std::string& account);
 
@@ -118,6 +128,8 @@ private:
     bool m_ReplaceNext = false;             // the next save is NewSave's
     bool m_Sending = false;
     std::vector<std::coroutine_handle<>> m_IdleWaiters;
+    std::shared_ptr<const BestRun> m_BestRun;
+    bool m_BestRunChanged = false;  // not yet in a save on its way
 };
 
 }  // namespace game

@@ -183,6 +183,7 @@ void ForEachMember(Profile& data, Visit&& visit) {
     visit("ftueLevel", data.ftueLevel);
     visit("rank", data.rank);
     visit("licenceAccepted", data.licenceAccepted);
+    visit("showGhost", data.showGhost);
 }
 
 // Writes one member, by the field's type. The profile's only floats are volumes.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Replay/BestRun.h"
 #include "game/Tracks/RunServices.h"
 
 namespace game {
@@ -49,6 +50,18 @@ public:
     void CreditCoin() override { ++coins; }
     void CreditPremium() override { ++premium; }
     void RaiseDiamondBoardScore() override { ++diamondBoardScore; }
+
+    std::shared_ptr<const BestRun> best;  // the best run kept in memory
+    int bestRunsOffered = 0;
+    bool ghostShown = true;
+    std::shared_ptr<const BestRun> bestRun() const override { return best; }
+    bool OfferBestRun(std::shared_ptr<const BestRun> run) override {
+        ++bestRunsOffered;
+        if (!run || !BestRun::Beats(*run, best.get())) return false;
+        best = std::move(run);
+        return true;
+    }
+    bool showGhost() const override { return ghostShown; }
 };
 
 }  // namespace game

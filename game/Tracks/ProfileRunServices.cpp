@@ -55,4 +55,19 @@ void ProfileRunServices::RaiseDiamondBoardScore() {
     if (LeaderboardManager* client = LeaderboardManager::instance()) client->boardsScore.DiamondBoardScore += 1.0;
 }
 
+std::shared_ptr<const BestRun> ProfileRunServices::bestRun() const {
+    const PlayerData* profile = Profile();
+    return profile ? profile->bestRun() : nullptr;
+}
+
+bool ProfileRunServices::OfferBestRun(std::shared_ptr<const BestRun> run) {
+    PlayerData* profile = Profile();
+    return profile && profile->OfferBestRun(std::move(run));
+}
+
+bool ProfileRunServices::showGhost() const {
+    const PlayerData* profile = Profile();
+    return !profile || profile->gameData.showGhost;
+}
+
 }  // namespace game

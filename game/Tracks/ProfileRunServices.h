@@ -25,6 +25,10 @@ public:
     void CreditPremium() override;
     // The leaderboard client keeps the diamond board's value; without one nothing counts.
     void RaiseDiamondBoardScore() override;
+    // The profile's best run and its ghost setting.
+    std::shared_ptr<const BestRun> bestRun() const override;
+    bool OfferBestRun(std::shared_ptr<const BestRun> run) override;
+    bool showGhost() const override;
 
 private:
     IAnalytics* m_Analytics;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <memory>
+
 #include "game/Consumable/ConsumableType.h"
 #include "game/GameManager/IAnalytics.h"
 
 namespace game {
 
 class TrackManager;
+struct BestRun;
 
 // What the run's world reads and writes outside the track: the player's profile, the
 // missions, analytics and the music. The game connects it to the profile singleton and its
@@ -42,6 +45,17 @@ public:
     // The diamond board's value goes up by one with every ordinary pickup; the leaderboard
     // client keeps it.
     virtual void RaiseDiamondBoardScore() = 0;
+
+    // The player's best run, which a race runs against; null when none is kept.
+    virtual std::shared_ptr<const BestRun> bestRun() const { return nullptr; }
+    // A finished run: kept as the best run (and saved) only when it beats the one kept.
+    // Whether it was kept.
+    virtual bool OfferBestRun(std::shared_ptr<const BestRun> run) {
+        (void)run;
+        return false;
+    }
+    // Whether a race shows the ghost of the best run (a setting; on unless turned off).
+    virtual bool showGhost() const { return true; }
 };
 
 }  // namespace game

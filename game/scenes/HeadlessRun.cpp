@@ -13,7 +13,12 @@
 #include "engine/core/World.h"
 #include "engine/input/InputSystem.h"
 #include "game/Autoplay/AutoplayBot.h"
+#include "engine/device/Device.h"
+#include "game/GameManager/GameManager.h"
+#include "game/GameManager/GameOverState.h"
 #include "game/GameManager/GameState.h"
+#include "game/GameManager/LoadoutState.h"
+#include "game/Ghost/GhostRunner.h"
 #include "game/Tracks/LocalRunServices.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scenes/MainScene.h"
@@ -63,6 +68,55 @@ void DeclineTheSecondChance(engine::World& world, engine::Engine& engine, float 
     }
 }
 
+// The run the race is against: a slower bot plays the seed's run from the loadout until its
+// last life (or the time is up, when the run is ended there), gives up at the second chance
+// and goes from the results back to the loadout; the run state keeps the finished run as the
+// best run. The results want a connection; the headless game, which has no services, says it
+// has one meanwhile.
+engine::Result<void> PlayTheBestRun(engine::World& world, engine::Engine& engine, const HeadlessRunOptions& options,
+                                    LocalRunServices& services) {
+    engine::NetworkReachability& network = engine::Device::Instance().Network();
+    const std::optional<bool> networkBefore = network.override();
+    network.SetOverride(true);
+    struct Restore {
+        engine::NetworkReachability& network;
+        std::optional<bool> before;
+        ~Restore() { network.SetOverride(before); }
+    } restore{network, networkBefore};
+
+    if (!MainScene::StartRun(world)) return engine::Failure("the best run did not start from the loadout");
+    TrackManager* track = world.FindObjectOfType<TrackManager>(true);
+    CharacterInputController* runner = world.FindObjectOfType<CharacterInputController>(true);
+    if (!track || !runner) return engine::Failure("the game scene has no runner");
+    AutoplayBot::Settings slow;
+    slow.reactionFrames = options.bestRunReactionFrames;
+    AutoplayBot bot(*track, *runner, world.System<engine::InputSystem>(), slow);
+    const int frames = static_cast<int>(std::ceil(options.seconds / options.frameSeconds));
+    for (int frame = 0; frame < frames && !(track->isLoaded && runner->currentLife() <= 0); ++frame) {
+        bot.BeforeFrame();
+        engine.Step(options.frameSeconds);
+    }
+    if (runner->currentLife() > 0) runner->SetCurrentLife(0);
+    engine.Step(options.frameSeconds);
+    DeclineTheSecondChance(world, engine, options.frameSeconds);
+    GameManager* manager = world.FindObjectOfType<GameManager>();
+    auto* results = manager ? dynamic_cast<GameOverState*>(manager->topState()) : nullptr;
+    if (!results) return engine::Failure("the best run did not reach the results");
+    results->GoToLoadout();
+    engine.Step(options.frameSeconds);
+    if (!services.best) return engine::Failure("the best run was not kept (it scored nothing)");
+    return {};
+}
+
+// From the loadout, the way the player does it: "Race your best".
+bool StartTheRace(engine::World& world) {
+    GameManager* manager = world.FindObjectOfType<GameManager>();
+    if (!manager) return false;
+    if (auto* loadout = dynamic_cast<LoadoutState*>(manager->topState())) loadout->RaceBest();
+    const AState* top = manager->topState();
+    return top && top->GetName() == GameState::k_Name;
+}
+
 }  // namespace
 
 engine::Result<std::vector<ScriptedInput>> ParseScript(const std::string& text) {
@@ -102,6 +156,18 @@ std::string HeadlessRunResult::Summary() const {
     return text;
 }
 
+std::string HeadlessRunResult::RaceLines() const {
+    std::string lines;
+    char line[160];
+    for (const RaceSample& sample : race) {
+        std::snprintf(line, sizeof line, "race frame %d: player %.1fm, ghost %.1fm%s, lead %s\n", sample.frame,
+                      sample.playerDistance, sample.ghostDistance, sample.ghostFinished ? " (its run is over)" : "",
+                      GhostRunner::LeadText(sample.lead()).c_str());
+        lines += line;
+    }
+    return lines;
+}
+
 std::string HeadlessRunResult::ReportJson() const {
     nlohmann::ordered_json report;
     report["distance"] = distance;
@@ -127,6 +193,17 @@ std::string HeadlessRunResult::ReportJson() const {
     report["jumps"] = jumps;
     report["slides"] = slides;
     report["segmentsLaid"] = segmentsLaid;
+    if (raced) {
+        report["bestRunScore"] = bestRunScore;
+        nlohmann::ordered_json samples = nlohmann::ordered_json::array();
+        for (const RaceSample& sample : race)
+            samples.push_back({{"frame", sample.frame},
+                               {"player", sample.playerDistance},
+                               {"ghost", sample.ghostDistance},
+                               {"lead", sample.lead()},
+                               {"ghostFinished", sample.ghostFinished}});
+        report["race"] = std::move(samples);
+    }
     report["frames"] = frames;
     report["simulatedSeconds"] = simulatedSeconds;
     report["wallSeconds"] = wallSeconds;
@@ -147,8 +224,16 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
     auto services = std::make_shared<LocalRunServices>();
     world.SetBuildList({MainScene::Recipe({services, nullptr, options.seed, false})});
     if (!world.LoadSceneNow("Main")) return engine::Failure("the scene \"Main\" could not be built");
-    // The player's way in: the run button of the loadout.
-    if (!MainScene::StartRun(world)) return engine::Failure("the run did not start from the loadout");
+    if (options.raceBest) {
+        if (auto made = PlayTheBestRun(world, engine, options, *services); !made) return engine::Failure(made.error());
+        result.raced = true;
+        result.bestRunScore = services->best->score();
+        if (!StartTheRace(world)) return engine::Failure("the race did not start from the loadout");
+    } else if (!MainScene::StartRun(world)) {
+        // The player's way in: the run button of the loadout.
+        return engine::Failure("the run did not start from the loadout");
+    }
+    const GhostRunner* ghost = world.FindObjectOfType<GhostRunner>(true);
     TrackManager* trackFound = world.FindObjectOfType<TrackManager>(true);
     CharacterInputController* controllerFound = world.FindObjectOfType<CharacterInputController>(true);
     if (!trackFound || !controllerFound || !trackFound->m_CurrentThemeData || !trackFound->QuillanCharacter)
@@ -219,6 +304,10 @@ engine::Result<HeadlessRunResult> RunHeadless(const HeadlessRunOptions& options)
         engine.Step(options.frameSeconds);
         // The run begins on the first frame, which also clears the switch.
         if (frame == 0 && options.passThroughObstacles) controller.CheatInvincible(true);
+
+        if (result.raced && ghost && ghost->isRacing() && options.raceReportEvery > 0 &&
+            (frame + 1) % options.raceReportEvery == 0)
+            result.race.push_back({frame + 1, track.worldDistance(), ghost->ghostDistance(), ghost->hasFinished()});
 
         if (controller.isJumping() && !wasJumping) ++result.jumps;
         if (controller.isSliding() && !wasSliding) ++result.slides;

@@ -24,6 +24,23 @@ struct HeadlessRunOptions {
     std::vector<ScriptedInput> script;  // played when autoplay is off
     bool autoplay = false;              // the autoplay bot plays the run
     bool passThroughObstacles = false;  // the runner's debug switch: obstacles neither stop nor hurt it
+    // Race the best run: first the seed's run is played by a slower bot (it reacts this many
+    // frames late) and kept as the best run, then the run itself races it from the loadout's
+    // "Race your best", with the ghost's lead noted every raceReportEvery frames.
+    bool raceBest = false;
+    int bestRunReactionFrames = 16;
+    int raceReportEvery = 30;
+};
+
+// The ghost's lead at one frame of a race.
+struct RaceSample {
+    int frame = 0;
+    float playerDistance = 0.0f;
+    float ghostDistance = 0.0f;
+    bool ghostFinished = false;  // the best run was over by then: the ghost stands where it ended
+
+    float lead() const { return playerDistance - ghostDistance; }
+    bool operator==(const RaceSample&) const = default;
 };
 
 // A segment as it was laid: the template it was copied from and whether it was mirrored.
@@ -64,6 +81,9 @@ struct HeadlessRunResult {
     int originShifts = 0;
     float largestRunnerDistanceFromOrigin = 0.0f;
     std::vector<LaidSegment> laid;  // in the order they were laid
+    bool raced = false;              // the run raced the best run
+    int32_t bestRunScore = 0;        // the score of the run raced
+    std::vector<RaceSample> race;    // the ghost's lead, every few frames
 
     int32_t coins = 0;  // picked up in this run
     int32_t premium = 0;
@@ -79,6 +99,8 @@ struct HeadlessRunResult {
 
     // A few lines that two runs of the same seed print identically.
     std::string Summary() const;
+    // One line per race sample: "race frame 120: player 31.2m, ghost 30.4m, lead +1m".
+    std::string RaceLines() const;
     // The run as one JSON object; wall time and speed are the only fields two runs of the
     // same seed and input may tell apart.
     std::string ReportJson() const;

@@ -18,6 +18,7 @@ constexpr glm::vec3 k_StandPosition{0.0f, -200.0f, 0.0f};
 constexpr int k_StandLayer = 5;
 constexpr glm::vec4 k_MenuBackdrop{0.09f, 0.13f, 0.24f, 1.0f};
 constexpr glm::vec4 k_ChooserColor{0.07f, 0.09f, 0.14f, 0.88f};
+constexpr glm::vec4 k_RaceColor{0.22f, 0.42f, 0.62f, 0.95f};
 
 void SetCaptionSize(engine::Button& button, int fontSize) {
     if (auto* caption = button.gameObject().GetComponentInChildren<engine::Text>(true)) caption->fontSize = fontSize;
@@ -149,6 +150,15 @@ LoadoutScreen LoadoutScreen::Build(engine::World& world, const RunWorld& run, co
     state.runButton = &runButton;
     screen.runButton = &runButton;
 
+    // Under the run button's reach, once a best run is kept: the same track against its ghost.
+    engine::Button& raceButton = ScreenBuilder::AddButton(root, "RaceButton", LoadoutState::k_RaceLabel, {0.5f, 0.0f},
+                                                          {0.0f, 232.0f}, {300.0f, 52.0f}, k_RaceColor);
+    SetCaptionSize(raceButton, 24);
+    raceButton.gameObject().SetActive(false);
+    state.raceButton = &raceButton;
+    if (TrackManager* track = run.trackManager.Get()) state.runServices = track->services;
+    screen.raceButton = &raceButton;
+
     auto& prompt = ScreenBuilder::Label(root, "TutorialPrompt", "Tap Run! to start", {0.5f, 0.0f}, {0.0f, 228.0f},
                                         {400.0f, 40.0f}, 20, engine::TextAlignment::MiddleCenter,
                                         ScreenBuilder::k_QuietText);
@@ -180,6 +190,7 @@ LoadoutScreen LoadoutScreen::Build(engine::World& world, const RunWorld& run, co
         };
     };
     runButton.onClick.AddListener(on(&LoadoutState::StartGame));
+    raceButton.onClick.AddListener(on(&LoadoutState::RaceBest));
     screen.shopButton->onClick.AddListener(on(&LoadoutState::GoToStore));
     screen.boardsButton->onClick.AddListener(on(&LoadoutState::Openleaderboard));
     screen.missionsButton->onClick.AddListener(on(&LoadoutState::OpenMissions));

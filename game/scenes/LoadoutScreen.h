@@ -15,7 +15,8 @@
 namespace game::scenes {
 
 // The loadout screen and its state, laid out for a portrait phone: the hero on its stand over
-// the menu background, the character's name, the theme and power-up choosers, the run button,
+// the menu background, the character's name, the theme and power-up choosers, the run button
+// (and the race against the best run),
 // and the shop, boards, missions and settings buttons. Call it while the game scene is being
 // assembled; the state still has to be added to the GameManager's states.
 class LoadoutScreen {
@@ -27,6 +28,7 @@ public:
     engine::Handle<engine::GameObject> canvas;  // the screen (the state's inventoryCanvas)
     engine::Handle<engine::GameObject> background;
     engine::Handle<engine::Button> runButton;
+    engine::Handle<engine::Button> raceButton;  // "Race your best", while a best run is kept
     engine::Handle<engine::Button> shopButton;
     engine::Handle<engine::Button> boardsButton;
     engine::Handle<engine::Button> missionsButton;

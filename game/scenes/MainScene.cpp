@@ -139,6 +139,9 @@ engine::SceneRecipe MainScene::Recipe(MainSceneOptions options) {
                 MissionScreens missions = MissionScreens::Build(world);
                 LoadoutScreen loadout = LoadoutScreen::Build(world, run, *content.value(), boards, missions);
                 loadout.state->handOverModifier = HandOverModifier;
+                loadout.state->handOverRace = [](AState& runState, bool raceBest) {
+                    if (auto* state = dynamic_cast<GameState*>(&runState)) state->raceBest = raceBest;
+                };
                 GameOverScreen results = GameOverScreen::Build(world, run, boards, missions);
                 // The small board sits on the boards' canvas but belongs to the results: it goes
                 // when they do, or it would cover the loadout's run button.

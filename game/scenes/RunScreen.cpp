@@ -18,6 +18,7 @@ constexpr glm::vec4 k_UnderBarColor{0.05f, 0.07f, 0.12f, 0.3f};
 constexpr glm::vec4 k_Gold{1.0f, 0.84f, 0.3f, 1.0f};
 constexpr glm::vec4 k_AlertColor{0.62f, 0.12f, 0.12f, 0.95f};
 constexpr glm::vec4 k_PremiumButton{0.98f, 0.62f, 0.15f, 1.0f};
+constexpr glm::vec4 k_GhostBlue{0.6f, 0.88f, 1.0f, 1.0f};
 
 // A picture that lets touches through to the runner's swipes.
 engine::Image& Picture(engine::GameObject& parent, const char* name, const char* sprite, glm::vec2 anchor,
@@ -63,6 +64,11 @@ void BuildDisplay(engine::GameObject& wholeUI, GameState& state, const RunWorld&
     state.distanceText = &Figure(wholeUI, "Distance", {0.5f, 1.0f}, {40.0f, -84.0f}, {200.0f, 40.0f}, 26,
                                  Align::MiddleCenter);
     state.distanceText->text = "0m";
+    // Left of the distance during a race: how far the player leads the ghost of the best run.
+    state.ghostLeadText = &Figure(wholeUI, "GhostLead", {0.5f, 1.0f}, {-110.0f, -84.0f}, {110.0f, 40.0f}, 24,
+                                  Align::MiddleRight, k_GhostBlue);
+    state.ghostLeadText->text = "+0m";
+    state.ghostLeadText->gameObject().SetActive(false);
 
     engine::GameObject& hearts = wholeUI.CreateChild("Lives");
     hearts.AddComponent<engine::UIRect>().Place({1.0f, 1.0f}, {-14.0f, -84.0f}, {120.0f, 36.0f});
@@ -185,6 +191,7 @@ engine::Template& RunScreen::PowerupIconTemplate(engine::World& world) {
 GameState& RunScreen::Build(engine::World& world, engine::GameObject& stateObject, const RunWorld& run) {
     auto& state = stateObject.AddComponent<GameState>();
     state.trackManager = run.trackManager;
+    state.ghost = run.ghost;
     state.PowerupIconPrefab = &PowerupIconTemplate(world);
 
     engine::GameObject& canvas = world.CreateObject("RunCanvas");

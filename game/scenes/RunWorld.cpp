@@ -83,6 +83,11 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     content::ModelBuilder::BuildShape(shadow, {"cylinder", {0, 0, 0}, {0, 0, 0}, {0.7f, 0.005f, 0.5f}, {0.1f, 0.1f, 0.1f, 0.5f}});
     controller.blobShadow = &shadow;
 
+    // The ghost of a race comes after the runner, so that each frame it reads where the
+    // runner was put.
+    auto& ghost = world.CreateObject("Ghost").AddComponent<GhostRunner>();
+    ghost.trackManager = &track;
+
     // The camera sits behind and above the runner and follows it during a run.
     engine::GameObject& camera = world.CreateObject("Main Camera");
     camera.transform().SetPositionAndRotation(glm::vec3(0.0f, 3.0f, -2.6f),
@@ -126,6 +131,7 @@ RunWorld RunWorldBuilder::Build(engine::World& world, const content::RegisteredC
     run.mainCamera = &camera;
     run.parallaxRoot = &parallax;
     run.sky = &sky;
+    run.ghost = &ghost;
     return run;
 }
 

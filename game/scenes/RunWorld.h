@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "game/Characters/CharacterInputController.h"
+#include "game/Ghost/GhostRunner.h"
 #include "game/Tracks/RunServices.h"
 #include "game/Tracks/TrackManager.h"
 #include "game/content/ContentTemplates.h"
@@ -17,10 +18,12 @@ struct RunWorld {
     engine::Handle<engine::GameObject> mainCamera;
     engine::Handle<engine::GameObject> parallaxRoot;
     engine::Handle<engine::GameObject> sky;
+    engine::Handle<GhostRunner> ghost;  // the best run's ghost, idle until a race
 };
 
 // Assembles the run's world into the scene being built: the track manager (inactive until a
 // run begins) with the configured hero and theme, the runner with its collider and shadow,
+// the ghost of a race,
 // the camera, the light, the sky, the clouds' root and the world curve. Call it inside a
 // scene recipe of `world` or between its BeginAssembly and EndAssembly.
 class RunWorldBuilder {

@@ -13,7 +13,7 @@ namespace game::scenes {
 
 namespace {
 
-constexpr glm::vec2 k_SettingsCard{480.0f, 640.0f};
+constexpr glm::vec2 k_SettingsCard{480.0f, 720.0f};
 constexpr glm::vec2 k_ConfirmCard{470.0f, 420.0f};
 constexpr float k_SliderWidth = 400.0f;
 constexpr float k_SliderHeight = 56.0f;
@@ -52,6 +52,13 @@ SettingsScreens SettingsScreens::Build(engine::GameObject& parent, DataDeleteCon
     });
     effects.onValueChanged.AddListener([handle](float value) {
         if (SettingPopup* popupNow = handle.Get()) popupNow->MasterSFXVolumeChangeValue(value);
+    });
+    engine::Button& ghost = ScreenBuilder::AddButton(*card, "GhostToggle", SettingPopup::k_GhostOnLabel, {0.5f, 1.0f},
+                                                     {0.0f, -424.0f}, {400.0f, 56.0f}, ScreenBuilder::k_QuietButton);
+    if (auto* caption = ghost.gameObject().GetComponentInChildren<engine::Text>(true)) caption->fontSize = 21;
+    settings.ghostButton = &ghost;
+    ghost.onClick.AddListener([handle] {
+        if (SettingPopup* popupNow = handle.Get()) popupNow->ToggleGhost();
     });
     ScreenBuilder::AddButton(*card, "DeleteData", "Delete my data", {0.5f, 0.0f}, {0.0f, 150.0f}, {400.0f, 64.0f},
                              ScreenBuilder::k_DangerButton)

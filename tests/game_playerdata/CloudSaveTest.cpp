@@ -71,7 +71,7 @@ TEST_F(CloudSave, WithNothingStoredANewProfileKeepsTheDefaultRecord) {
     PlayerData& profile = CreateProfile();
     EXPECT_EQ(profile.gameData, GameData{});
     EXPECT_EQ(profile.missions.size(), 3u);
-    EXPECT_EQ(cloud->loads, (std::vector<std::set<std::string>>{{"saveData"}, {"Missions"}}));
+    EXPECT_EQ(cloud->loads, (std::vector<std::set<std::string>>{{"saveData"}, {"Missions"}, {"BestRun"}}));
 
     // Signing in again reuses the profile and its missions.
     auto missions = profile.missions;
@@ -135,16 +135,17 @@ TEST_F(CloudSave, AnUnreadableStoredProfileIsAFailedLoadAndIsKeptAsideBeforeData
 
     PlayerData::NewSave();
     WaitForSaves();
-    ASSERT_EQ(cloud->saves.size(), 3u);
+    ASSERT_EQ(cloud->saves.size(), 4u);
     EXPECT_EQ(cloud->saves[0], (std::map<std::string, std::string>{{"saveData.unreadable", broken}}));
     EXPECT_TRUE(cloud->saves[1].contains("saveData"));
     EXPECT_TRUE(cloud->saves[2].contains("Missions"));
+    EXPECT_EQ(cloud->saves[3], (std::map<std::string, std::string>{{"BestRun", ""}})) << "no best run after the deletion";
     EXPECT_EQ(cloud->stored["saveData.unreadable"], broken);
     EXPECT_EQ(SaveDocument::ReadGameData(cloud->stored["saveData"]).characters, std::vector<std::string>{"Quillan"});
 
     profile.Add(ConsumableType::COIN_MAG);
     WaitForSaves();
-    EXPECT_EQ(cloud->saves.size(), 5u) << "the copy is made once";
+    EXPECT_EQ(cloud->saves.size(), 6u) << "the copy is made once, the best run is not sent again";
 }
 
 TEST_F(CloudSave, NewSaveResetsTheProgressButKeepsThePlayersOwnSettings) {

@@ -67,7 +67,7 @@ TEST(SaveDocument, TheProfileIsOneCompactObjectWithAMemberPerField) {
                             "usedNeckAccessory", "usedHandAccessory", "characterHeadAccessories",
                             "characterNeckAccessories", "characterHandAccessories", "themes", "usedTheme",
                             "highscores", "previousName", "tutorialDone", "masterVolume", "musicVolume",
-                            "masterSFXVolume", "ftueLevel", "rank", "licenceAccepted"};
+                            "masterSFXVolume", "ftueLevel", "rank", "licenceAccepted", "showGhost"};
     EXPECT_EQ(document.size(), std::size(fields));
     for (const char* field : fields) EXPECT_TRUE(document.contains(field)) << field;
     EXPECT_EQ(document["consumables"], Json::parse(R"({"COIN_MAG":2,"EXTRALIFE":7})"));

@@ -1,6 +1,7 @@
 #include "game/UI/Settings/SettingPopup.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/Text.h"
 #include "game/PlayerData/PlayerData.h"
 #include "game/Sounds/MusicPlayer.h"
 
@@ -18,6 +19,7 @@ void SettingPopup::Open() {
 }
 
 void SettingPopup::UpdateUI() {
+    ShowGhostSetting();
     engine::AudioMixer* levels = Mixer();
     if (!levels) return;
     m_MasterVolume = levels->GetFloat(k_MasterVolumeFloatName).value_or(0.0f);
@@ -55,6 +57,20 @@ void SettingPopup::MusicVolumeChangeValue(float value) {
 void SettingPopup::MasterSFXVolumeChangeValue(float value) {
     m_MasterSFXVolume = Apply(k_MasterSFXVolumeFloatName, value);
     if (PlayerData* profile = PlayerData::instance()) profile->gameData.masterSFXVolume = m_MasterSFXVolume;
+}
+
+void SettingPopup::ToggleGhost() {
+    if (PlayerData* profile = PlayerData::instance()) profile->gameData.showGhost = !profile->gameData.showGhost;
+    ShowGhostSetting();
+}
+
+void SettingPopup::ShowGhostSetting() {
+    engine::Button* button = ghostButton.Get();
+    if (!button) return;
+    const PlayerData* profile = PlayerData::instance();
+    const bool shown = !profile || profile->gameData.showGhost;
+    if (engine::Text* caption = button->gameObject().GetComponentInChildren<engine::Text>(true))
+        caption->text = shown ? k_GhostOnLabel : k_GhostOffLabel;
 }
 
 void SettingPopup::DeleteData() {
