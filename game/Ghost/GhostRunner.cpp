@@ -23,7 +23,7 @@ engine::MaterialPtr GhostMaterial(const engine::MaterialPtr& source, GhostMateri
     auto& ghost = made[source.get()];
     if (ghost) return ghost;
     const glm::vec3 own = source ? glm::vec3(source->color) : glm::vec3(1.0f);
-    const glm::vec3 washed = glm::mix(own, glm::vec3(GhostRunner::k_Tint), 0.7f);
+    const glm::vec3 washed = glm::mix(own, glm::vec3(GhostRunner::k_Tint), 0.6f);
     ghost = engine::Material::Create(glm::vec4(washed, GhostRunner::k_Tint.a),
                                      (source ? source->name() : std::string("Hero")) + " (ghost)");
     if (source) ghost->lit = source->lit;

@@ -29,7 +29,7 @@ class TrackManager;
 // is over, it stands where that run ended.
 class GhostRunner : public engine::Component {
 public:
-    static constexpr glm::vec4 k_Tint{0.6f, 0.92f, 1.0f, 0.55f};  // pale blue, see-through
+    static constexpr glm::vec4 k_Tint{0.45f, 0.85f, 1.0f, 0.62f};  // pale blue, see-through
     // Just behind the player the ghost is between the player and the camera: it fades out
     // over these metres, so that it never hides the way ahead.
     static constexpr float k_FadeStart = 0.5f;
