@@ -324,6 +324,8 @@ int RunScreenshot(const Options& options) {
                 std::cerr << "tarnwick: --open race: no best run was kept to race\n";
                 return 1;
             }
+            // Back on the loadout, a nameless player is asked again: answered "Later" again.
+            if (options.open == "race-loadout") SkipTheNameEntry(world, host, engine);
             if (options.open == "race" && !StartTheRace(world)) {
                 std::cerr << "tarnwick: --open race: the race did not start\n";
                 return 1;
