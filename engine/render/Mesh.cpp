@@ -1,5 +1,6 @@
 #include "engine/render/Mesh.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace engine {
@@ -84,6 +85,17 @@ void Mesh::RecalculateBounds() {
         m_BoundsMin = glm::min(m_BoundsMin, p);
         m_BoundsMax = glm::max(m_BoundsMax, p);
     }
+}
+
+size_t Mesh::DetailLevel(const glm::vec3& pixelsPerUnit, float maxPixels) const {
+    // Each version is coarser than the one before it: the first that shows too coarse ends the search.
+    size_t level = 0;
+    for (size_t i = 0; i < coarser.size(); ++i) {
+        const glm::vec3 error = coarser[i].outlineError * pixelsPerUnit;
+        if (std::max({error.x, error.y, error.z}) > maxPixels) break;
+        level = i + 1;
+    }
+    return level;
 }
 
 void Mesh::MarkChanged() {

@@ -49,9 +49,20 @@ public:
     glm::vec3 boundsCenter() const { return (m_BoundsMin + m_BoundsMax) * 0.5f; }
     float boundsRadius() const { return glm::length(m_BoundsMax - m_BoundsMin) * 0.5f; }
 
-    // A coarser version the renderer draws instead when the mesh covers only a few pixels
-    // on screen; null for none. The primitives come with one.
-    std::shared_ptr<Mesh> lowDetail;
+    // A coarser version of the same shape and how far its outline may lie inside this mesh's,
+    // along each object axis, in object units (a 6-sided cylinder of radius 0.5 for a round
+    // one: 0.067 across, 0 along its axis).
+    struct Detail {
+        std::shared_ptr<Mesh> mesh;
+        glm::vec3 outlineError{0.0f};
+    };
+    // Coarser versions, finest first, which the renderer draws instead when the mesh is small
+    // on screen; the shared primitives come with them.
+    std::vector<Detail> coarser;
+    // Which version to draw when one object unit along x, y and z spans `pixelsPerUnit`
+    // pixels on screen: the coarsest whose outline stays within `maxPixels` of this mesh's,
+    // as an index (0 this mesh, i its coarser[i - 1]).
+    size_t DetailLevel(const glm::vec3& pixelsPerUnit, float maxPixels) const;
 
     MeshId id() const { return m_Id; }            // unique for the life of the process
     uint64_t version() const { return m_Version; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace engine {
 
@@ -15,9 +16,21 @@ MeshPtr Finish(MeshPtr mesh) {
     return mesh;
 }
 
-MeshPtr WithLowDetail(MeshPtr mesh, MeshPtr coarse) {
-    mesh->lowDetail = std::move(coarse);
-    return mesh;
+// How far inside a circle of `radius` the sides of a regular polygon with corners on it reach.
+float PolygonGap(float radius, int sides) { return radius * (1.0f - std::cos(std::numbers::pi_v<float> / static_cast<float>(sides))); }
+
+// How far inside a sphere of `radius` around the origin the flat faces of a mesh whose corners
+// lie on it reach: the radius less the distance of the nearest face's plane.
+float InscribedGap(const Mesh& mesh, float radius) {
+    float nearest = radius;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec3 a = mesh.positions[mesh.indices[i]], b = mesh.positions[mesh.indices[i + 1]],
+                        c = mesh.positions[mesh.indices[i + 2]];
+        const glm::vec3 normal = glm::cross(b - a, c - a);
+        const float length = glm::length(normal);
+        if (length > 0.0f) nearest = std::min(nearest, std::abs(glm::dot(normal, a)) / length);
+    }
+    return radius - nearest;
 }
 
 // False for a triangle squashed to a line or a point (up to float rounding: sin(pi) is not 0).
@@ -100,8 +113,19 @@ MeshPtr MeshPrimitives::Box(const glm::vec3& size) {
     return Finish(mesh);
 }
 
+// The shared round shapes come in several levels of detail, each a little coarser than the
+// one before, so that the renderer can draw a crown of a few pixels with a few dozen triangles.
 MeshPtr MeshPrimitives::Sphere() {
-    static const MeshPtr shared = WithLowDetail(Sphere(0.5f, 16, 10), Sphere(0.5f, 8, 5));
+    static const MeshPtr shared = [] {
+        MeshPtr mesh = Sphere(0.5f, 16, 10);
+        constexpr std::pair<int, int> k_Levels[] = {{12, 8}, {10, 6}, {8, 5}, {6, 4}, {4, 3}};
+        for (const auto& [segments, rings] : k_Levels) {
+            MeshPtr coarse = Sphere(0.5f, segments, rings);
+            const float gap = InscribedGap(*coarse, 0.5f);
+            mesh->coarser.push_back({std::move(coarse), glm::vec3(gap)});
+        }
+        return mesh;
+    }();
     return shared;
 }
 
@@ -115,7 +139,15 @@ MeshPtr MeshPrimitives::Sphere(float radius, int segments, int rings) {
 }
 
 MeshPtr MeshPrimitives::Cylinder() {
-    static const MeshPtr shared = WithLowDetail(Cylinder(0.5f, 2.0f, 16), Cylinder(0.5f, 2.0f, 6));
+    static const MeshPtr shared = [] {
+        MeshPtr mesh = Cylinder(0.5f, 2.0f, 16);
+        // Fewer sides move the outline across the axis only.
+        for (const int segments : {10, 6, 4}) {
+            const float gap = PolygonGap(0.5f, segments);
+            mesh->coarser.push_back({Cylinder(0.5f, 2.0f, segments), glm::vec3(gap, 0.0f, gap)});
+        }
+        return mesh;
+    }();
     return shared;
 }
 
@@ -132,7 +164,16 @@ MeshPtr MeshPrimitives::Cylinder(float radius, float height, int segments) {
 }
 
 MeshPtr MeshPrimitives::Capsule() {
-    static const MeshPtr shared = WithLowDetail(Capsule(0.5f, 2.0f, 16, 4), Capsule(0.5f, 2.0f, 8, 2));
+    static const MeshPtr shared = [] {
+        MeshPtr mesh = Capsule(0.5f, 2.0f, 16, 4);
+        constexpr std::pair<int, int> k_Levels[] = {{10, 3}, {6, 2}};
+        for (const auto& [segments, rings] : k_Levels) {
+            // The caps are the halves of a sphere of twice the rings; the body is a polygon across.
+            const float gap = std::max(PolygonGap(0.5f, segments), InscribedGap(*Sphere(0.5f, segments, 2 * rings), 0.5f));
+            mesh->coarser.push_back({Capsule(0.5f, 2.0f, segments, rings), glm::vec3(gap)});
+        }
+        return mesh;
+    }();
     return shared;
 }
 
@@ -171,7 +212,15 @@ MeshPtr MeshPrimitives::Plane(float width, float depth, int cellsX, int cellsZ) 
 }
 
 MeshPtr MeshPrimitives::Cone() {
-    static const MeshPtr shared = WithLowDetail(Cone(0.5f, 1.0f, 12), Cone(0.5f, 1.0f, 6));
+    static const MeshPtr shared = [] {
+        MeshPtr mesh = Cone(0.5f, 1.0f, 12);
+        // The outline is the apex and the base's polygon: fewer sides move it across the axis only.
+        for (const int segments : {8, 6, 4}) {
+            const float gap = PolygonGap(0.5f, segments);
+            mesh->coarser.push_back({Cone(0.5f, 1.0f, segments), glm::vec3(gap, 0.0f, gap)});
+        }
+        return mesh;
+    }();
     return shared;
 }
 
@@ -190,7 +239,18 @@ MeshPtr MeshPrimitives::Cone(float radius, float height, int segments) {
 }
 
 MeshPtr MeshPrimitives::Torus() {
-    static const MeshPtr shared = WithLowDetail(Torus(0.5f, 0.15f, 24, 10), Torus(0.5f, 0.15f, 10, 5));
+    static const MeshPtr shared = [] {
+        const float ring = 0.5f, tube = 0.15f;
+        MeshPtr mesh = Torus(ring, tube, 24, 10);
+        constexpr std::pair<int, int> k_Levels[] = {{16, 7}, {10, 5}};
+        for (const auto& [ringSegments, tubeSegments] : k_Levels) {
+            // The tube's polygon moves the outline every way; the ring's moves its outer edge across the axis.
+            const float tubeGap = PolygonGap(tube, tubeSegments);
+            const float across = PolygonGap(ring + tube, ringSegments) + tubeGap;
+            mesh->coarser.push_back({Torus(ring, tube, ringSegments, tubeSegments), glm::vec3(across, tubeGap, across)});
+        }
+        return mesh;
+    }();
     return shared;
 }
 

@@ -9,8 +9,8 @@ namespace engine {
 // The primitive shapes every scene is built from, in object space around the origin.
 // The no-argument forms hand out one shared mesh per shape, so that every box of a run is
 // the same mesh and the renderer draws them all in one instanced call; do not edit those.
-// The forms with arguments build a fresh mesh each time. The shared ones carry a coarse
-// `lowDetail` version for when they are small on screen.
+// The forms with arguments build a fresh mesh each time. The shared round ones carry coarser
+// versions (`Mesh::coarser`) for when they are small on screen.
 class MeshPrimitives {
 public:
     // A 1 x 1 x 1 cube with flat faces.

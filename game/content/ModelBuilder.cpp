@@ -148,7 +148,7 @@ std::vector<ModelBuilder::MergedShapes> ModelBuilder::MergeShapes(const std::vec
         // A shape with a coarse version is drawn coarse on its own when small; a blended one
         // is sorted on its own.
         const engine::MeshPtr primitive = PrimitiveMesh(shape.mesh);
-        if (!primitive || primitive->lowDetail || shape.color.a < 0.999f) continue;
+        if (!primitive || !primitive->coarser.empty() || shape.color.a < 0.999f) continue;
         auto group = std::find_if(groups.begin(), groups.end(), [&](const MergedShapes& g) { return g.color == shape.color; });
         if (group == groups.end()) group = groups.insert(groups.end(), {std::make_shared<engine::Mesh>("Merged"), shape.color, {}});
         // Placed as BuildShape places its child: translate, rotate, scale.

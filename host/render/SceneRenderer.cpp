@@ -111,13 +111,13 @@ void main() { o_Color = v_Color; }
 )";
 
 constexpr GLuint k_FirstInstanceAttribute = 3;
-// Below this radius on screen, as a fraction of half the viewport's height, a mesh with a
-// coarse version is drawn coarse (about 40 pixels on a 960-pixel-high phone screen).
-constexpr float k_LowDetailScreenRadius = 0.08f;
 // Props up to this bounding radius (fence posts, lamp heads, coins) vanish once wholly in the
 // fog; larger ones stay, as their fog-coloured outline still shows against the sky.
 constexpr float k_FoggedPropRadius = 1.0f;
-constexpr int k_InstanceAttributes = 6;  // four matrix columns, colour, params
+constexpr int k_InstanceAttributes = 6;
+// A coarser version of a mesh is drawn where its outline lies within this many pixels of the
+// mesh's own: no one can tell which of the two is on screen.
+constexpr float k_MaxOutlineErrorPixels = 1.0f;  // four matrix columns, colour, params
 
 float FogKind(engine::Material::Fog fog) {
     switch (fog) {
@@ -250,7 +250,9 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
     auto& globals = world.System<engine::ShaderGlobals>();
     const float curve = globals.Get(m_CurveStrengthId);
 
-    CollectItems(world, camera, view, projection, curve);
+    // A metre across the view, one metre ahead, spans this many of the viewport's pixels.
+    const float pixelsPerMetre = projection[1][1] * static_cast<float>(h) * 0.5f;
+    CollectItems(world, camera, view, projection, curve, pixelsPerMetre);
     if (m_Items.empty()) return;
 
     m_Program.Use();
@@ -281,7 +283,7 @@ void SceneRenderer::RenderCamera(engine::World& world, const engine::Camera& cam
 }
 
 void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& camera, const glm::mat4& view,
-                                 const glm::mat4& projection, float curve) {
+                                 const glm::mat4& projection, float curve, float pixelsPerMetre) {
     m_Items.clear();
     m_Runs.clear();
     const float farPlane = camera.farClipPlane;
@@ -312,8 +314,9 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
         const glm::mat4& model = object.transform().localToWorldMatrix();
         const glm::mat4 modelView = view * model;
         const glm::vec3 centre = glm::vec3(modelView * glm::vec4(mesh.boundsCenter(), 1.0f));
-        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                      glm::length(glm::vec3(model[2]))});
+        const glm::vec3 axisScale(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2])));
+        const float scale = std::max({axisScale.x, axisScale.y, axisScale.z});
         const float ahead = -centre.z;
         float radius = mesh.boundsRadius() * scale;
         const float curved = material->GetFloat(m_CurveStrengthId, 1.0f);
@@ -337,10 +340,13 @@ void SceneRenderer::CollectItems(engine::World& world, const engine::Camera& cam
             continue;
         }
 
-        // Small on screen: the coarse version looks the same and costs a fraction.
+        // Small on screen: a coarser version shows the same outline to within a pixel and costs a fraction.
         const std::shared_ptr<engine::Mesh>* drawn = &filter->mesh();
-        if (mesh.lowDetail && mesh.boundsRadius() * scale * sy < k_LowDetailScreenRadius * std::max(ahead, 1e-3f))
-            drawn = &mesh.lowDetail;
+        if (!mesh.coarser.empty()) {
+            const float nearest = std::max(ahead - mesh.boundsRadius() * scale, camera.nearClipPlane);
+            if (const size_t level = mesh.DetailLevel(axisScale * (pixelsPerMetre / nearest), k_MaxOutlineErrorPixels))
+                drawn = &mesh.coarser[level - 1].mesh;
+        }
 
         const bool transparent = material->color.a < 0.999f;
         const Pass pass = transparent ? Transparent : material->fog == engine::Material::Fog::Horizon ? Sky : Opaque;

@@ -84,8 +84,9 @@ private:
     enum Pass : uint64_t { Sky = 0, Opaque = 1, Transparent = 2 };
 
     void RenderCamera(engine::World& world, const engine::Camera& camera, glm::ivec2 size);
+    // `pixelsPerMetre`: the pixels a metre across the view spans one metre ahead.
     void CollectItems(engine::World& world, const engine::Camera& camera, const glm::mat4& view,
-                      const glm::mat4& projection, float curve);
+                      const glm::mat4& projection, float curve, float pixelsPerMetre);
     void DrawItems();
 
     // The shader values read by name, resolved once.

@@ -67,9 +67,12 @@ TEST(MeshPrimitivesTest, EveryShapeIsWellFormedAndOfItsDocumentedSize) {
             EXPECT_NEAR(mesh->boundsMin()[axis], shape.boundsMin[axis], slack) << shape.name << " axis " << axis;
             EXPECT_NEAR(mesh->boundsMax()[axis], shape.boundsMax[axis], slack) << shape.name << " axis " << axis;
         }
-        if (mesh->lowDetail) {
-            ExpectWellFormed(*mesh->lowDetail, shape.name + " (low detail)");
-            EXPECT_LT(mesh->lowDetail->triangleCount(), mesh->triangleCount()) << shape.name;
+        size_t finer = mesh->triangleCount();
+        for (size_t level = 0; level < mesh->coarser.size(); ++level) {
+            const Mesh& coarse = *mesh->coarser[level].mesh;
+            ExpectWellFormed(coarse, shape.name + " level " + std::to_string(level + 1));
+            EXPECT_LT(coarse.triangleCount(), finer) << shape.name << " level " << level + 1;
+            finer = coarse.triangleCount();
         }
     }
 }
@@ -111,8 +114,8 @@ TEST(MeshTest, MarkChangedBumpsTheVersionAndRecalculateNormalsPointsOut) {
 // area and only cost vertex work, so the shapes leave them out (and keep every visible face).
 TEST(MeshPrimitivesTest, ShapesCarryNoTrianglesWithoutArea) {
     const std::pair<std::string, MeshPtr> shapes[] = {
-        {"sphere", MeshPrimitives::Sphere()},        {"sphere coarse", MeshPrimitives::Sphere()->lowDetail},
-        {"cone", MeshPrimitives::Cone()},            {"cone coarse", MeshPrimitives::Cone()->lowDetail},
+        {"sphere", MeshPrimitives::Sphere()},        {"sphere coarsest", MeshPrimitives::Sphere()->coarser.back().mesh},
+        {"cone", MeshPrimitives::Cone()},            {"cone coarsest", MeshPrimitives::Cone()->coarser.back().mesh},
         {"capsule", MeshPrimitives::Capsule()},      {"cylinder", MeshPrimitives::Cylinder()},
         {"sky", MeshPrimitives::SkyDome(600, glm::vec4(1), glm::vec4(0))},
     };
