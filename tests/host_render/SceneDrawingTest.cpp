@@ -1,5 +1,6 @@
 #include "tests/support/WindowFixture.h"
 
+#include <algorithm>
 #include <set>
 
 #include "engine/render/Camera.h"
@@ -161,6 +162,23 @@ TEST_F(SceneDrawingTest, ObjectsThatShareAMeshAreDrawnInOneCall) {
     // A box batch, and a sphere batch in full or coarse detail (or both).
     EXPECT_GE(stats.drawCalls, 2);
     EXPECT_LE(stats.drawCalls, 3);
+}
+
+// Far away a sphere is drawn with fewer triangles; near, with all of them.
+TEST_F(SceneDrawingTest, ASphereFarAwayIsDrawnWithFewerTriangles) {
+    if (!host) return;
+    const MeshPtr sphere = MeshPrimitives::Sphere();
+    GameObject& object = Add(sphere, {1, 0, 0, 1}, {0, 2, 3});
+    std::vector<int> triangles;
+    for (float distance : {3.0f, 12.0f, 40.0f, 150.0f}) {
+        object.transform().SetPosition({0, 2, distance});
+        Frames(1);
+        triangles.push_back(host->sceneRenderer().lastFrame().triangles);
+    }
+    EXPECT_EQ(triangles.front(), static_cast<int>(sphere->triangleCount()));
+    EXPECT_EQ(triangles.back(), static_cast<int>(sphere->coarser.back().mesh->triangleCount()));
+    EXPECT_TRUE(std::is_sorted(triangles.rbegin(), triangles.rend())) << "fewer the further";
+    EXPECT_GT(triangles[1], triangles[2]);
 }
 
 TEST_F(SceneDrawingTest, MirroredObjectsShowTheirFrontFaces) {
