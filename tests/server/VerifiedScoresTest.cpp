@@ -218,7 +218,9 @@ TEST(VerifierAnswers, ALogOfAFormatTheVerifierDoesNotReadIsToldApartFromABrokenO
         const server::VerifierAnswer answer = server::ProcessRunVerifier::ReadAnswer(c.output, c.exitCode);
         EXPECT_EQ(answer.kind, c.kind);
         EXPECT_EQ(answer.logFormat, c.format);
-        if (c.detail) EXPECT_EQ(answer.detail, c.detail);
+        if (c.detail) {
+            EXPECT_EQ(answer.detail, c.detail);
+        }
     }
 }
 
