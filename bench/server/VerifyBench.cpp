@@ -61,14 +61,6 @@ double Percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-std::string Base64(const std::string& bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    text.resize(text.size() - 1);  // the terminating zero
-    return text;
-}
-
 // Runs the verifier program to its end, no shell, its stdout into `output`; true when it exits 0.
 bool RunVerifier(std::vector<std::string> arguments, const std::filesystem::path& output) {
     arguments.insert(arguments.begin(), TARNWICK_VERIFY_EXE);
@@ -117,7 +109,7 @@ std::vector<Run> RecordRuns(const std::filesystem::path& folder, unsigned runs, 
         if (answer.kind != server::VerifierAnswer::Kind::Replayed || !answer.agrees)
             throw std::runtime_error("a recorded run does not replay: " + answer.detail);
         const double seconds = facts.is_object() ? facts.value("frames", 0.0) / 60.0 : 0.0;
-        recorded.push_back({Base64(bytes), answer.score, bytes.size(), seconds});
+        recorded.push_back({server::ScoreVerifier::EncodeLog(bytes), answer.score, bytes.size(), seconds});
     }
     return recorded;
 }

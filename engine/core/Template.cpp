@@ -7,29 +7,20 @@ namespace engine {
 Template::Template(World& world, std::string name, Builder builder)
     : m_World(world), m_Name(std::move(name)), m_Builder(std::move(builder)) {}
 
-GameObject& Template::Instantiate(GameObject* parent) {
-    m_World.BeginAssembly();
-    GameObject& root = m_World.CreateObject(m_Name, parent);
-    root.m_SourceTemplate = this;
-    root.m_SourceTemplateVersion = m_Version;
-    try {
-        m_Builder(root);
-    } catch (...) {
-        m_World.EndAssembly();
-        throw;
-    }
-    m_World.EndAssembly();
-    return root;
-}
+GameObject& Template::Instantiate(GameObject* parent) { return Assemble(parent, nullptr); }
 
 GameObject& Template::Instantiate(const glm::vec3& position, const glm::quat& rotation, GameObject* parent) {
+    return Assemble(parent, [&](GameObject& root) { root.transform().SetPositionAndRotation(position, rotation); });
+}
+
+GameObject& Template::Assemble(GameObject* parent, const Builder& place) {
     m_World.BeginAssembly();
     GameObject& root = m_World.CreateObject(m_Name, parent);
     root.m_SourceTemplate = this;
     root.m_SourceTemplateVersion = m_Version;
     try {
         m_Builder(root);
-        root.transform().SetPositionAndRotation(position, rotation);
+        if (place) place(root);
     } catch (...) {
         m_World.EndAssembly();
         throw;

@@ -43,6 +43,9 @@ private:
     friend class TemplateRegistry;
     // A new recipe under the same name: copies from now on follow it, and so does the prototype.
     void Replace(Builder builder);
+    // Builds a copy under parent, then lets `place` (when given) put it where it goes, before
+    // any of its components wakes.
+    GameObject& Assemble(GameObject* parent, const Builder& place);
 
     World& m_World;
     std::string m_Name;

@@ -217,15 +217,27 @@ engine::Task<void> PlayerAuthManager::UpdatePasswordAsync(std::string currentPas
 void PlayerAuthManager::OnLoginButtonClick() { engine::FireAndForget(Login()); }
 void PlayerAuthManager::OnSignupButtonClick() { engine::FireAndForget(Signup()); }
 
-engine::Task<void> PlayerAuthManager::Login() {
-    engine::Handle<PlayerAuthManager> self(this);
+std::optional<std::pair<std::string, std::string>> PlayerAuthManager::BeginCredentialRequest() {
     SetButtonsInteractable(false);
-    auto [username, password] = TypedCredentials();
-    if (!IsUsernameValid(username)) {
+    auto credentials = TypedCredentials();
+    if (!IsUsernameValid(credentials.first)) {
         ShowMessage(k_InvalidUsername, k_Red);
         SetButtonsInteractable(true);
-        co_return;
+        return std::nullopt;
     }
+    return credentials;
+}
+
+void PlayerAuthManager::ShowFailure(const std::string& message) {
+    ShowMessage(message, k_Red);
+    engine::Log::Error(message);
+}
+
+engine::Task<void> PlayerAuthManager::Login() {
+    engine::Handle<PlayerAuthManager> self(this);
+    auto credentials = BeginCredentialRequest();
+    if (!credentials) co_return;
+    auto [username, password] = *credentials;
     std::string failure;
     try {
         co_await SignInWithUsernamePasswordAsync(username, password);
@@ -240,21 +252,16 @@ engine::Task<void> PlayerAuthManager::Login() {
         SaveCredentials(username, password);
         CloseCanvasAfterDelay();
     } else {
-        ShowMessage(k_LoginFailed + failure, k_Red);
-        engine::Log::Error(k_LoginFailed + failure);
+        ShowFailure(k_LoginFailed + failure);
     }
     SetButtonsInteractable(true);
 }
 
 engine::Task<void> PlayerAuthManager::Signup() {
     engine::Handle<PlayerAuthManager> self(this);
-    SetButtonsInteractable(false);
-    auto [username, password] = TypedCredentials();
-    if (!IsUsernameValid(username)) {
-        ShowMessage(k_InvalidUsername, k_Red);
-        SetButtonsInteractable(true);
-        co_return;
-    }
+    auto credentials = BeginCredentialRequest();
+    if (!credentials) co_return;
+    auto [username, password] = *credentials;
     std::string failure;
     try {
         co_await SignUpWithUsernamePassword(username, password);
@@ -280,8 +287,7 @@ engine::Task<void> PlayerAuthManager::Signup() {
     if (failure.empty()) {
         CloseCanvasAfterDelay();
     } else {
-        ShowMessage(k_SignupFailed + failure, k_Red);
-        engine::Log::Error(k_SignupFailed + failure);
+        ShowFailure(k_SignupFailed + failure);
     }
     SetButtonsInteractable(true);
 }

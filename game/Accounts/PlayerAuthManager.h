@@ -88,6 +88,11 @@ private:
     platform::AuthenticationService& Authentication() const;
     static void ShowPanel();
     static std::pair<std::string, std::string> TypedCredentials();
+    // Greys the buttons for a sign-in or sign-up and hands over what was typed; a username
+    // that cannot be valid is answered on the panel (buttons back) and gives nothing.
+    std::optional<std::pair<std::string, std::string>> BeginCredentialRequest();
+    // The request's failure, on the panel in red and in the log.
+    void ShowFailure(const std::string& message);
 
     static inline engine::Handle<PlayerAuthManager> s_Instance;
 };

@@ -6,6 +6,7 @@
 #include "engine/log/Log.h"
 #include "game/Ads/ADManager.h"
 #include "game/GameManager/GameManager.h"
+#include "platform/ads/FullScreenAd.h"
 
 namespace game {
 
@@ -13,6 +14,18 @@ namespace {
 
 std::string Paid(const char* what, const platform::AdValue& value) {
     return std::string(what) + " paid " + std::to_string(value.value) + " " + value.currencyCode + ".";
+}
+
+// What every full-screen ad does alike up to its close: its earnings, clicks and opening go to
+// the log, and its impression stands the game still behind it.
+void SubscribeCommonAdEvents(platform::FullScreenAd& ad, const std::string& what) {
+    ad.OnAdPaid.Add([what](const platform::AdValue& value) { engine::Log::Info(Paid(what.c_str(), value)); });
+    ad.OnAdImpressionRecorded.Add([what] {
+        engine::Time::SetTimeScale(0.0f);
+        engine::Log::Info(what + " recorded an impression.");
+    });
+    ad.OnAdClicked.Add([what] { engine::Log::Info(what + " was clicked."); });
+    ad.OnAdFullScreenContentOpened.Add([what] { engine::Log::Info(what + " full screen content opened."); });
 }
 
 }  // namespace
@@ -99,13 +112,7 @@ void AdsManager::LoadInterstitialAd() {
 
 void AdsManager::SubscribeInterstitial(platform::InterstitialAd& ad) {
     engine::Handle<AdsManager> self = this;
-    ad.OnAdPaid.Add([](const platform::AdValue& value) { engine::Log::Info(Paid("Interstitial ad", value)); });
-    ad.OnAdImpressionRecorded.Add([] {
-        engine::Time::SetTimeScale(0.0f);
-        engine::Log::Info("Interstitial ad recorded an impression.");
-    });
-    ad.OnAdClicked.Add([] { engine::Log::Info("Interstitial ad was clicked."); });
-    ad.OnAdFullScreenContentOpened.Add([] { engine::Log::Info("Interstitial ad full screen content opened."); });
+    SubscribeCommonAdEvents(ad, "Interstitial ad");
     ad.OnAdFullScreenContentClosed.Add([self] {
         if (AdsManager* manager = self.Get()) manager->Invoke("Unmute", [manager] { manager->Unmute(); }, 1.0f);
         engine::Log::Info("Interstitial ad full screen content closed.");
@@ -158,13 +165,7 @@ void AdsManager::LoadRewardedAd() {
 
 void AdsManager::SubscribeRewarded(platform::RewardedAd& ad) {
     engine::Handle<AdsManager> self = this;
-    ad.OnAdPaid.Add([](const platform::AdValue& value) { engine::Log::Info(Paid("Rewarded ad", value)); });
-    ad.OnAdImpressionRecorded.Add([] {
-        engine::Time::SetTimeScale(0.0f);
-        engine::Log::Info("Rewarded ad recorded an impression.");
-    });
-    ad.OnAdClicked.Add([] { engine::Log::Info("Rewarded ad was clicked."); });
-    ad.OnAdFullScreenContentOpened.Add([] { engine::Log::Info("Rewarded ad full screen content opened."); });
+    SubscribeCommonAdEvents(ad, "Rewarded ad");
     ad.OnAdFullScreenContentClosed.Add([self] {
         AdsManager* manager = self.Get();
         if (manager) manager->Invoke("Unmute", [manager] { manager->Unmute(); }, 1.0f);

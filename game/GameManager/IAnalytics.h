@@ -1,28 +1,18 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <string>
 #include <variant>
+
+#include "platform/services/ItemTransaction.h"
 
 namespace game {
 
 using AnalyticsValue = std::variant<bool, int, float, double, std::string>;
 using AnalyticsParameters = std::map<std::string, AnalyticsValue>;
 
-// One item event: the currency, where it happened, how much, the item, the balance afterwards,
-// the kind of item, the player's level and the id shared by the events of one transaction.
-struct ItemTransaction {
-    enum class Currency { Soft, Premium };
-    Currency currencyType = Currency::Soft;
-    std::string transactionContext;
-    int amount = 0;
-    std::string itemId;
-    std::optional<int> balance;
-    std::string itemType;
-    std::string level;
-    std::string transactionId;
-};
+// One item event, as the analytics service sends it.
+using ItemTransaction = platform::ItemTransaction;
 
 // The analytics service as the game reports to it: every event, the game's own and the
 // service's standard ones, goes through here with its parameters as AnalyticsParameters.

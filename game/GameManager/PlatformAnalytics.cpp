@@ -29,19 +29,6 @@ void PlatformAnalytics::LevelUp(int newLevel, const AnalyticsParameters& paramet
 
 void PlatformAnalytics::GameOver(const AnalyticsParameters& parameters) { m_Service.GameOver(ToJson(parameters)); }
 
-void PlatformAnalytics::ItemAcquired(const ItemTransaction& item) {
-    platform::AnalyticsService::ItemTransaction sent;
-    sent.currencyType = item.currencyType == ItemTransaction::Currency::Premium
-                            ? platform::AnalyticsService::CurrencyType::Premium
-                            : platform::AnalyticsService::CurrencyType::Soft;
-    sent.transactionContext = item.transactionContext;
-    sent.amount = item.amount;
-    sent.itemId = item.itemId;
-    sent.balance = item.balance;
-    sent.itemType = item.itemType;
-    sent.level = item.level;
-    sent.transactionId = item.transactionId;
-    m_Service.ItemAcquired(sent);
-}
+void PlatformAnalytics::ItemAcquired(const ItemTransaction& item) { m_Service.ItemAcquired(item); }
 
 }  // namespace game

@@ -54,6 +54,15 @@ engine::Text& AddStatus(engine::GameObject& parent, const char* name, float top)
 }
 
 // The texts of one row: position at the left, name in the middle, score at the right.
+// A strip across the bottom of its parent, `height` tall.
+void PlaceAlongBottom(engine::GameObject& object, float height) {
+    auto& rect = object.AddComponent<engine::UIRect>();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 0.0f};
+    rect.pivot = {0.5f, 0.0f};
+    rect.sizeDelta = {0.0f, height};
+}
+
 void BuildRow(engine::GameObject& root, float height, int fontSize) {
     auto& rect = root.AddComponent<engine::UIRect>();
     rect.sizeDelta = {0.0f, height};
@@ -115,11 +124,7 @@ Leaderboard& BuildBoard(engine::GameObject& area, const char* name, LeaderboardT
     board.entriesRoot = &entries;
 
     engine::GameObject& own = object.CreateChild("PlayerEntry");
-    auto& ownRect = own.AddComponent<engine::UIRect>();
-    ownRect.anchorMin = {0.0f, 0.0f};
-    ownRect.anchorMax = {1.0f, 0.0f};
-    ownRect.pivot = {0.5f, 0.0f};
-    ownRect.sizeDelta = {0.0f, ownHeight};
+    PlaceAlongBottom(own, ownHeight);
     BuildRow(own, ownHeight, fontSize);
     own.GetComponent<engine::Image>()->color = k_OwnRowColor;
     own.GetComponent<engine::UIRect>()->sizeDelta = {0.0f, ownHeight};
@@ -128,11 +133,7 @@ Leaderboard& BuildBoard(engine::GameObject& area, const char* name, LeaderboardT
 
     if (aroundRows > 0) {
         engine::GameObject& around = object.CreateChild("Neighbours");
-        auto& aroundRect = around.AddComponent<engine::UIRect>();
-        aroundRect.anchorMin = {0.0f, 0.0f};
-        aroundRect.anchorMax = {1.0f, 0.0f};
-        aroundRect.pivot = {0.5f, 0.0f};
-        aroundRect.sizeDelta = {0.0f, aroundHeight};
+        PlaceAlongBottom(around, aroundHeight);
         around.AddComponent<engine::VerticalList>().spacing = 2.0f;
         for (int i = 0; i < aroundRows; ++i) {
             engine::GameObject& row = around.CreateChild("NeighbourRow");

@@ -5,6 +5,20 @@
 
 namespace platform {
 
+namespace {
+
+engine::Text& AttachText(engine::GameObject& object, const std::string& text, int fontSize, glm::vec4 colour,
+                         engine::TextAlignment alignment) {
+    auto& label = object.AddComponent<engine::Text>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.color = colour;
+    label.alignment = alignment;
+    return label;
+}
+
+}  // namespace
+
 engine::GameObject& AdOverlay::CreateCanvas(engine::World& world, const std::string& name, int sortOrder) {
     engine::GameObject& root = world.CreateObject(name);
     world.DontDestroyOnLoad(root);
@@ -26,12 +40,7 @@ engine::Text& AdOverlay::AddLabel(engine::GameObject& parent, const std::string&
                                   engine::TextAlignment alignment) {
     engine::GameObject& object = parent.CreateChild("Label");
     object.AddComponent<engine::UIRect>().Stretch();
-    auto& label = object.AddComponent<engine::Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.color = colour;
-    label.alignment = alignment;
-    return label;
+    return AttachText(object, text, fontSize, colour, alignment);
 }
 
 engine::Text& AdOverlay::AddText(engine::GameObject& parent, const std::string& name, glm::vec2 anchor,
@@ -39,12 +48,7 @@ engine::Text& AdOverlay::AddText(engine::GameObject& parent, const std::string& 
                                  glm::vec4 colour, engine::TextAlignment alignment) {
     engine::GameObject& object = parent.CreateChild(name);
     object.AddComponent<engine::UIRect>().Place(anchor, position, size);
-    auto& label = object.AddComponent<engine::Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.color = colour;
-    label.alignment = alignment;
-    return label;
+    return AttachText(object, text, fontSize, colour, alignment);
 }
 
 engine::Button& AdOverlay::AddButton(engine::GameObject& parent, const std::string& name, glm::vec2 anchor,

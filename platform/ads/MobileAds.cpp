@@ -14,6 +14,32 @@ namespace platform {
 
 namespace fields = protocol::fields;
 
+namespace {
+
+// Fetches a creative for the unit and hands the caller an ad of that kind, or the error when
+// the unit serves another format or nothing came.
+template <typename Ad, typename Loaded>
+void LoadFullScreenAd(const std::shared_ptr<MobileAds::Shared>& sharedState, const std::string& adUnitId,
+                      const char* format, Loaded callback) {
+    engine::FireAndForget([](const std::shared_ptr<MobileAds::Shared>& sharedState, std::string unit,
+                             std::string format, Loaded done) -> engine::Task<void> {
+        std::shared_ptr<MobileAds::Shared> shared = sharedState;
+        AdServerClient::CreativeAnswer answer =
+            co_await AdServerClient::FetchCreative(*shared->services, shared->CreativeTarget(unit));
+        if (answer.creative && answer.creative->format != format) {
+            answer.error = {AdError::k_InvalidRequest, "Ad unit " + unit + " does not serve " + format + " ads."};
+            answer.creative.reset();
+        }
+        std::shared_ptr<Ad> ad;
+        if (answer.creative) ad = std::make_shared<Ad>(shared, unit, std::move(*answer.creative));
+        shared->Deliver([done = std::move(done), ad = std::move(ad), error = std::move(answer.error)] {
+            if (done) done(ad, ad ? nullptr : &error);
+        });
+    }(sharedState, adUnitId, format, std::move(callback)));
+}
+
+}  // namespace
+
 const char* ToString(AdapterState state) { return state == AdapterState::Ready ? "Ready" : "NotReady"; }
 
 MobileAds::MobileAds(PlatformServices& services) : ServiceClient(services), m_Shared(std::make_shared<Shared>()) {
@@ -70,39 +96,11 @@ bool MobileAds::iOSAppPauseOnBackground() const { return m_Shared->iOSPause; }
 void MobileAds::SetTestMode(bool test) { m_Shared->test = test; }
 
 void MobileAds::LoadInterstitialAd(const std::string& adUnitId, InterstitialLoaded callback) {
-    engine::FireAndForget([](const std::shared_ptr<Shared>& sharedState, std::string unit,
-                             InterstitialLoaded done) -> engine::Task<void> {
-        std::shared_ptr<Shared> shared = sharedState;
-        AdServerClient::CreativeAnswer answer =
-            co_await AdServerClient::FetchCreative(*shared->services, shared->CreativeTarget(unit));
-        if (answer.creative && answer.creative->format != "interstitial") {
-            answer.error = {AdError::k_InvalidRequest, "Ad unit " + unit + " does not serve interstitial ads."};
-            answer.creative.reset();
-        }
-        std::shared_ptr<InterstitialAd> ad;
-        if (answer.creative) ad = std::make_shared<InterstitialAd>(shared, unit, std::move(*answer.creative));
-        shared->Deliver([done = std::move(done), ad = std::move(ad), error = std::move(answer.error)] {
-            if (done) done(ad, ad ? nullptr : &error);
-        });
-    }(m_Shared, adUnitId, std::move(callback)));
+    LoadFullScreenAd<InterstitialAd>(m_Shared, adUnitId, "interstitial", std::move(callback));
 }
 
 void MobileAds::LoadRewardedAd(const std::string& adUnitId, RewardedLoaded callback) {
-    engine::FireAndForget([](const std::shared_ptr<Shared>& sharedState, std::string unit,
-                             RewardedLoaded done) -> engine::Task<void> {
-        std::shared_ptr<Shared> shared = sharedState;
-        AdServerClient::CreativeAnswer answer =
-            co_await AdServerClient::FetchCreative(*shared->services, shared->CreativeTarget(unit));
-        if (answer.creative && answer.creative->format != "rewarded") {
-            answer.error = {AdError::k_InvalidRequest, "Ad unit " + unit + " does not serve rewarded ads."};
-            answer.creative.reset();
-        }
-        std::shared_ptr<RewardedAd> ad;
-        if (answer.creative) ad = std::make_shared<RewardedAd>(shared, unit, std::move(*answer.creative));
-        shared->Deliver([done = std::move(done), ad = std::move(ad), error = std::move(answer.error)] {
-            if (done) done(ad, ad ? nullptr : &error);
-        });
-    }(m_Shared, adUnitId, std::move(callback)));
+    LoadFullScreenAd<RewardedAd>(m_Shared, adUnitId, "rewarded", std::move(callback));
 }
 
 std::shared_ptr<BannerView> MobileAds::CreateBannerView(const std::string& adUnitId, AdSize size, AdPosition position) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/async/Task.h"
+#include "platform/services/ItemTransaction.h"
 #include "platform/services/ServiceClient.h"
 
 namespace platform {
@@ -22,21 +23,8 @@ class AnalyticsService : public ServiceClient<AnalyticsService> {
 public:
     using Parameters = nlohmann::json;  // an object of named values
 
-    enum class CurrencyType { Soft, Premium };
-
-    // What an item event tells: the currency, where it happened, how much, the item, the
-    // balance afterwards (when known), the kind of item, the player's level and an id that
-    // ties the events of one transaction together.
-    struct ItemTransaction {
-        CurrencyType currencyType = CurrencyType::Soft;
-        std::string transactionContext;
-        int amount = 0;
-        std::string itemId;
-        std::optional<int> balance;
-        std::string itemType;
-        std::string level;
-        std::string transactionId;
-    };
+    using ItemTransaction = platform::ItemTransaction;
+    using CurrencyType = ItemTransaction::Currency;
 
     explicit AnalyticsService(PlatformServices& services)
         : ServiceClient(services), m_Queue(std::make_shared<Queue>()) {}

@@ -25,6 +25,14 @@ std::optional<std::string> ScoreVerifier::DecodeLog(const std::string& text) {
     return bytes;
 }
 
+std::string ScoreVerifier::EncodeLog(const std::string& bytes) {
+    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                      sodium_base64_VARIANT_ORIGINAL);
+    text.resize(text.size() - 1);  // the terminating zero
+    return text;
+}
+
 namespace {
 
 std::string Number(double value) {

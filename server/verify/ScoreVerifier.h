@@ -32,6 +32,8 @@ public:
 
     // A run log as posts carry it (base64) in bytes; nothing when it is not base64.
     static std::optional<std::string> DecodeLog(const std::string& text);
+    // The run log's bytes as a post carries them.
+    static std::string EncodeLog(const std::string& bytes);
 
     // Queues the posts a previous run of the server left waiting.
     void Resume();

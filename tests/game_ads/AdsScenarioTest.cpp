@@ -225,3 +225,30 @@ TEST_F(Ads, AnAnswerThatComesAfterItsListenerIsGoneIsDropped) {
     engine::MainThreadQueue::Instance().RunPending();
     EXPECT_EQ(calls, 0);
 }
+
+TEST_F(Ads, AUnitAskedForTheOtherFullScreenFormatAnswersAnInvalidRequestAndNoAd) {
+    LoadGameScene(false);
+    ASSERT_TRUE(Until([&] { return RewardedReady() && InterstitialReady(); }));
+    bool rewardedAnswered = false, interstitialAnswered = false;
+    std::shared_ptr<platform::RewardedAd> rewarded;
+    std::shared_ptr<platform::InterstitialAd> interstitial;
+    platform::AdError rewardedError, interstitialError;
+    sdk.LoadRewardedAd("tarnwick-interstitial", [&](std::shared_ptr<platform::RewardedAd> ad, const platform::AdError* error) {
+        rewardedAnswered = true;
+        rewarded = std::move(ad);
+        if (error) rewardedError = *error;
+    });
+    sdk.LoadInterstitialAd("tarnwick-rewarded",
+                           [&](std::shared_ptr<platform::InterstitialAd> ad, const platform::AdError* error) {
+                               interstitialAnswered = true;
+                               interstitial = std::move(ad);
+                               if (error) interstitialError = *error;
+                           });
+    ASSERT_TRUE(Until([&] { return rewardedAnswered && interstitialAnswered; }));
+    EXPECT_FALSE(rewarded);
+    EXPECT_EQ(rewardedError.code, platform::AdError::k_InvalidRequest);
+    EXPECT_EQ(rewardedError.message, "Ad unit tarnwick-interstitial does not serve rewarded ads.");
+    EXPECT_FALSE(interstitial);
+    EXPECT_EQ(interstitialError.code, platform::AdError::k_InvalidRequest);
+    EXPECT_EQ(interstitialError.message, "Ad unit tarnwick-rewarded does not serve interstitial ads.");
+}

@@ -99,6 +99,16 @@ struct RunRecording : FlowFixture {
         EXPECT_EQ(figures.premium - premiumPaid, shown.premium);
         EXPECT_EQ(figures, log.value().figures) << "the log claims what its replay makes";
     }
+
+    // After a second chance: a move, the run to its end, and the replay of the whole log.
+    void PlayTheSecondLifeOutAndExpectTheReplayToAgree() {
+        game->PressKey(engine::KeyCode::LeftArrow);
+        RunUntilDeath();
+        game->Frames(1);
+        Note();
+        LeaveForTheResults(false);
+        ExpectTheReplayToAgree(true);
+    }
 };
 
 }  // namespace
@@ -122,12 +132,7 @@ TEST_F(RunRecording, ARunContinuedWithPremiumReplaysToTheFiguresItShowed) {
     ASSERT_TRUE(Press(std::string(k_Popup) + "PremiumForLife"));
     premiumPaid = before - runner().premium();
     ASSERT_TRUE(Until([&] { return track().isMoving(); }, 600));
-    game->PressKey(engine::KeyCode::LeftArrow);
-    RunUntilDeath();
-    game->Frames(1);
-    Note();
-    LeaveForTheResults(false);
-    ExpectTheReplayToAgree(true);
+    PlayTheSecondLifeOutAndExpectTheReplayToAgree();
 }
 
 // The second chance paid by watching a rewarded ad: the game stands still while the ad shows
@@ -158,12 +163,7 @@ TEST_F(RunRecording, ARunContinuedByAWatchedAdReplaysToTheFiguresItShowed) {
                             [&](const game::RunInput& input) { return input.frame == *log.secondChanceFrame; }),
               4);
     EXPECT_EQ(runner().currentLane(), 1) << "the runner went on from the middle lane";
-    game->PressKey(engine::KeyCode::LeftArrow);
-    RunUntilDeath();
-    game->Frames(1);
-    Note();
-    LeaveForTheResults(false);
-    ExpectTheReplayToAgree(true);
+    PlayTheSecondLifeOutAndExpectTheReplayToAgree();
 }
 
 // Leaving a run for the loadout lets go of the runner's control: the next run is a new log.

@@ -33,3 +33,28 @@ TEST(PlatformAnalytics, TheRunsStandardEventsArriveUnderTheirStandardNames) {
     for (const char* name : {"gameStarted", "levelUp", "user_end_session"})
         EXPECT_EQ(byName.value(name, 0), 1) << name << " in " << answer.body;
 }
+
+TEST(PlatformAnalytics, AnItemEventGoesOutWithEveryFieldOfTheTransaction) {
+    TestServer server;
+    TestDevice device(server.url());
+    PlatformAnalytics analytics(device.analytics);
+    ItemTransaction item{ItemTransaction::Currency::Premium, "gameplay", 3, "anchovies", 17, "currency", "4", "run-7"};
+    analytics.ItemAcquired(item);
+    item.currencyType = ItemTransaction::Currency::Soft;
+    item.balance.reset();
+    analytics.ItemAcquired(item);
+
+    const auto& pending = device.analytics.pendingEvents();
+    ASSERT_EQ(pending.size(), 2u);
+    EXPECT_EQ(pending[0]["name"], "itemAcquired");
+    EXPECT_EQ(pending[0]["params"], (nlohmann::json{{"currencyType", "premium"},
+                                                    {"transactionContext", "gameplay"},
+                                                    {"amount", 3},
+                                                    {"itemId", "anchovies"},
+                                                    {"balance", 17},
+                                                    {"itemType", "currency"},
+                                                    {"level", "4"},
+                                                    {"transactionId", "run-7"}}));
+    EXPECT_EQ(pending[1]["params"]["currencyType"], "soft");
+    EXPECT_FALSE(pending[1]["params"].contains("balance"));
+}

@@ -167,26 +167,40 @@ TEST_F(ShopFixture, OwnedCharactersAndThemesShowOwnedOffEvenWhenTheirPriceIsOutO
     EXPECT_TRUE(IsBlack(*Row(k_Themes, "Day")->pricetext));
 }
 
-TEST_F(ShopFixture, BuyingACharacterOwnsItOnceRebuildsTheListAndReportsNoSpendingForAFreeOne) {
+TEST_F(ShopFixture, BuyingACharacterOrAThemeOwnsItOnceRebuildsTheListAndReportsNoSpendingForAFreeOne) {
+    struct Case {
+        const char* tab;
+        const char* list;
+        const char* name;
+        std::vector<std::string> GameData::*owned;
+    };
+    const Case cases[] = {{"CharactersTab", k_Characters, "Quillan", &GameData::characters},
+                          {"ThemesTab", k_Themes, "Day", &GameData::themes}};
     Data().characters.clear();
+    Data().themes.clear();
     OpenShop();
-    OpenTab("CharactersTab");
-    ShopItemListItem* before = Row(k_Characters, "Quillan");
-    ASSERT_NE(before, nullptr);
-    EXPECT_EQ(BuyLabel(*before), "Buy");
-    ASSERT_TRUE(Click(k_Characters, "Quillan", "BuyButton"));
-    EXPECT_EQ(Data().characters, std::vector<std::string>{"Quillan"});
-    ShopItemListItem* after = Row(k_Characters, "Quillan");
-    ASSERT_NE(after, nullptr);
-    EXPECT_NE(after, before);  // rebuilt
-    EXPECT_EQ(BuyLabel(*after), "Owned");
-    EXPECT_EQ(Shop().characterList->Rows().size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenTab(c.tab);
+        const size_t acquiredBefore = Events("itemAcquired").size();
+        ShopItemListItem* before = Row(c.list, c.name);
+        ASSERT_NE(before, nullptr);
+        EXPECT_EQ(BuyLabel(*before), "Buy");
+        ASSERT_TRUE(Click(c.list, c.name, "BuyButton"));
+        EXPECT_EQ(Data().*c.owned, std::vector<std::string>{c.name});
+        ShopItemListItem* after = Row(c.list, c.name);
+        ASSERT_NE(after, nullptr);
+        EXPECT_NE(after, before);  // rebuilt
+        EXPECT_EQ(BuyLabel(*after), "Owned");
 
-    std::vector<nlohmann::json> acquired = Events("itemAcquired");
-    ASSERT_EQ(acquired.size(), 1u);
-    EXPECT_EQ(acquired[0]["itemId"], "Quillan");
-    EXPECT_EQ(acquired[0]["itemType"], "non_consumable");
-    EXPECT_TRUE(Events("itemSpent").empty());
+        std::vector<nlohmann::json> acquired = Events("itemAcquired");
+        ASSERT_EQ(acquired.size(), acquiredBefore + 1);
+        EXPECT_EQ(acquired.back()["itemId"], c.name);
+        EXPECT_EQ(acquired.back()["itemType"], "non_consumable");
+        EXPECT_TRUE(Events("itemSpent").empty());
+    }
+    EXPECT_EQ(Shop().characterList->Rows().size(), 1u);
+    EXPECT_EQ(Shop().themeList->Rows().size(), 1u);
 }
 
 TEST_F(ShopFixture, AnAccessoryThePlayerCannotPayForIgnoresTheClick) {

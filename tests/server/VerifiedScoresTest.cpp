@@ -22,7 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <sodium.h>
 
 #include "protocol/Routes.h"
 #include "server/verify/ProcessRunVerifier.h"
@@ -40,14 +39,6 @@ namespace {
 
 const std::string k_Held = "Held";      // only verified posts
 const std::string k_Marked = "Marked";  // verified, and marked unverified posts
-
-std::string Base64(const std::string& bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    text.resize(text.size() - 1);  // the terminating zero
-    return text;
-}
 
 // Runs a program to its end, no shell; its exit code.
 int RunProgram(std::vector<std::string> command) {
@@ -119,7 +110,7 @@ struct VerifiedScoresTest : ::testing::Test {
     RawAnswer Post(const std::string& token, const std::string& board, double score,
                    const std::optional<std::string>& log) {
         json body{{"score", score}};
-        if (log) body["runLog"] = Base64(*log);
+        if (log) body["runLog"] = server::ScoreVerifier::EncodeLog(*log);
         return api->Call("POST", protocol::routes::LeaderboardScores(board), body.dump(), token);
     }
     RawAnswer Own(const std::string& token, const std::string& board) {
@@ -227,7 +218,9 @@ TEST(VerifierAnswers, ALogOfAFormatTheVerifierDoesNotReadIsToldApartFromABrokenO
         const server::VerifierAnswer answer = server::ProcessRunVerifier::ReadAnswer(c.output, c.exitCode);
         EXPECT_EQ(answer.kind, c.kind);
         EXPECT_EQ(answer.logFormat, c.format);
-        if (c.detail) EXPECT_EQ(answer.detail, c.detail);
+        if (c.detail) {
+            EXPECT_EQ(answer.detail, c.detail);
+        }
     }
 }
 
@@ -248,7 +241,7 @@ TEST_F(VerifiedScoresTest, PostsWithoutALogAndHostileLogsAreAnsweredAtOnce) {
         {"no log", {{"score", 300}}, 422, "run_log_required"},
         {"not base64", {{"score", 300}, {"runLog", "%%%%"}}, 400, "invalid_run_log"},
         {"not text", {{"score", 300}, {"runLog", {1, 2}}}, 400, "invalid_run_log"},
-        {"huge", {{"score", 300}, {"runLog", Base64(std::string(4096, 'x'))}}, 413, "run_log_too_large"},
+        {"huge", {{"score", 300}, {"runLog", server::ScoreVerifier::EncodeLog(std::string(4096, 'x'))}}, 413, "run_log_too_large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -367,7 +360,7 @@ TEST_F(VerifiedScoresTest, ABurstOfPostsIsAnsweredAtOnceAndVerifiedByThePool) {
             for (int post = 1; post <= k_PostsEach; ++post) {
                 // The log's length is the score the stand-in replays.
                 const std::string log(static_cast<size_t>(i * k_PostsEach + post), 'r');
-                json body{{"score", static_cast<double>(log.size())}, {"runLog", Base64(log)}};
+                json body{{"score", static_cast<double>(log.size())}, {"runLog", server::ScoreVerifier::EncodeLog(log)}};
                 if (own.Call("POST", protocol::routes::LeaderboardScores(k_Held), body.dump(), tokens[i]).status == 202)
                     ++accepted;
             }

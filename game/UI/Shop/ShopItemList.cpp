@@ -25,18 +25,11 @@ void ShopItemList::Populate() {
                 powerup->GetPremiumCost());
         if (engine::Text* count = row->countText.Get()) ShowInRow(*row, count->gameObject());
 
-        engine::Handle<ShopItemList> self(this);
-        if (engine::Button* buy = row->buyButton.Get())
-            buy->onClick.AddListener([self, type] {
-                if (ShopItemList* list = self.Get()) list->Buy(type);
+        BindRow<ShopItemList>(
+            *row, [type](ShopItemList& list) { list.Buy(type); },
+            [type](ShopItemList& list, ShopItemListItem& item) {
+                if (const Consumable* entry = Lookup(type)) list.RefreshButton(item, *entry);
             });
-        engine::Handle<ShopItemListItem> rowHandle(row);
-        AddRefresher([self, rowHandle, type] {
-            ShopItemList* list = self.Get();
-            ShopItemListItem* item = rowHandle.Get();
-            const Consumable* entry = Lookup(type);
-            if (list && item && entry) list->RefreshButton(*item, *entry);
-        });
         RefreshButton(*row, *powerup);
     }
 }

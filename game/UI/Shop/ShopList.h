@@ -51,6 +51,23 @@ protected:
     // A new row at the end of the list, or null without a template (or one without a row).
     ShopItemListItem* AddRow();
     void AddRefresher(std::function<void()> refresher) { m_RefreshCallback.push_back(std::move(refresher)); }
+    // Wires a row of a list of kind List: its buy button calls `buy`, and `refresh` brings it
+    // up to date on each Refresh. Neither runs once the list or the row is gone.
+    template <class List>
+    void BindRow(ShopItemListItem& row, std::function<void(List&)> buy,
+                 std::function<void(List&, ShopItemListItem&)> refresh) {
+        engine::Handle<List> self(static_cast<List*>(this));
+        if (engine::Button* button = row.buyButton.Get())
+            button->onClick.AddListener([self, buy = std::move(buy)] {
+                if (List* list = self.Get()) buy(*list);
+            });
+        engine::Handle<ShopItemListItem> rowHandle(&row);
+        AddRefresher([self, rowHandle, refresh = std::move(refresh)] {
+            List* list = self.Get();
+            ShopItemListItem* item = rowHandle.Get();
+            if (list && item) refresh(*list, *item);
+        });
+    }
     // Turns off the buy button and reddens a price the player cannot pay; the button is never
     // turned back on here (balances only go down while the shop is open).
     static void ShowAffordability(ShopItemListItem& row, int coinPrice, int premiumPrice);

@@ -1,22 +1,20 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "game/UI/Shop/ShopList.h"
+#include "game/UI/Shop/ShopOwnableList.h"
 
 namespace game {
 
-struct ThemeData;
-
 // The shop's themes: bought once and owned for good; an owned one shows "Owned".
-class ShopThemeList : public ShopList {
-public:
-    void Populate() override;
-    void RefreshButton(ShopItemListItem& row, const ThemeData& theme);
-    // Pays, adds the theme to the owned ones, saves, reports it and rebuilds the list.
-    void Buy(const std::string& themeName);
-
-    static constexpr const char* k_ItemType = "non_consumable";
+class ShopThemeList : public ShopOwnableList {
+protected:
+    std::vector<std::string> CatalogueKeys() const override;
+    std::optional<Offer> FindOffer(const std::string& key) const override;
+    const std::vector<std::string>& OwnedNames(const GameData& data) const override;
+    void AddOwned(PlayerData& profile, const std::string& name) const override;
 };
 
 }  // namespace game
