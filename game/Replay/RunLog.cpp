@@ -3,97 +3,17 @@
 #include <bit>
 #include <cstring>
 
+#include "game/Replay/ByteReader.h"
+#include "game/Replay/ByteWriter.h"
+
 namespace game {
+
+using namespace byte_writer;
 
 namespace {
 
 constexpr char k_Magic[4] = {'T', 'W', 'R', 'L'};
 constexpr uint8_t k_LastAction = static_cast<uint8_t>(RunAction::USE_POWERUP);
-
-void PutVarint(std::string& out, uint64_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<char>(static_cast<uint8_t>(value) | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<char>(value));
-}
-
-void PutSigned(std::string& out, int64_t value) {
-    PutVarint(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
-}
-
-void PutText(std::string& out, const std::string& text) {
-    PutVarint(out, text.size());
-    out += text;
-}
-
-// Reads what Write put, refusing with the reason at the first byte that does not fit.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_Bytes(bytes) {}
-
-    bool ok() const { return m_Error.empty(); }
-    const std::string& error() const { return m_Error; }
-    bool atEnd() const { return m_At == m_Bytes.size(); }
-
-    void Fail(std::string why) {
-        if (m_Error.empty()) m_Error = std::move(why) + " (at byte " + std::to_string(m_At) + ")";
-    }
-    uint8_t Byte(const char* what) {
-        if (!ok()) return 0;
-        if (m_At >= m_Bytes.size()) {
-            Fail(std::string("the log ends inside its ") + what);
-            return 0;
-        }
-        return static_cast<uint8_t>(m_Bytes[m_At++]);
-    }
-    // At most 64 bits in ten bytes; a longer or overlong number is refused.
-    uint64_t Varint(const char* what) {
-        uint64_t value = 0;
-        for (int shift = 0; shift < 64 && ok(); shift += 7) {
-            const uint8_t byte = Byte(what);
-            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80)) return value;
-        }
-        Fail(std::string("the log's ") + what + " is too long a number");
-        return 0;
-    }
-    uint64_t Bounded(const char* what, uint64_t max) {
-        const uint64_t value = Varint(what);
-        if (ok() && value > max) Fail(std::string("the log's ") + what + " is " + std::to_string(value) +
-                                      ", more than " + std::to_string(max));
-        return ok() ? value : 0;
-    }
-    int64_t Signed(const char* what, int64_t min, int64_t max) {
-        const uint64_t raw = Varint(what);
-        const int64_t value = static_cast<int64_t>(raw >> 1) ^ -static_cast<int64_t>(raw & 1);
-        if (ok() && (value < min || value > max)) Fail(std::string("the log's ") + what + " is out of range");
-        return ok() ? value : 0;
-    }
-    std::string Text(const char* what) {
-        const uint64_t size = Bounded(what, RunLog::k_MaxText);
-        if (!ok()) return {};
-        if (m_Bytes.size() - m_At < size) {
-            Fail(std::string("the log ends inside its ") + what);
-            return {};
-        }
-        std::string text(m_Bytes.substr(m_At, size));
-        m_At += size;
-        for (unsigned char c : text)
-            if (c < 0x20 || c == 0x7F) Fail(std::string("the log's ") + what + " holds a control character");
-        return text;
-    }
-    float Float(const char* what) {
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(Byte(what)) << (8 * i);
-        return std::bit_cast<float>(bits);
-    }
-
-private:
-    std::string_view m_Bytes;
-    size_t m_At = 0;
-    std::string m_Error;
-};
 
 }  // namespace
 
@@ -153,16 +73,16 @@ engine::Result<RunLog> RunLog::Read(std::string_view bytes) {
                                std::to_string(k_MaxBytes));
     if (bytes.size() < sizeof k_Magic || std::memcmp(bytes.data(), k_Magic, sizeof k_Magic) != 0)
         return engine::Failure("this is not a run log");
-    Reader in(bytes.substr(sizeof k_Magic));
+    ByteReader in(bytes.substr(sizeof k_Magic), "log");
     RunLog log;
     log.formatVersion = in.Byte("format version");
     if (in.ok() && !ReadsFormat(log.formatVersion))
         return engine::Failure("the run log has format " + std::to_string(log.formatVersion) + "; this game reads " +
                                std::to_string(k_FormatVersion));
-    log.gameVersion = in.Text("game version");
+    log.gameVersion = in.Text("game version", k_MaxText);
     log.seed = static_cast<uint32_t>(in.Bounded("seed", UINT32_MAX));
-    log.theme = in.Text("theme");
-    log.character = in.Text("character");
+    log.theme = in.Text("theme", k_MaxText);
+    log.character = in.Text("character", k_MaxText);
     log.headAccessory = static_cast<int32_t>(in.Signed("head accessory", -1, 1000));
     log.neckAccessory = static_cast<int32_t>(in.Signed("neck accessory", -1, 1000));
     log.handAccessory = static_cast<int32_t>(in.Signed("hand accessory", -1, 1000));

@@ -4,7 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/Replay/ByteReader.h"
+#include "game/Replay/ByteWriter.h"
+
 namespace game {
+
+using namespace byte_writer;
 
 namespace {
 
@@ -15,71 +20,12 @@ constexpr uint64_t k_HasHeight = 2;
 constexpr uint64_t k_HasDistanceStep = 4;
 constexpr int k_MaskBits = 3;
 
-void PutVarint(std::string& out, uint64_t value) {
-    while (value >= 0x80) {
-        out.push_back(static_cast<char>(static_cast<uint8_t>(value) | 0x80));
-        value >>= 7;
-    }
-    out.push_back(static_cast<char>(value));
-}
-
-void PutSigned(std::string& out, int64_t value) {
-    PutVarint(out, (static_cast<uint64_t>(value) << 1) ^ static_cast<uint64_t>(value >> 63));
-}
-
 int32_t Clamp(float units, int32_t low, int32_t high) {
     const double quanta = std::round(static_cast<double>(units) / RunTrace::k_Quantum);
     if (!(quanta >= low)) return low;  // NaN goes low too
     if (quanta > high) return high;
     return static_cast<int32_t>(quanta);
 }
-
-// Reads what Write put, stopping with the reason at the first byte that does not fit.
-class Reader {
-public:
-    explicit Reader(std::string_view bytes) : m_Bytes(bytes) {}
-
-    bool ok() const { return m_Error.empty(); }
-    const std::string& error() const { return m_Error; }
-    bool atEnd() const { return m_At == m_Bytes.size(); }
-    void Fail(const std::string& why) {
-        if (m_Error.empty()) m_Error = why + " (at byte " + std::to_string(m_At) + ")";
-    }
-    uint8_t Byte(const char* what) {
-        if (!ok()) return 0;
-        if (m_At >= m_Bytes.size()) {
-            Fail(std::string("the trace ends inside its ") + what);
-            return 0;
-        }
-        return static_cast<uint8_t>(m_Bytes[m_At++]);
-    }
-    uint64_t Varint(const char* what) {
-        uint64_t value = 0;
-        for (int shift = 0; shift < 64 && ok(); shift += 7) {
-            const uint8_t byte = Byte(what);
-            value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80)) return value;
-        }
-        Fail(std::string("the trace's ") + what + " is too long a number");
-        return 0;
-    }
-    uint64_t Bounded(const char* what, uint64_t max) {
-        const uint64_t value = Varint(what);
-        if (ok() && value > max) Fail(std::string("the trace's ") + what + " is past its limit");
-        return ok() ? value : 0;
-    }
-    int64_t Signed(const char* what, int64_t limit) {
-        const uint64_t raw = Varint(what);
-        const int64_t value = static_cast<int64_t>(raw >> 1) ^ -static_cast<int64_t>(raw & 1);
-        if (ok() && (value < -limit || value > limit)) Fail(std::string("the trace's ") + what + " is out of range");
-        return ok() ? value : 0;
-    }
-
-private:
-    std::string_view m_Bytes;
-    size_t m_At = 0;
-    std::string m_Error;
-};
 
 }  // namespace
 
@@ -171,7 +117,7 @@ engine::Result<RunTrace> RunTrace::Read(std::string_view bytes) {
                                std::to_string(k_MaxBytes));
     if (bytes.size() < sizeof k_Magic || std::memcmp(bytes.data(), k_Magic, sizeof k_Magic) != 0)
         return engine::Failure("this is not a run trace");
-    Reader in(bytes.substr(sizeof k_Magic));
+    ByteReader in(bytes.substr(sizeof k_Magic), "trace");
     RunTrace trace;
     const uint8_t version = in.Byte("format version");
     if (in.ok() && version != k_FormatVersion)
@@ -200,10 +146,10 @@ engine::Result<RunTrace> RunTrace::Read(std::string_view bytes) {
             in.Fail("the trace repeats past its sample count");
             break;
         }
-        const int64_t lateral = (token & k_HasLateral) ? in.Signed("side step", 2 * int64_t{k_MaxOffset}) : 0;
-        const int64_t height = (token & k_HasHeight) ? in.Signed("height step", 2 * int64_t{k_MaxOffset}) : 0;
+        const int64_t lateral = (token & k_HasLateral) ? in.Signed("side step", -2 * int64_t{k_MaxOffset}, 2 * int64_t{k_MaxOffset}) : 0;
+        const int64_t height = (token & k_HasHeight) ? in.Signed("height step", -2 * int64_t{k_MaxOffset}, 2 * int64_t{k_MaxOffset}) : 0;
         const int64_t change =
-            (token & k_HasDistanceStep) ? in.Signed("distance step", 2 * int64_t{k_MaxDistanceStep}) : 0;
+            (token & k_HasDistanceStep) ? in.Signed("distance step", -2 * int64_t{k_MaxDistanceStep}, 2 * int64_t{k_MaxDistanceStep}) : 0;
         if (!in.ok()) break;
         const int64_t newLateral = int64_t{at.lateral} + lateral;
         const int64_t newHeight = int64_t{at.height} + height;
