@@ -9,6 +9,10 @@
 # TARNWICK_BENCH_CLIENT_CORES (3) cores, the cluster the cores in between. Build the release
 # tree first. TARNWICK_BENCH_SERVER_THREADS sets each server's workers (16).
 #
+# TARNWICK_BENCH_BEFORE=DIR, the release tree of an older build, measures that build beside
+# this one: each round runs the older build's servers on PostgreSQL, then this build's, on
+# the same cluster, so that both face the same machine, and the ratios of one run compare.
+#
 #   scripts/bench-postgres.sh [CORES_PER_SERVER] [SECONDS] [ROUNDS] [CONNECTIONS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +41,27 @@ if [ -z "${TARNWICK_TEST_DATABASE_URL:-}" ]; then
 fi
 base="${TARNWICK_TEST_DATABASE_URL%/*}"
 
-"$bench" --database "$base/postgres" --servers 1,2,4 --cores-per-server "$per_server" \
-  --server-cores "0-$servers_end" --client-cores "$clients_from-$((cores - 1))" --client-threads 3 \
-  --clients "$connections" --seconds "$seconds" --rounds "$rounds" --io-threads "$per_server" \
-  --server-threads "${TARNWICK_BENCH_SERVER_THREADS:-16}"
+run() {  # BENCH ROUNDS [FLAGS...]
+  local binary="$1" times="$2"
+  shift 2
+  "$binary" --database "$base/postgres" --servers 1,2,4 --cores-per-server "$per_server" \
+    --server-cores "0-$servers_end" --client-cores "$clients_from-$((cores - 1))" --client-threads 3 \
+    --clients "$connections" --seconds "$seconds" --rounds "$times" --io-threads "$per_server" \
+    --server-threads "${TARNWICK_BENCH_SERVER_THREADS:-16}" "$@"
+}
+
+before="${TARNWICK_BENCH_BEFORE:-}"
+if [ -z "$before" ]; then
+  run "$bench" "$rounds"
+  exit 0
+fi
+if [ ! -x "$before/bench/server/tarnwick-server-bench" ]; then
+  echo "bench-postgres: $before holds no bench/server/tarnwick-server-bench" >&2
+  exit 2
+fi
+for round in $(seq "$rounds"); do
+  echo "== round $round of $rounds: the older build ($before), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  run "$before/bench/server/tarnwick-server-bench" 1 --no-sqlite --no-pgbench
+  echo "== round $round of $rounds: this build, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+  run "$bench" 1
+done

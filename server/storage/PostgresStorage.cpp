@@ -213,6 +213,20 @@ BEGIN
   RETURN -floor(ln(1 - rank_key) * 64)::BIGINT - 1;
 END $$;
 )sql"},
+    {7, R"sql(
+-- A post that does not beat the kept best changes only the contact details, and most posts
+-- are such: the counts' trigger now fires on an update only when the entry leaves its bucket.
+-- The new triggers are in place before this transaction ends, and dropping the old one locks
+-- the table until then, so no write in between goes uncounted.
+DROP TRIGGER entries_counted ON leaderboard_entries;
+CREATE TRIGGER entries_counted_insert AFTER INSERT ON leaderboard_entries
+  FOR EACH ROW EXECUTE FUNCTION tarnwick_count_buckets();
+CREATE TRIGGER entries_counted_delete AFTER DELETE ON leaderboard_entries
+  FOR EACH ROW EXECUTE FUNCTION tarnwick_count_buckets();
+CREATE TRIGGER entries_counted_update AFTER UPDATE ON leaderboard_entries
+  FOR EACH ROW WHEN ((OLD.board_id, OLD.tier, OLD.rank_bucket) IS DISTINCT FROM (NEW.board_id, NEW.tier, NEW.rank_bucket))
+  EXECUTE FUNCTION tarnwick_count_buckets();
+)sql"},
 };
 
 // The size of an analytics event as the bounds on the table count it, in bytes.
@@ -487,11 +501,12 @@ void PostgresStorage::CreateSession(const SessionRecord& session) {
 std::optional<SessionRecord> PostgresStorage::FindSession(const std::string& tokenHash) {
     return Use([&](PostgresConnection& db) -> std::optional<SessionRecord> {
         Single tx(db.raw());
-        auto rows = db.Run(tx, "SELECT token_hash, player_id, created_at, expires_at FROM sessions WHERE token_hash = $1",
+        // Every player request asks this: the hash it was asked with is not sent back.
+        auto rows = db.Run(tx, "SELECT player_id, created_at, expires_at FROM sessions WHERE token_hash = $1",
                            tokenHash);
         if (rows.empty()) return std::nullopt;
-        return SessionRecord{Text(rows[0][0]), Text(rows[0][1]), rows[0][2].as<std::int64_t>(),
-                             rows[0][3].as<std::int64_t>()};
+        return SessionRecord{tokenHash, Text(rows[0][0]), rows[0][1].as<std::int64_t>(),
+                             rows[0][2].as<std::int64_t>()};
     });
 }
 
@@ -619,7 +634,9 @@ LeaderboardEntryRecord PostgresStorage::SubmitScore(const ScoreSubmission& post)
         // One statement decides against the stored entry under its row lock, and commits by
         // itself with the bucket counts its trigger changes. A post that does not beat a kept
         // best leaves score, tier and time (so ties keep their order) and changes only the
-        // contact details, which are the player's latest.
+        // contact details, which are the player's latest; one that would change nothing at
+        // all (most posts: the same details, no new best) only locks the row, writing no new
+        // row version, index entries or the WAL they take.
         try {
             db.Run(tx,
                "INSERT INTO leaderboard_entries AS e(board_id, player_id, tier, score, rank_key, updated_at, "
@@ -633,7 +650,9 @@ LeaderboardEntryRecord PostgresStorage::SubmitScore(const ScoreSubmission& post)
                "ELSE excluded.rank_key END, "
                "verification = CASE WHEN $8::boolean AND excluded.rank_key >= e.rank_key THEN e.verification "
                "ELSE excluded.verification END, "
-               "metadata_json = excluded.metadata_json",
+               "metadata_json = excluded.metadata_json "
+               "WHERE NOT ($8::boolean AND excluded.rank_key >= e.rank_key AND "
+               "excluded.metadata_json = e.metadata_json)",
                    post.boardId, post.playerId, post.tier, post.score, rankKey, post.now, post.metadataJson,
                    post.keepBest, post.verification);
         } catch (const pqxx::broken_connection& e) {

@@ -514,3 +514,131 @@ TEST_P(StorageTest, PushMessagesTakenAtSeveralStoresAtOnceGoOutOnce) {
     for (int i = 0; i < k_Messages; ++i) expected[i] = i;
     EXPECT_EQ(all, expected);
 }
+
+// The bucket counts over PostgreSQL, kept by triggers: a database that had entries when its
+// triggers were replaced keeps its counts, every later kind of write keeps them right, and a
+// post that only changes the contact details does not run the counting at all.
+TEST(PostgresBucketCountsTest, CountsHoldAcrossTheTriggerChangeAndContactOnlyPostsCountNothing) {
+    if (!TestDatabase::ClusterUrl()) GTEST_SKIP() << TestDatabase::k_NoClusterMessage;
+    TestDatabase database;
+    auto store = std::make_unique<server::PostgresStorage>(database.url(), 2);
+    for (int i = 0; i < 12; ++i) {
+        const std::string id = "c" + std::to_string(i);
+        ASSERT_TRUE(store->CreateAccount({id, id, id, "hash", id, 0}));
+    }
+    std::int64_t now = 0;
+    auto post = [&](const std::string& player, const std::string& tier, double score, bool keepBest) {
+        server::ScoreSubmission submission;
+        submission.boardId = "counted";
+        submission.playerId = player;
+        submission.tier = tier;
+        submission.score = score;
+        submission.descending = true;
+        submission.keepBest = keepBest;
+        submission.metadataJson = "{\"at\":" + std::to_string(++now) + "}";
+        submission.now = now;
+        return store->SubmitScore(submission);
+    };
+    // Buckets whose count is not the number of entries in them.
+    const char* k_Miscounted =
+        "SELECT COUNT(*) FROM (SELECT board_id, tier, rank_bucket, COUNT(*) AS n FROM leaderboard_entries "
+        "GROUP BY 1, 2, 3) e FULL JOIN (SELECT * FROM leaderboard_bucket_counts WHERE entries <> 0) c "
+        "USING (board_id, tier, rank_bucket) WHERE e.n IS DISTINCT FROM c.entries";
+
+    // Back to the schema before the triggers were split, with entries counted by the old one.
+    database.Query("DROP TRIGGER entries_counted_insert ON leaderboard_entries; "
+                   "DROP TRIGGER entries_counted_delete ON leaderboard_entries; "
+                   "DROP TRIGGER entries_counted_update ON leaderboard_entries; "
+                   "CREATE TRIGGER entries_counted AFTER INSERT OR UPDATE OR DELETE ON leaderboard_entries "
+                   "FOR EACH ROW EXECUTE FUNCTION tarnwick_count_buckets(); "
+                   "DELETE FROM schema_migrations WHERE version = 7");
+    for (int i = 0; i < 12; ++i) post("c" + std::to_string(i), i % 2 ? "normal" : "hard", i * 37.5, true);
+    post("c3", "normal", 5000, true);  // moves up a bucket
+    post("c4", "normal", 1, true);     // contact details only
+    ASSERT_EQ(database.Query(k_Miscounted), "0");
+    const std::string before = database.Query("SELECT string_agg(tier || rank_bucket || ':' || entries, ',' "
+                                              "ORDER BY tier, rank_bucket) FROM leaderboard_bucket_counts");
+
+    store = std::make_unique<server::PostgresStorage>(database.url(), 2);
+    EXPECT_EQ(store->SchemaVersion(), server::PostgresStorage::LatestSchemaVersion());
+    EXPECT_EQ(database.Query("SELECT string_agg(tier || rank_bucket || ':' || entries, ',' "
+                             "ORDER BY tier, rank_bucket) FROM leaderboard_bucket_counts"),
+              before)
+        << "replacing the triggers leaves the counts as they were";
+
+    post("c0", "hard", 1e6, true);       // a new best, several buckets up
+    post("c1", "normal", 0, true);       // lower: only the contact details
+    post("c2", "normal", 10, false);     // the latest, into another tier
+    post("c5", "hard", 3, false);        // the latest, lower, into another tier
+    post("c11", "normal", 407.5, true);  // ties its kept best
+    EXPECT_EQ(database.Query(k_Miscounted), "0");
+    // The ranks agree with the board's order.
+    for (const std::string tier : {"normal", "hard"}) {
+        const auto page = store->ListEntries("counted", tier, 0, 100);
+        for (size_t place = 0; place < page.size(); ++place)
+            EXPECT_EQ(store->FindEntry("counted", page[place].playerId)->rank, static_cast<std::int64_t>(place))
+                << tier << " " << page[place].playerId;
+    }
+
+    // A post that only changes the contact details runs no counting; one that moves the entry does.
+    auto countingCalls = [&](const std::string& set) {
+        return database.Query("SET track_functions = 'pl'; UPDATE leaderboard_entries SET " + set +
+                              " WHERE board_id = 'counted' AND player_id = 'c6'; "
+                              "SELECT COALESCE(pg_stat_get_xact_function_calls('tarnwick_count_buckets'::regproc), 0)");
+    };
+    EXPECT_EQ(countingCalls("metadata_json = '{\"x\":1}'"), "0");
+    EXPECT_EQ(countingCalls("rank_key = rank_key - 1000, score = score + 1000"), "1");
+    EXPECT_EQ(countingCalls("tier = 'other'"), "1");
+    EXPECT_EQ(database.Query(k_Miscounted), "0");
+
+    store->ResetBoard("counted", ++now);
+    EXPECT_EQ(database.Query("SELECT COALESCE(SUM(entries), 0) FROM leaderboard_bucket_counts"), "0");
+    EXPECT_EQ(database.Query(k_Miscounted), "0");
+}
+
+// A post that changes nothing (no new best, the same contact details) leaves the stored row
+// version as it was; any change still writes one, and reads back.
+TEST(PostgresScorePostTest, APostThatChangesNothingWritesNoNewRowVersion) {
+    if (!TestDatabase::ClusterUrl()) GTEST_SKIP() << TestDatabase::k_NoClusterMessage;
+    TestDatabase database;
+    server::PostgresStorage store(database.url(), 2);
+    ASSERT_TRUE(store.CreateAccount({"v1", "v1", "v1", "hash", "v1", 0}));
+    auto post = [&](double score, std::int64_t now, const std::string& metadata, bool keepBest = true) {
+        server::ScoreSubmission submission{};
+        submission.boardId = "b";
+        submission.playerId = "v1";
+        submission.tier = "normal";
+        submission.score = score;
+        submission.descending = true;
+        submission.keepBest = keepBest;
+        submission.metadataJson = metadata;
+        submission.now = now;
+        return store.SubmitScore(submission);
+    };
+    auto version = [&] { return database.Query("SELECT xmin::text FROM leaderboard_entries WHERE player_id = 'v1'"); };
+    post(50, 1, "{\"Email\":\"a\"}");
+    const std::string first = version();
+    struct Case {
+        double score;
+        const char* metadata;
+        bool keepBest;
+        bool writes;
+        double storedScore;
+    };
+    const Case cases[] = {
+        {40, "{\"Email\":\"a\"}", true, false, 50},  // lower, same details
+        {50, "{\"Email\":\"a\"}", true, false, 50},  // a tie, same details
+        {30, "{\"Email\":\"b\"}", true, true, 50},   // lower, new details
+        {60, "{\"Email\":\"b\"}", true, true, 60},   // a new best
+        {60, "{\"Email\":\"b\"}", false, true, 60},  // the latest is always written
+    };
+    std::string last = first;
+    std::int64_t now = 1;
+    for (const auto& c : cases) {
+        auto entry = post(c.score, ++now, c.metadata, c.keepBest);
+        EXPECT_DOUBLE_EQ(entry.score, c.storedScore) << c.score << " " << c.metadata;
+        EXPECT_EQ(entry.metadataJson, c.metadata);
+        EXPECT_EQ(version() != last, c.writes) << c.score << " " << c.metadata << " keepBest " << c.keepBest;
+        last = version();
+    }
+}
