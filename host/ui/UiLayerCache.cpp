@@ -21,8 +21,9 @@ UiLayerCache::Action UiLayerCache::Plan(size_t index, const Layer& layer) {
 
     const glm::ivec2 extent = layer.max - layer.min;
     const double area = extent.x > 0 && extent.y > 0 ? static_cast<double>(extent.x) * extent.y : 0.0;
-    // A picture pays only where the layer stacks more pixels than its bounds hold.
-    if (area <= 0.0 || layer.fragments <= area || entry.stillFrames < k_StillFrames) return Action::Draw;
+    // A picture pays only where the layer stacks clearly more pixels than its bounds hold.
+    if (area <= 0.0 || layer.fragments < k_MinStacking * area || entry.stillFrames < k_StillFrames)
+        return Action::Draw;
     if (entry.filled) return Action::Composite;
     entry.filled = true;
     return Action::Fill;

@@ -37,6 +37,11 @@ public:
     // Frames a layer must have stayed the same before it is drawn into a picture; a layer that
     // changes every frame or every other one is cheaper drawn directly.
     static constexpr int k_StillFrames = 2;
+    // A picture is only worth it where the layer stacks at least this many times the pixels of
+    // its bounds: showing it reads a texel for each of those pixels, and each refill draws the
+    // layer once more and makes the rasteriser finish the picture before the frame can use it.
+    // The run's HUD (bar, shade and figures side by side, about 1.05) comes out behind.
+    static constexpr double k_MinStacking = 1.25;
 
     // Decides what to do with layer `index` (in drawing order) this frame.
     Action Plan(size_t index, const Layer& layer);

@@ -47,17 +47,22 @@ TEST(UiLayerCacheTest, AChangeIsDrawnAsItIsUntilTheLayerIsStillAgain) {
     }
 }
 
-TEST(UiLayerCacheTest, LayersThatStackNoMorePixelsThanTheirBoundsAreAlwaysDrawn) {
+TEST(UiLayerCacheTest, LayersThatStackLittleMoreThanTheirBoundsAreAlwaysDrawn) {
     UiLayerCache cache;
     UiLayerCache::Layer sparse = Stacked(7);
     sparse.fragments = 4000.0;  // text and small icons spread over wide bounds
+    // The run's HUD: a bar and a shade across the top with figures and icons on them, a
+    // twentieth more pixels than its bounds; a picture of it would be refilled every few
+    // frames as the score counts up, each time stalling the frame for the rasteriser.
+    UiLayerCache::Layer hud{7, {0, 0}, {1280, 163}, 219500.0};
     UiLayerCache::Layer empty{7, {10, 10}, {10, 50}, 100.0};
     std::vector<Action> actions;
     for (int frame = 0; frame < 4; ++frame) {
         actions.push_back(cache.Plan(0, sparse));
-        actions.push_back(cache.Plan(1, empty));
+        actions.push_back(cache.Plan(1, hud));
+        actions.push_back(cache.Plan(2, empty));
     }
-    EXPECT_EQ(Names(actions), "DDDDDDDD");
+    EXPECT_EQ(Names(actions), "DDDDDDDDDDDD");
 }
 
 TEST(UiLayerCacheTest, EachLayerKeepsItsOwnHistory) {

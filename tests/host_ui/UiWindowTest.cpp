@@ -185,3 +185,19 @@ TEST_F(UiWindowTest, AStillLayerFromItsPictureLooksAsDrawnAndShowsChangesAtOnce)
     EXPECT_FALSE(changed == still) << "the new text shows in the first frame after the change";
     expectAlike(changed, drawnDirectly(), "changed");
 }
+
+TEST_F(UiWindowTest, AStripWithFiguresSideBySideIsDrawnAsItIsEvenWhenStill) {
+    // Like the run's HUD: a translucent bar with a few figures on it covers hardly more pixels
+    // than its bounds, so a picture would save nothing and cost a refill at every change.
+    GameObject& bar = Node("Bar", {160, 30}, {320, 60});
+    bar.AddComponent<Image>().color = {0.05f, 0.07f, 0.12f, 0.55f};
+    for (const char* name : {"Coins", "Score"}) {
+        GameObject& figure = bar.CreateChild(name);
+        figure.AddComponent<UIRect>().Place({0, 0}, {name[0] == 'C' ? 10.0f : 200.0f, 10.0f}, {100, 40});
+        figure.GetComponent<UIRect>()->pivot = {0, 0};
+        figure.AddComponent<Text>().text = "1147";
+        figure.GetComponent<Text>()->fontSize = 26;
+    }
+    Frames(6);
+    EXPECT_EQ(host->drawLists().layerCache().pictures(), 0u);
+}
