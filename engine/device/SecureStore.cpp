@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <sys/stat.h>
 
+#include "engine/base/Base64.h"
 #include "engine/device/DataFiles.h"
 #include "engine/log/Log.h"
 
@@ -28,24 +29,6 @@ const unsigned char* Bytes(std::string_view text) {
 void Wipe(std::string& text) {
     sodium_memzero(text.data(), text.size());
     text.clear();
-}
-
-std::string ToBase64(std::string_view binary) {
-    std::string text(sodium_base64_ENCODED_LEN(binary.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), Bytes(binary), binary.size(), sodium_base64_VARIANT_ORIGINAL);
-    text.resize(text.size() - 1);  // the terminating zero
-    return text;
-}
-
-std::optional<std::string> FromBase64(std::string_view text) {
-    std::string binary(text.size(), '\0');
-    size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(binary.data()), binary.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-        return std::nullopt;
-    }
-    binary.resize(length);
-    return binary;
 }
 
 void WarnUnreadable(std::string_view name) {

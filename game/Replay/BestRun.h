@@ -35,10 +35,6 @@ struct BestRun {
     std::string Write() const;
     // Refuses what Write did not make, and the empty text (no best run) too.
     static engine::Result<BestRun> Read(std::string_view text);
-
-    // Base64 with padding, and its strict reverse (no white space, no stray characters).
-    static std::string ToBase64(std::string_view bytes);
-    static engine::Result<std::string> FromBase64(std::string_view text);
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/Base64.h"
 #include "platform/services/ServiceExceptions.h"
 #include "platform/services/ServiceErrors.h"
 #include "protocol/Fields.h"
@@ -28,21 +29,6 @@ LeaderboardEntry ReadEntry(const Json& item) {
     return entry;
 }
 
-std::string Base64(std::string_view bytes) {
-    static constexpr char k_Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-        if (i + 1 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size()) group |= static_cast<uint8_t>(bytes[i + 2]);
-        text += k_Digits[(group >> 18) & 63];
-        text += k_Digits[(group >> 12) & 63];
-        text += i + 1 < bytes.size() ? k_Digits[(group >> 6) & 63] : '=';
-        text += i + 2 < bytes.size() ? k_Digits[group & 63] : '=';
-    }
-    return text;
-}
 
 std::string PageQuery(int offset, int limit) {
     return std::string("?") + fields::k_Offset + "=" + std::to_string(offset) + "&" + fields::k_Limit + "=" +
@@ -67,7 +53,7 @@ engine::Task<LeaderboardEntry> LeaderboardsService::AddPlayerScoreAsync(std::str
                                                                         Metadata metadata, std::string runLog) {
     Json body{{fields::k_Score, score}};
     if (!metadata.empty()) body[fields::k_Metadata] = metadata;
-    if (!runLog.empty()) body[fields::k_RunLog] = Base64(runLog);
+    if (!runLog.empty()) body[fields::k_RunLog] = engine::ToBase64(runLog);
     HttpRequest request{"POST", routes::LeaderboardScores(HttpClient::Encode(leaderboardId)), body.dump()};
     HttpResponse response = co_await m_Services.Send(std::move(request), true);
     Json answer = ReadServiceAnswer(ServiceArea::Leaderboards, response);

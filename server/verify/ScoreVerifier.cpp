@@ -1,9 +1,8 @@
 #include "server/verify/ScoreVerifier.h"
 
-#include <sodium.h>
-
 #include <cstdio>
 
+#include "engine/base/Base64.h"
 #include "engine/log/Log.h"
 #include "server/storage/Storage.h"
 
@@ -15,23 +14,9 @@ constexpr std::int64_t k_ResumeBatch = 100000;
 
 }  // namespace
 
-std::optional<std::string> ScoreVerifier::DecodeLog(const std::string& text) {
-    std::string bytes(text.size() / 4 * 3 + 3, '\0');
-    size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-        return std::nullopt;
-    bytes.resize(length);
-    return bytes;
-}
+std::optional<std::string> ScoreVerifier::DecodeLog(const std::string& text) { return engine::FromBase64(text); }
 
-std::string ScoreVerifier::EncodeLog(const std::string& bytes) {
-    std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    text.resize(text.size() - 1);  // the terminating zero
-    return text;
-}
+std::string ScoreVerifier::EncodeLog(const std::string& bytes) { return engine::ToBase64(bytes); }
 
 namespace {
 

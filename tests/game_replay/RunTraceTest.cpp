@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Base64.h"
 #include "game/Characters/CharacterCollider.h"
 #include "game/Characters/CharacterInputController.h"
 #include "game/Ghost/GhostRunner.h"
@@ -218,7 +219,7 @@ TEST(BestRun, ItsTextReadsBackWholeAndIsRefusedWhenItIsNotOne) {
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read.value(), best);
 
-    const std::string bytes = BestRun::FromBase64(text).value();
+    const std::string bytes = engine::FromBase64(text).value();
     struct Case {
         const char* what;
         std::string text;
@@ -229,21 +230,16 @@ TEST(BestRun, ItsTextReadsBackWholeAndIsRefusedWhenItIsNotOne) {
         {"base64 cut in a group", text.substr(0, text.size() - 1)},
         {"padding in the middle", "QQ==" + text},
         {"white space", " " + text.substr(1)},
-        {"another file", BestRun::ToBase64("TWRL" + bytes.substr(4))},
-        {"a newer format", BestRun::ToBase64(bytes.substr(0, 4) + '\x02' + bytes.substr(5))},
-        {"cut short", BestRun::ToBase64(bytes.substr(0, bytes.size() - 3))},
-        {"a trailing byte", BestRun::ToBase64(bytes + 'x')},
-        {"a log that is no log", BestRun::ToBase64(Framed("XYZ", BusyTrace().Write()))},
-        {"a trace that is no trace", BestRun::ToBase64(Framed(SmallLog().Write(), "TWRT"))},
-        {"a part longer than the rest", BestRun::ToBase64(std::string("TWBR\x01\xff\xff\xff\xff", 9))},
+        {"another file", engine::ToBase64("TWRL" + bytes.substr(4))},
+        {"a newer format", engine::ToBase64(bytes.substr(0, 4) + '\x02' + bytes.substr(5))},
+        {"cut short", engine::ToBase64(bytes.substr(0, bytes.size() - 3))},
+        {"a trailing byte", engine::ToBase64(bytes + 'x')},
+        {"a log that is no log", engine::ToBase64(Framed("XYZ", BusyTrace().Write()))},
+        {"a trace that is no trace", engine::ToBase64(Framed(SmallLog().Write(), "TWRT"))},
+        {"a part longer than the rest", engine::ToBase64(std::string("TWBR\x01\xff\xff\xff\xff", 9))},
         {"too long for the cloud", std::string(BestRun::k_MaxTextBytes + 4, 'A')},
     };
     for (const Case& c : cases) EXPECT_FALSE(BestRun::Read(c.text)) << c.what;
-    for (const char* both : {"", "QQ==", "QUI=", "QUJD"}) {
-        auto decoded = BestRun::FromBase64(both);
-        ASSERT_TRUE(decoded) << both;
-        EXPECT_EQ(BestRun::ToBase64(decoded.value()), both);
-    }
 }
 
 // A run too large to be kept (the cloud takes a value of 256 KB at most) writes nothing.
