@@ -74,9 +74,14 @@ constexpr float k_VergeWidth = 24.0f;
 constexpr float k_VergeHeight = -0.1f;  // just under the road surface
 constexpr float k_LineWidth = 0.06f;
 constexpr float k_LineHeight = 0.005f;
-// The world curve bends vertices, not the lines between them: short steps keep a long
-// stretch following the bend.
-constexpr float k_StepLength = 2.0f;
+// The world curve bends vertices, not the lines between them: a stretch is cut into steps so
+// that it follows the bend. The bend drops a point by k * ahead^2 (k = 0.001 at the world's
+// curve of 0.01), and a straight step of length L strays from it by at most k * L^2 / 4,
+// however far ahead it lies: 4 mm for steps up to 4 m, under a pixel where the road first
+// shows (3.6 m ahead of the run's camera, 0.8 pixels on a 960-pixel-high screen). Shorter
+// steps only add rows of thin triangles, which a software rasteriser pays for at every block
+// they touch.
+constexpr float k_StepLength = 4.0f;
 
 // Sideways at a node, horizontal, long enough that a strip of width w measured across each
 // stretch keeps that width through the mitre.
