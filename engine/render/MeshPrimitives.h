@@ -19,6 +19,8 @@ public:
     // Radius 0.5.
     static MeshPtr Sphere();
     static MeshPtr Sphere(float radius, int segments, int rings);
+    // A subdivided icosahedron: each of its 20 faces cut into frequency^2 triangles.
+    static MeshPtr GeodesicSphere(float radius, int frequency);
     // Radius 0.5, height 2, along y.
     static MeshPtr Cylinder();
     static MeshPtr Cylinder(float radius, float height, int segments);

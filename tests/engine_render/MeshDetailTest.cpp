@@ -65,7 +65,7 @@ std::vector<glm::vec3> Views() {
 TEST(MeshDetailTest, TheLevelDrawnFollowsTheSizeOnScreen) {
     const MeshPtr sphere = MeshPrimitives::Sphere();
     const MeshPtr cylinder = MeshPrimitives::Cylinder();
-    ASSERT_EQ(sphere->coarser.size(), 5u);
+    ASSERT_EQ(sphere->coarser.size(), 4u);
     ASSERT_EQ(cylinder->coarser.size(), 3u);
     struct Case {
         const char* what;
@@ -77,11 +77,11 @@ TEST(MeshDetailTest, TheLevelDrawnFollowsTheSizeOnScreen) {
         {"sphere of radius 100 px", sphere, glm::vec3(200.0f), 0},
         {"sphere of radius 25 px", sphere, glm::vec3(50.0f), 0},
         {"sphere of radius 15 px", sphere, glm::vec3(30.0f), 1},
-        {"sphere of radius 10 px", sphere, glm::vec3(20.0f), 2},
-        {"sphere of radius 6 px", sphere, glm::vec3(12.0f), 3},
-        {"sphere of radius 4 px", sphere, glm::vec3(8.0f), 4},
-        {"sphere of radius 2 px", sphere, glm::vec3(4.0f), 5},
-        {"sphere of half a pixel", sphere, glm::vec3(1.0f), 5},
+        {"sphere of radius 10 px", sphere, glm::vec3(20.0f), 1},
+        {"sphere of radius 6 px", sphere, glm::vec3(12.0f), 2},
+        {"sphere of radius 4 px", sphere, glm::vec3(8.0f), 3},
+        {"sphere of radius 2 px", sphere, glm::vec3(4.0f), 4},
+        {"sphere of half a pixel", sphere, glm::vec3(1.0f), 4},
         {"sphere squashed flat, 25 px wide", sphere, {50.0f, 1.0f, 50.0f}, 0},
         {"cylinder of radius 25 px", cylinder, glm::vec3(50.0f), 0},
         {"cylinder of radius 10 px", cylinder, glm::vec3(20.0f), 1},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -115,6 +116,7 @@ TEST(MeshTest, MarkChangedBumpsTheVersionAndRecalculateNormalsPointsOut) {
 TEST(MeshPrimitivesTest, ShapesCarryNoTrianglesWithoutArea) {
     const std::pair<std::string, MeshPtr> shapes[] = {
         {"sphere", MeshPrimitives::Sphere()},        {"sphere coarsest", MeshPrimitives::Sphere()->coarser.back().mesh},
+        {"sphere grid", MeshPrimitives::Sphere(0.5f, 16, 10)},
         {"cone", MeshPrimitives::Cone()},            {"cone coarsest", MeshPrimitives::Cone()->coarser.back().mesh},
         {"capsule", MeshPrimitives::Capsule()},      {"cylinder", MeshPrimitives::Cylinder()},
         {"sky", MeshPrimitives::SkyDome(600, glm::vec4(1), glm::vec4(0))},
@@ -128,6 +130,30 @@ TEST(MeshPrimitivesTest, ShapesCarryNoTrianglesWithoutArea) {
         }
     }
     // Nothing visible went: a 16 x 10 sphere keeps 16 x 8 quads and a triangle per segment at each pole.
-    EXPECT_EQ(MeshPrimitives::Sphere()->triangleCount(), 16u * 8u * 2u + 2u * 16u);
+    EXPECT_EQ(MeshPrimitives::Sphere(0.5f, 16, 10)->triangleCount(), 16u * 8u * 2u + 2u * 16u);
     EXPECT_EQ(MeshPrimitives::Cone()->triangleCount(), 12u + 12u);  // the sides and the base
+}
+
+// A geodesic sphere is closed: the faces of the icosahedron share the vertices along their
+// edges (a crack would show the sky through a crown), so every edge borders exactly two
+// triangles, and the counts are those of the subdivided icosahedron.
+TEST(MeshPrimitivesTest, AGeodesicSphereIsClosedAndSharesItsEdges) {
+    for (const int frequency : {1, 2, 3, 4}) {
+        const MeshPtr mesh = MeshPrimitives::GeodesicSphere(0.5f, frequency);
+        const auto f = static_cast<size_t>(frequency);
+        EXPECT_EQ(mesh->triangleCount(), 20u * f * f) << frequency;
+        EXPECT_EQ(mesh->vertexCount(), 10u * f * f + 2u) << frequency;
+        std::map<std::pair<uint32_t, uint32_t>, int> edges;
+        for (size_t i = 0; i < mesh->indices.size(); i += 3)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t a = mesh->indices[i + k], b = mesh->indices[i + (k + 1) % 3];
+                ++edges[{std::min(a, b), std::max(a, b)}];
+            }
+        EXPECT_TRUE(std::all_of(edges.begin(), edges.end(), [](const auto& edge) { return edge.second == 2; })) << frequency;
+        for (size_t v = 0; v < mesh->vertexCount(); ++v) {
+            EXPECT_NEAR(glm::length(mesh->positions[v]), 0.5f, 1e-5f) << frequency;
+            EXPECT_NEAR(glm::dot(mesh->normals[v], mesh->positions[v] * 2.0f), 1.0f, 1e-5f) << frequency;
+        }
+        ExpectWellFormed(*mesh, "geodesic " + std::to_string(frequency));
+    }
 }
