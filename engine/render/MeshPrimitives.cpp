@@ -67,21 +67,35 @@ void AddSurface(Mesh& mesh, int columns, int rows, Point point, Normal normal) {
         }
 }
 
-// A flat disc at height y facing up (+1) or down (-1).
+// A flat disc at height y facing up (+1) or down (-1): its rim's polygon cut into segments - 2
+// triangles zig-zagging from one side to the other (a fan from a centre vertex would take two
+// more, and a fan from one corner would make slivers).
 void AddDisc(Mesh& mesh, float radius, float y, float facing, int segments) {
     const glm::vec3 normal(0, facing, 0);
-    const uint32_t centre = mesh.AddVertex({0, y, 0}, normal);
-    for (int s = 0; s <= segments; ++s) {
-        const float a = k_Tau * s / segments;
+    const auto first = static_cast<uint32_t>(mesh.positions.size());
+    for (int s = 0; s < segments; ++s) {
+        const float a = k_Tau * static_cast<float>(s) / static_cast<float>(segments);
         mesh.AddVertex({radius * std::cos(a), y, radius * std::sin(a)}, normal);
     }
-    for (int s = 0; s < segments; ++s) {
-        const uint32_t a = centre + 1 + s, b = a + 1;
-        const glm::vec3 cross = glm::cross(mesh.positions[a] - mesh.positions[centre], mesh.positions[b] - mesh.positions[centre]);
-        if (glm::dot(cross, normal) >= 0.0f)
-            mesh.AddTriangle(centre, a, b);
-        else
-            mesh.AddTriangle(centre, b, a);
+    auto triangle = [&](int i, int j, int k) {
+        const uint32_t a = first + static_cast<uint32_t>(i), b = first + static_cast<uint32_t>(j),
+                       c = first + static_cast<uint32_t>(k);
+        const glm::vec3 pa = mesh.positions[a];
+        const glm::vec3 cross = glm::cross(mesh.positions[b] - pa, mesh.positions[c] - pa);
+        glm::dot(cross, normal) >= 0.0f ? mesh.AddTriangle(a, b, c) : mesh.AddTriangle(a, c, b);
+    };
+    // Corners 0, 1, n-1, 2, n-2, ...: each triangle takes the next corner from alternate ends.
+    int low = 0, high = segments - 1;
+    bool fromLow = true;
+    while (high - low >= 2) {
+        if (fromLow) {
+            triangle(low, low + 1, high);
+            ++low;
+        } else {
+            triangle(low, high - 1, high);
+            --high;
+        }
+        fromLow = !fromLow;
     }
 }
 

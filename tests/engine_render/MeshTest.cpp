@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -131,7 +132,8 @@ TEST(MeshPrimitivesTest, ShapesCarryNoTrianglesWithoutArea) {
     }
     // Nothing visible went: a 16 x 10 sphere keeps 16 x 8 quads and a triangle per segment at each pole.
     EXPECT_EQ(MeshPrimitives::Sphere(0.5f, 16, 10)->triangleCount(), 16u * 8u * 2u + 2u * 16u);
-    EXPECT_EQ(MeshPrimitives::Cone()->triangleCount(), 12u + 12u);  // the sides and the base
+    EXPECT_EQ(MeshPrimitives::Cone()->triangleCount(), 12u + 10u);  // the sides and the base's 12-gon
+    EXPECT_EQ(MeshPrimitives::Cylinder(0.5f, 2.0f, 4)->triangleCount(), 8u + 2u + 2u);  // a square at each end
 }
 
 // A geodesic sphere is closed: the faces of the icosahedron share the vertices along their
@@ -155,5 +157,28 @@ TEST(MeshPrimitivesTest, AGeodesicSphereIsClosedAndSharesItsEdges) {
             EXPECT_NEAR(glm::dot(mesh->normals[v], mesh->positions[v] * 2.0f), 1.0f, 1e-5f) << frequency;
         }
         ExpectWellFormed(*mesh, "geodesic " + std::to_string(frequency));
+    }
+}
+
+// The flat ends of cylinders and cones cover their rim's polygon exactly: no gap where the
+// triangles zig-zag across, no triangle twice.
+TEST(MeshPrimitivesTest, FlatEndsCoverTheirPolygonOnce) {
+    for (int sides = 3; sides <= 16; ++sides) {
+        const float n = static_cast<float>(sides);
+        const float polygon = 0.5f * n * 0.25f * std::sin(2.0f * std::numbers::pi_v<float> / n);  // radius 0.5
+        const std::pair<std::string, MeshPtr> shapes[] = {{"cylinder", MeshPrimitives::Cylinder(0.5f, 2.0f, sides)},
+                                                          {"cone", MeshPrimitives::Cone(0.5f, 1.0f, sides)}};
+        for (const auto& [name, mesh] : shapes) {
+            float up = 0.0f, down = 0.0f;
+            for (size_t i = 0; i < mesh->indices.size(); i += 3) {
+                const glm::vec3 a = mesh->positions[mesh->indices[i]], b = mesh->positions[mesh->indices[i + 1]],
+                                c = mesh->positions[mesh->indices[i + 2]];
+                const glm::vec3 face = glm::cross(b - a, c - a) * 0.5f;
+                const float area = glm::length(face);
+                if (area > 0.0f && std::abs(face.y) > 0.9999f * area) (face.y > 0.0f ? up : down) += area;
+            }
+            EXPECT_NEAR(down, polygon, 1e-5f) << name << " of " << sides << " sides, bottom";
+            EXPECT_NEAR(up, name == "cylinder" ? polygon : 0.0f, 1e-5f) << name << " of " << sides << " sides, top";
+        }
     }
 }
