@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -46,47 +47,39 @@ Instrument ReadInstrument(const engine::JsonFields& fields) {
     return instrument;
 }
 
-bool ParseNumber(std::string_view text, double& value) {
-    if (text.empty()) return false;
+std::optional<double> ParseNumber(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     const char* end = text.data() + text.size();
+    double value = 0.0;
     auto [at, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && at == end;
+    if (error != std::errc() || at != end) return std::nullopt;
+    return value;
 }
 
 // "(A4/1 C5/1)*3" written out as its three copies, the innermost group first.
-bool ExpandGroups(std::string& line, std::string& error) {
+engine::Result<std::string> ExpandGroups(std::string line) {
     for (size_t close = line.find(')'); close != std::string::npos; close = line.find(')')) {
         const size_t open = line.rfind('(', close);
-        if (open == std::string::npos) {
-            error = "a ) closes no group";
-            return false;
-        }
+        if (open == std::string::npos) return engine::Failure("a ) closes no group");
         size_t end = close + 1;
         double repeat = 0.0;
         if (end < line.size() && line[end] == '*') {
             const size_t digits = line.find_first_not_of("0123456789", end + 1);
             const size_t stop = digits == std::string::npos ? line.size() : digits;
-            if (!ParseNumber(std::string_view(line).substr(end + 1, stop - end - 1), repeat)) repeat = 0.0;
+            repeat = ParseNumber(std::string_view(line).substr(end + 1, stop - end - 1)).value_or(0.0);
             end = stop;
         }
-        if (repeat < 1.0 || repeat > 1000.0) {
-            error = "a group (...) must be followed by *count, a whole number from 1 to 1000";
-            return false;
-        }
+        if (repeat < 1.0 || repeat > 1000.0)
+            return engine::Failure("a group (...) must be followed by *count, a whole number from 1 to 1000");
         const std::string body = line.substr(open + 1, close - open - 1);
         std::string copies;
         for (int i = 0; i < static_cast<int>(repeat); ++i) copies += " " + body + " ";
         line.replace(open, end - open, copies);
-        if (line.size() > 1'000'000) {
-            error = "the groups repeat into more than a million characters of notes";
-            return false;
-        }
+        if (line.size() > 1'000'000)
+            return engine::Failure("the groups repeat into more than a million characters of notes");
     }
-    if (line.find('(') != std::string::npos) {
-        error = "a group opened with ( is never closed";
-        return false;
-    }
-    return true;
+    if (line.find('(') != std::string::npos) return engine::Failure("a group opened with ( is never closed");
+    return line;
 }
 
 }  // namespace
@@ -106,34 +99,27 @@ float AudioRecipeReader::PitchHz(std::string_view name) {
     return static_cast<float>(440.0 * std::pow(2.0, (midi - 69) / 12.0));
 }
 
-std::vector<SynthNote> AudioRecipeReader::ParseNotes(std::string_view line, double secondsPerBeat, double& beats,
-                                                     std::string& error) {
-    std::vector<SynthNote> notes;
-    beats = 0.0;
-    std::string expanded(line);
-    if (!ExpandGroups(expanded, error)) return {};
-    std::istringstream words{expanded};
+engine::Result<AudioRecipeReader::Notes> AudioRecipeReader::ParseNotes(std::string_view line, double secondsPerBeat) {
+    const engine::Result<std::string> expanded = ExpandGroups(std::string(line));
+    if (!expanded) return engine::Failure(expanded.error());
+    Notes parsed;
+    std::istringstream words{expanded.value()};
     std::string word;
     while (words >> word) {
         const size_t slash = word.find('/');
-        if (slash == std::string::npos) {
-            error = "\"" + word + "\" has no length (write it as pitch/beats, such as A4/1)";
-            return {};
-        }
+        if (slash == std::string::npos)
+            return engine::Failure("\"" + word + "\" has no length (write it as pitch/beats, such as A4/1)");
         std::string_view length = std::string_view(word).substr(slash + 1);
         double repeat = 1.0;
         if (const size_t star = length.find('*'); star != std::string_view::npos) {
-            if (!ParseNumber(length.substr(star + 1), repeat) || repeat < 1.0 || repeat != std::floor(repeat)) {
-                error = "\"" + word + "\": the repeat after * must be a whole number of at least 1";
-                return {};
-            }
+            repeat = ParseNumber(length.substr(star + 1)).value_or(0.0);
+            if (repeat < 1.0 || repeat != std::floor(repeat))
+                return engine::Failure("\"" + word + "\": the repeat after * must be a whole number of at least 1");
             length = length.substr(0, star);
         }
-        double noteBeats = 0.0;
-        if (!ParseNumber(length, noteBeats) || noteBeats <= 0.0) {
-            error = "\"" + word + "\": the length must be a number of beats above 0";
-            return {};
-        }
+        const double noteBeats = ParseNumber(length).value_or(0.0);
+        if (!(noteBeats > 0.0))
+            return engine::Failure("\"" + word + "\": the length must be a number of beats above 0");
         // The pitches of the note (several for a chord), each perhaps sliding to another.
         std::vector<std::pair<float, float>> pitches;
         const std::string_view pitchText = std::string_view(word).substr(0, slash);
@@ -145,21 +131,20 @@ std::vector<SynthNote> AudioRecipeReader::ParseNotes(std::string_view line, doub
                 const size_t arrow = one.find('>');
                 const float start = PitchHz(one.substr(0, arrow));
                 const float end = arrow == std::string_view::npos ? start : PitchHz(one.substr(arrow + 1));
-                if (start <= 0.0f || end <= 0.0f) {
-                    error = "\"" + word + "\": \"" + std::string(one) + "\" is not a pitch (such as A4, C#5 or Bb2)";
-                    return {};
-                }
+                if (start <= 0.0f || end <= 0.0f)
+                    return engine::Failure("\"" + word + "\": \"" + std::string(one) +
+                                           "\" is not a pitch (such as A4, C#5 or Bb2)");
                 pitches.emplace_back(start, end);
                 from = plus + 1;
             }
         }
         for (int i = 0; i < static_cast<int>(repeat); ++i) {
             for (const auto& [start, end] : pitches)
-                notes.push_back({beats * secondsPerBeat, noteBeats * secondsPerBeat, start, end, 1.0f});
-            beats += noteBeats;
+                parsed.notes.push_back({parsed.beats * secondsPerBeat, noteBeats * secondsPerBeat, start, end, 1.0f});
+            parsed.beats += noteBeats;
         }
     }
-    return notes;
+    return parsed;
 }
 
 std::vector<ClipRecipe> AudioRecipeReader::ReadFile(const std::string& folder, const std::string& relativePath) {
@@ -193,13 +178,12 @@ std::vector<ClipRecipe> AudioRecipeReader::ReadFile(const std::string& folder, c
             if (found == instruments.end()) trackFields.Fail("instrument", "no instrument named \"" + name + "\"");
             track.instrument = found->second;
             track.instrument.volume *= InRange(trackFields, "volume", 1.0f, 0.0f, 1.0f);
-            double used = 0.0;
-            std::string error;
-            track.notes = ParseNotes(trackFields.String("notes"), secondsPerBeat, used, error);
-            if (!error.empty()) trackFields.Fail("notes", error);
-            if (used > beats + 1e-6)
-                trackFields.Fail("notes", "the notes take " + std::to_string(used) + " beats, more than the clip's " +
-                                              std::to_string(beats));
+            engine::Result<Notes> parsed = ParseNotes(trackFields.String("notes"), secondsPerBeat);
+            if (!parsed) trackFields.Fail("notes", parsed.error());
+            if (parsed.value().beats > beats + 1e-6)
+                trackFields.Fail("notes", "the notes take " + std::to_string(parsed.value().beats) +
+                                              " beats, more than the clip's " + std::to_string(beats));
+            track.notes = std::move(parsed).value().notes;
             clip.tracks.push_back(std::move(track));
         }
         clips.push_back(std::move(clip));

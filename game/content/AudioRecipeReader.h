@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/Result.h"
 #include "game/content/ClipRecipe.h"
 
 namespace game::content {
@@ -26,9 +27,12 @@ public:
 
     // A pitch name such as "A4" (440 Hz), "C#5" or "Bb2" in hertz; 0 when it is not one.
     static float PitchHz(std::string_view name);
-    // The notes of one line at `secondsPerBeat`; the beats they take in `beats`, or an error.
-    static std::vector<SynthNote> ParseNotes(std::string_view line, double secondsPerBeat, double& beats,
-                                             std::string& error);
+    // The notes of one line at `secondsPerBeat` and the beats they take.
+    struct Notes {
+        std::vector<SynthNote> notes;
+        double beats = 0.0;
+    };
+    static engine::Result<Notes> ParseNotes(std::string_view line, double secondsPerBeat);
 };
 
 }  // namespace game::content

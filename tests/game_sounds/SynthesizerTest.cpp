@@ -161,19 +161,18 @@ TEST(AudioRecipeReaderTest, NotesRestsChordsSlidesAndGroupsBecomeTimedNotes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
-        double beats = -1.0;
-        std::string error;
-        const auto notes = AudioRecipeReader::ParseNotes(c.line, beat, beats, error);
-        EXPECT_EQ(error, "");
+        const auto parsed = AudioRecipeReader::ParseNotes(c.line, beat);
+        ASSERT_TRUE(parsed);
+        const auto& notes = parsed.value().notes;
         ASSERT_EQ(notes.size(), c.notes);
-        EXPECT_DOUBLE_EQ(beats, c.beats);
+        EXPECT_DOUBLE_EQ(parsed.value().beats, c.beats);
         if (!notes.empty()) {
             EXPECT_DOUBLE_EQ(notes.back().start, c.lastStart);
         }
     }
-    double beats = 0.0;
-    std::string error;
-    const auto slide = AudioRecipeReader::ParseNotes("C3>C4/1", beat, beats, error);
+    const auto parsed = AudioRecipeReader::ParseNotes("C3>C4/1", beat);
+    ASSERT_TRUE(parsed);
+    const auto& slide = parsed.value().notes;
     ASSERT_EQ(slide.size(), 1u);
     EXPECT_NEAR(slide[0].toHz, 2.0f * slide[0].fromHz, 0.01f);
 }
@@ -181,11 +180,9 @@ TEST(AudioRecipeReaderTest, NotesRestsChordsSlidesAndGroupsBecomeTimedNotes) {
 TEST(AudioRecipeReaderTest, AMistakeInALineOfNotesIsNamed) {
     for (const char* line : {"A4", "H4/1", "A4/0", "A4/x", "A4/1*0", "A4/1*1.5", "(A4/1", "A4/1)", "(A4/1)*0",
                              "(A4/1)", "A4+/1", "(((A4/1)*1000)*1000)*1000"}) {
-        double beats = 0.0;
-        std::string error;
-        const auto notes = AudioRecipeReader::ParseNotes(line, 0.5, beats, error);
-        EXPECT_NE(error, "") << line;
-        EXPECT_TRUE(notes.empty()) << line;
+        const auto parsed = AudioRecipeReader::ParseNotes(line, 0.5);
+        EXPECT_FALSE(parsed) << line;
+        EXPECT_NE(parsed.error(), "") << line;
     }
 }
 
