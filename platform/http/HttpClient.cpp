@@ -1,14 +1,11 @@
 #include "platform/http/HttpClient.h"
 
-#include <sys/socket.h>
-
-// A request written into a connection the server has just closed must fail as that request,
-// not end the game with a broken-pipe signal.
-#define CPPHTTPLIB_SEND_FLAGS MSG_NOSIGNAL
 #include <httplib.h>
 
 #include <algorithm>
 #include <stdexcept>
+
+#include "engine/base/NoSigPipe.h"
 
 namespace platform {
 namespace {
@@ -113,6 +110,10 @@ HttpResponse HttpClient::Send(const HttpRequest& request) {
             std::erase(owner.m_InFlight, client);
         }
     } leave{*this, client.get()};
+    // A request whose connection closes while it is written (the server went, or Cancel shut it)
+    // must fail as that request, not end the game with a broken-pipe signal. The library is
+    // built apart, with its own send flags, so the signal is held off this thread meanwhile.
+    const engine::NoSigPipe quiet;
     httplib::Headers headers{{"Accept", "application/json"}};
     if (!request.bearerToken.empty()) headers.emplace("Authorization", "Bearer " + request.bearerToken);
     const std::string contentType = "application/json";

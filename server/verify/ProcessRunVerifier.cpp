@@ -15,6 +15,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/NoSigPipe.h"
+
 namespace server {
 
 namespace {
@@ -37,27 +39,6 @@ public:
 
 private:
     int m_Fd = -1;
-};
-
-// SIGPIPE (a verifier that exits before reading its log) is held off this thread while it
-// writes, and one that came is taken back before the mask returns, so the server lives on.
-class NoSigPipe {
-public:
-    NoSigPipe() {
-        sigemptyset(&m_Pipe);
-        sigaddset(&m_Pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &m_Pipe, &m_Before);
-    }
-    ~NoSigPipe() {
-        const timespec none{0, 0};
-        while (sigtimedwait(&m_Pipe, nullptr, &none) > 0) {
-        }
-        pthread_sigmask(SIG_SETMASK, &m_Before, nullptr);
-    }
-
-private:
-    sigset_t m_Pipe;
-    sigset_t m_Before;
 };
 
 VerifierAnswer Failed(std::string why, bool timedOut = false) {
@@ -153,7 +134,8 @@ VerifierAnswer ProcessRunVerifier::Verify(std::string_view runLog) {
     outputWrite.Close();
     ::fcntl(inputWrite.get(), F_SETFL, O_NONBLOCK);
 
-    NoSigPipe quiet;
+    // A verifier that exits before reading its log must not end the server.
+    engine::NoSigPipe quiet;
     const auto deadline = Clock::now() + m_Timeout;
     size_t written = 0;
     std::string answer;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "engine/base/NoSigPipe.h"
+
 namespace tarnwick_test {
 
 RawApi::RawApi(const std::string& url) : m_Client(url) {
@@ -12,6 +14,7 @@ RawApi::RawApi(const std::string& url) : m_Client(url) {
 
 RawAnswer RawApi::Call(const std::string& method, const std::string& target, const std::string& body,
                        const std::string& token) {
+    const engine::NoSigPipe quiet;  // a connection the server closed fails the call, not the test program
     httplib::Headers headers;
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     httplib::Result result{nullptr, httplib::Error::Unknown};
