@@ -113,8 +113,8 @@ engine::Result<AudioRecipeReader::Notes> AudioRecipeReader::ParseNotes(std::stri
         double repeat = 1.0;
         if (const size_t star = length.find('*'); star != std::string_view::npos) {
             repeat = ParseNumber(length.substr(star + 1)).value_or(0.0);
-            if (repeat < 1.0 || repeat != std::floor(repeat))
-                return engine::Failure("\"" + word + "\": the repeat after * must be a whole number of at least 1");
+            if (!(repeat >= 1.0 && repeat <= 1000.0) || repeat != std::floor(repeat))
+                return engine::Failure("\"" + word + "\": the repeat after * must be a whole number from 1 to 1000");
             length = length.substr(0, star);
         }
         const double noteBeats = ParseNumber(length).value_or(0.0);

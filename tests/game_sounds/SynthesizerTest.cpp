@@ -179,7 +179,7 @@ TEST(AudioRecipeReaderTest, NotesRestsChordsSlidesAndGroupsBecomeTimedNotes) {
 
 TEST(AudioRecipeReaderTest, AMistakeInALineOfNotesIsNamed) {
     for (const char* line : {"A4", "H4/1", "A4/0", "A4/x", "A4/1*0", "A4/1*1.5", "(A4/1", "A4/1)", "(A4/1)*0",
-                             "(A4/1)", "A4+/1", "(((A4/1)*1000)*1000)*1000"}) {
+                             "(A4/1)", "A4+/1", "(((A4/1)*1000)*1000)*1000", "A4/nan", "A4/1*inf", "A4/1*1e9"}) {
         const auto parsed = AudioRecipeReader::ParseNotes(line, 0.5);
         EXPECT_FALSE(parsed) << line;
         EXPECT_NE(parsed.error(), "") << line;
